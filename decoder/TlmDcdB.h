@@ -1,0 +1,66 @@
+#pragma once
+
+// The decode operation: a telemetry data file in, the analysed report out.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "TlmStore.h"
+
+namespace kestrova {
+
+enum class DecodeStatus {
+    Ok,          // decoded; the report may still be empty (a file that yields no group)
+    DataError,   // the layout or frame order test failed; both grids are cleared
+    Unreadable,  // the file could not be opened or read; the store is unchanged
+    TooLarge,    // the file is over kMaxDataFileBytes; the store is unchanged
+};
+
+struct DecodeOutcome {
+    DecodeStatus status = DecodeStatus::Ok;
+    // What to show the user: "Data Error", or a sentence naming the file and the reason.
+    std::string message;
+    // Where a data error was found ("group 3: both frames start with an even byte");
+    // empty for the other outcomes.
+    std::string detail;
+
+    bool ok() const { return status == DecodeStatus::Ok; }
+};
+
+struct DecodeResult {
+    std::string rawText;  // every line read, each ending in CR LF; empty unless Ok
+    std::string report;   // the analysed report, CR LF line ends; empty unless Ok
+    DecodeOutcome outcome;
+};
+
+// Called after each reported group with its index, once the group's values are in the
+// store and LastGroup is set. The desktop program shows its progress window from here.
+using GroupObserver = std::function<void(int group)>;
+
+// Reads the data file at path into the store and decodes every loaded group. Both grids
+// are cleared before the new file is read. Never throws for anything a file can contain.
+[[nodiscard]] DecodeResult DecodeTelemetry(const std::string& path, TelemetryStore& store,
+                                           const GroupObserver& onGroupDone = {});
+
+// The same decode over the bytes of a data file already in memory (Latin-1, one byte
+// per character).
+[[nodiscard]] DecodeResult DecodeTelemetryBytes(std::string_view fileBytes, TelemetryStore& store,
+                                                const GroupObserver& onGroupDone = {});
+
+// The progress indicator after group g (0-based) of a file of groupTotal groups:
+// 100 / groupTotal in single precision, times g + 1, rounded half to even.
+// Empty when groupTotal is 0 (nothing can be shown).
+[[nodiscard]] std::optional<std::int16_t> ProgressPercent(int g, std::int16_t groupTotal);
+
+// The width of the progress bar after group g: frameWidth * (g + 1) / groupTotal, in
+// single precision. Empty when groupTotal is 0 (the bar keeps its width).
+[[nodiscard]] std::optional<float> ProgressBarWidth(float frameWidth, int g,
+                                                    std::int16_t groupTotal);
+
+// The caption of the percentage label: "50 %".
+[[nodiscard]] std::string ProgressCaption(std::int16_t percent);
+
+}  // namespace kestrova

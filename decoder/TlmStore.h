@@ -1,0 +1,87 @@
+#pragma once
+
+// The telemetry store: the state a decode leaves behind for the rest of the program.
+// Grids are addressed (column, row) like the bytes of the data file: column 0..9 is the
+// byte's place in its row, row 0..119 the line of the file. Group g owns rows 6g..6g+5;
+// rows 0..2 of a group hold the frame whose first byte is even, rows 3..5 the odd one.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kestrova {
+
+inline constexpr int kColumns = 10;
+inline constexpr int kRows = 120;
+inline constexpr int kRowsPerGroup = 6;
+inline constexpr int kMaxGroups = kRows / kRowsPerGroup;
+inline constexpr int kMaxSlots = 23;
+inline constexpr int kValueTextWidth = 8;
+
+// A fixed text of exactly eight characters. Setting it right-aligned pads on the left
+// with spaces, left-aligned pads on the right; a longer text keeps its leftmost eight.
+class ValueText {
+public:
+    ValueText() { clear(); }
+
+    void setRight(std::string_view text);
+    void setLeft(std::string_view text);
+    void clear() { chars_.fill(' '); }
+
+    std::string_view view() const { return {chars_.data(), chars_.size()}; }
+    std::string str() const { return std::string(view()); }
+
+    friend bool operator==(const ValueText& a, const ValueText& b) { return a.chars_ == b.chars_; }
+    friend bool operator!=(const ValueText& a, const ValueText& b) { return !(a == b); }
+
+private:
+    std::array<char, kValueTextWidth> chars_;
+};
+
+// A 10 x 120 grid of cells, indexed (column, row).
+template <typename Cell>
+class Grid {
+public:
+    Cell& operator()(int column, int row) { return cells_[index(column, row)]; }
+    const Cell& operator()(int column, int row) const { return cells_[index(column, row)]; }
+
+    void fill(const Cell& value) { cells_.fill(value); }
+
+private:
+    static std::size_t index(int column, int row) {
+        return static_cast<std::size_t>(row) * kColumns + static_cast<std::size_t>(column);
+    }
+    std::array<Cell, kColumns * kRows> cells_{};
+};
+
+// One store exists for the whole run of a program; the decoder writes it, the graphs
+// read it, and leaving an analysis clears its two grids.
+struct TelemetryStore {
+    // One cell per telemetry byte: first the characters read from the file, after
+    // conversion the byte's value as decimal text ("156" for 9C). Empty means absent.
+    Grid<std::string> TlmData;
+    // The converted value of each analogue channel, at the cell of its source byte.
+    Grid<ValueText> TlmValue;
+    std::array<ValueText, kMaxGroups> SpinData;  // spin period per group, ms
+    std::array<ValueText, kMaxGroups> SunData;   // sun angle per group, degrees, or bit pattern
+    // Running maximum of each report channel: a copy of the highest-ranking value text.
+    std::array<std::string, kMaxSlots> MaxData;
+    std::int16_t LastGroup = 0;   // index of the last group the report loop finished
+    std::int16_t GroupTotal = 0;  // lines read / 6, rounded half to even
+
+    // Every TlmData cell to the empty text and every TlmValue cell to eight spaces;
+    // the other members keep their values.
+    void clearGrids();
+
+    // True while group g is loaded: g is 0..19 and its presence cell (1, 6g) holds text.
+    bool hasGroup(int g) const;
+
+    // Number of loaded groups: the groups before the first absent one.
+    int groupCount() const;
+};
+
+// Store row of row k (0..5) of group g.
+constexpr int GroupRow(int g, int k) { return kRowsPerGroup * g + k; }
+
+}  // namespace kestrova

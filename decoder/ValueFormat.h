@@ -1,0 +1,28 @@
+#pragma once
+
+// Number <-> text rules shared by every stage that stores, shows or reads a value.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrova {
+
+// Formats v with the pattern "#####0.0": at least one integer digit, exactly one decimal,
+// a leading minus for negative values, no grouping. The value is first taken to 15
+// significant digits, and that decimal number is rounded to one place with halves away
+// from zero (152 * -0.388375 + 81.883 gives "22.9"). A result that rounds to zero is
+// "0.0", never "-0.0". Non-finite input gives "0.0".
+[[nodiscard]] std::string FormatValue(double v);
+
+// The number at the start of a text: blanks are skipped, then an optional sign, digits,
+// an optional decimal point with digits and an optional exponent. 0 when the text does
+// not start with a number ("9C" reads 9, "" and "AB" read 0).
+[[nodiscard]] double NumericValue(std::string_view text);
+
+// x rounded to the nearest integer, halves to the even one (2.5 -> 2, -2.5 -> -2, 3.5 -> 4).
+// Empty when the result does not fit a signed 16-bit integer or x is not finite.
+[[nodiscard]] std::optional<std::int16_t> RoundHalfEven16(double x);
+
+}  // namespace kestrova

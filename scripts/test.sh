@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds kestrova and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh
+ctest --test-dir "${KESTROVA_BUILD_DIR:-build}" --output-on-failure --parallel "$(nproc)"
