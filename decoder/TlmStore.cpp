@@ -9,7 +9,8 @@ void ValueText::setRight(std::string_view text) {
     if (text.size() >= chars_.size()) {
         std::copy_n(text.begin(), chars_.size(), chars_.begin());
     } else {
-        std::copy(text.begin(), text.end(), chars_.end() - static_cast<std::ptrdiff_t>(text.size()));
+        std::copy(text.begin(), text.end(),
+                  chars_.end() - static_cast<std::ptrdiff_t>(text.size()));
     }
 }
 

@@ -82,6 +82,8 @@ struct TelemetryStore {
 };
 
 // Store row of row k (0..5) of group g.
-constexpr int GroupRow(int g, int k) { return kRowsPerGroup * g + k; }
+constexpr int GroupRow(int g, int k) {
+    return kRowsPerGroup * g + k;
+}
 
 }  // namespace kestrova

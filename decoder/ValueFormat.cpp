@@ -27,8 +27,12 @@ constexpr std::int64_t kPowersOfTen[] = {1,
                                          1000000000000000};
 constexpr int kSignificantDigits = 15;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Tenths of v after the two rounding steps, or empty when they do not fit 64 bits.
 std::optional<std::int64_t> roundedTenths(double v) {
@@ -130,6 +134,10 @@ std::optional<std::int16_t> RoundHalfEven16(double x) {
     const double rounded = std::nearbyint(x);  // the default rounding mode sends halves to even
     if (rounded < -32768.0 || rounded > 32767.0) return std::nullopt;
     return static_cast<std::int16_t>(rounded);
+}
+
+bool ByteBit(double byteValue, int bit) {
+    return std::fmod(std::floor(byteValue / std::ldexp(1.0, bit)), 2.0) != 0.0;
 }
 
 }  // namespace kestrova

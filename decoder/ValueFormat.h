@@ -25,4 +25,7 @@ namespace kestrova {
 // Empty when the result does not fit a signed 16-bit integer or x is not finite.
 [[nodiscard]] std::optional<std::int16_t> RoundHalfEven16(double x);
 
+// Bit k (0 = least significant) of a byte read as a number: floor(value / 2^k) mod 2.
+[[nodiscard]] bool ByteBit(double byteValue, int bit);
+
 }  // namespace kestrova

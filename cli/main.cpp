@@ -1,0 +1,61 @@
+// kestrova-cli: the decoder and the graph builders of kestrova on the command line.
+
+#include <iostream>
+#include <string>
+
+#include "Commands.h"
+
+#ifndef KESTROVA_VERSION
+#define KESTROVA_VERSION "unknown"
+#endif
+
+namespace {
+
+using namespace kestrova::cli;
+
+void printHelp(std::ostream& out) {
+    out << "Usage: kestrova-cli COMMAND ARGUMENTS...\n"
+           "Decodes KS-41 PSK housekeeping telemetry data files (rows of hexadecimal bytes).\n\n"
+           "Commands:\n";
+    for (const Command& command : AllCommands()) {
+        std::string call = std::string(command.name) + " " + std::string(command.arguments);
+        call.resize(std::max<std::size_t>(call.size() + 2, 30), ' ');
+        out << "  " << call << command.summary << '\n';
+    }
+    out << "\nText goes to standard output exactly as the desktop program shows it, with\n"
+           "CR LF line ends.\n\n"
+           "Options:\n"
+           "  --help     show this help and exit\n"
+           "  --version  show the version and exit\n\n"
+           "Exit status: 0 success, 64 usage error, 65 data error (\"Data Error\" and where),\n"
+           "66 input file cannot be opened or read, 73 output file cannot be written.\n";
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    std::ios::sync_with_stdio(false);
+    const Arguments args(argv + 1, argv + argc);
+    if (args.empty()) {
+        printHelp(std::cerr);
+        return kExitUsage;
+    }
+    if (args[0] == "--help" || args[0] == "-h") {
+        printHelp(std::cout);
+        return kExitOk;
+    }
+    if (args[0] == "--version") {
+        std::cout << "kestrova-cli " KESTROVA_VERSION "\n";
+        return kExitOk;
+    }
+    for (const Command& command : AllCommands()) {
+        if (args[0] == command.name) {
+            const int code =
+                command.run(Arguments(args.begin() + 1, args.end()), std::cout, std::cerr);
+            std::cout.flush();
+            return code;
+        }
+    }
+    PrintError(std::cerr, "unknown command \"" + args[0] + "\"; see kestrova-cli --help");
+    return kExitUsage;
+}

@@ -1,0 +1,197 @@
+#include "DataFileReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "ValueFormat.h"
+
+namespace kestrova {
+
+namespace {
+
+// Where the two characters of columns 0..8 start in a line; column 9 is the line's end.
+constexpr std::size_t kCellStart[kColumns - 1] = {0, 3, 6, 9, 12, 15, 18, 21, 24};
+
+LoadedFile refuse(DecodeStatus status, std::string message) {
+    LoadedFile result;
+    result.outcome.status = status;
+    result.outcome.message = std::move(message);
+    return result;
+}
+
+std::string quoted(const std::string& path) {
+    return "\"" + path + "\"";
+}
+
+void setRowFromLine(TelemetryStore& store, int row, std::string_view line) {
+    for (int column = 0; column < kColumns - 1; ++column) {
+        const std::size_t start = kCellStart[column];
+        store.TlmData(column, row) =
+            start < line.size() ? std::string(line.substr(start, 2)) : std::string();
+    }
+    const std::size_t lastTwo = line.size() < 2 ? 0 : line.size() - 2;
+    store.TlmData(kColumns - 1, row) = std::string(line.substr(lastTwo));
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return 0;
+}
+
+// The lowest bit of a frame's first byte, read from its cell as a whole number the way
+// the remainder of a division by two comes out (negative for negative numbers).
+long long frameParity(const std::string& cell) {
+    const double value = std::nearbyint(NumericValue(cell));
+    return static_cast<long long>(std::fmod(value, 2.0));
+}
+
+}  // namespace
+
+LoadedFile LoadDataFile(const std::string& path) {
+    // Non-blocking, so that a named pipe picked by mistake cannot hang the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return refuse(DecodeStatus::Unreadable,
+                      "Cannot open " + quoted(path) + ": " + std::strerror(errno) + ".");
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return refuse(DecodeStatus::Unreadable,
+                      "Cannot read " + quoted(path) + ": " + std::strerror(errno) + ".");
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return refuse(DecodeStatus::Unreadable,
+                      "Cannot open " + quoted(path) + ": it is a folder, not a data file.");
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return refuse(DecodeStatus::Unreadable,
+                      "Cannot open " + quoted(path) + ": it is not a regular file.");
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxDataFileBytes) {
+        return refuse(DecodeStatus::TooLarge,
+                      "The file " + quoted(path) + " is too large for a telemetry data file (" +
+                          std::to_string(info.st_size) + " bytes; the limit is 1 MiB).");
+    }
+
+    LoadedFile result;
+    result.bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t filled = 0;
+    for (;;) {
+        // Read one byte past the limit, so a file that grows meanwhile is still refused.
+        if (filled == result.bytes.size()) {
+            if (filled > kMaxDataFileBytes) {
+                return refuse(DecodeStatus::TooLarge,
+                              "The file " + quoted(path) +
+                                  " is too large for a telemetry data file (the limit is 1 MiB).");
+            }
+            result.bytes.resize(filled + 4096);
+        }
+        const ssize_t got = ::read(fd, result.bytes.data() + filled, result.bytes.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return refuse(DecodeStatus::Unreadable,
+                          "Cannot read " + quoted(path) + ": " + std::strerror(errno) + ".");
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    result.bytes.resize(filled);
+    return result;
+}
+
+std::string ReadDataFile(std::string_view fileBytes, TelemetryStore& store) {
+    std::string rawText;
+    rawText.reserve(fileBytes.size() + fileBytes.size() / 16 + 8);
+    long long lineCount = 0;
+
+    std::size_t pos = 0;
+    while (pos < fileBytes.size()) {
+        std::size_t end = fileBytes.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) end = fileBytes.size();
+        const std::string_view line = fileBytes.substr(pos, end - pos);
+        rawText.append(line);
+        rawText.append("\r\n");
+        if (lineCount < kRows) setRowFromLine(store, static_cast<int>(lineCount), line);
+        ++lineCount;
+
+        pos = end;
+        if (pos < fileBytes.size() && fileBytes[pos++] == '\r' && pos < fileBytes.size() &&
+            fileBytes[pos] == '\n') {
+            ++pos;
+        }
+    }
+
+    const std::optional<std::int16_t> groups =
+        RoundHalfEven16(static_cast<double>(lineCount) / kRowsPerGroup);
+    store.GroupTotal = groups ? *groups : INT16_MAX;
+    return rawText;
+}
+
+void ConvertHexCells(TelemetryStore& store) {
+    for (int row = 0; row < kRows; ++row) {
+        if (store.TlmData(1, row).empty()) return;
+        for (int column = 0; column < kColumns; ++column) {
+            std::string& cell = store.TlmData(column, row);
+            const int high = cell.empty() ? 0 : hexDigit(cell.front());
+            const int low = cell.empty() ? 0 : hexDigit(cell.back());
+            char digits[4];
+            const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, 16 * high + low);
+            cell.assign(digits, end);
+        }
+    }
+}
+
+FrameCheck CheckFrameOrder(TelemetryStore& store, std::string_view rawText) {
+    const auto fail = [&store](std::string detail) {
+        store.clearGrids();
+        return FrameCheck{false, std::move(detail)};
+    };
+
+    for (int g = 0; g < kMaxGroups; ++g) {
+        const int first = GroupRow(g, 0);
+        const int second = GroupRow(g, 3);
+        if (store.TlmData(1, first).empty() && store.TlmData(2, first + 1).empty()) break;
+
+        const long long p0 = frameParity(store.TlmData(0, first));
+        const long long p3 = frameParity(store.TlmData(0, second));
+        const std::string group = "group " + std::to_string(g + 1) + ": ";
+        if (p0 == p3) {
+            return fail(group + "both frames start with an " + (p0 == 0 ? "even" : "odd") +
+                        " byte");
+        }
+        // The first and fourth lines carry the layout every line must have.
+        if (rawText.size() < 3 || rawText[2] != ' ') {
+            return fail("line 1: the first byte is not followed by a single space");
+        }
+        if (rawText.size() < 6 || rawText[5] != ' ') {
+            return fail("line 1: the second byte is not followed by a single space");
+        }
+        if (store.TlmData(0, 0).empty()) return fail("line 1: the first byte is missing");
+        if (store.TlmData(0, 3).empty()) return fail("line 4: the first byte is missing");
+
+        if (p0 == 1) {
+            for (int k = 0; k < 3; ++k) {
+                for (int column = 0; column < kColumns; ++column) {
+                    std::swap(store.TlmData(column, first + k), store.TlmData(column, second + k));
+                }
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace kestrova

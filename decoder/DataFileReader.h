@@ -1,0 +1,50 @@
+#pragma once
+
+// The first stages of a decode: the data file's bytes into the TlmData grid, the cells
+// from hexadecimal to decimal text, and the test and mending of the frame order.
+//
+// A data file is lines of ten two-digit hexadecimal bytes separated by single spaces
+// ("9C 03 63 08 01 5B 00 01 00 00"); six lines make a group of two frames.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "DecodeOutcome.h"
+#include "TlmStore.h"
+
+namespace kestrova {
+
+// A real data file is a few kilobytes; anything larger was picked by mistake.
+inline constexpr std::uintmax_t kMaxDataFileBytes = 1024 * 1024;
+
+struct LoadedFile {
+    DecodeOutcome outcome;  // Unreadable or TooLarge with a message naming the file
+    std::string bytes;      // the whole file when the outcome is Ok
+};
+
+// Reads a whole data file. Folders, devices and files over kMaxDataFileBytes are
+// refused without reading them.
+[[nodiscard]] LoadedFile LoadDataFile(const std::string& path);
+
+// Splits the file into lines (a line ends at CR, CR LF or a lone LF), puts the cells of
+// the first 120 lines into TlmData rows 0.., sets GroupTotal to lines / 6 rounded half
+// to even (held at 32767 for absurdly long files) and returns the raw text: every line
+// followed by CR LF. Rows beyond the file's lines are left as they are.
+[[nodiscard]] std::string ReadDataFile(std::string_view fileBytes, TelemetryStore& store);
+
+// Rewrites TlmData cells as the decimal text of their two hexadecimal digits, row by row,
+// up to the first row whose cell (1, row) is empty. Characters that are not hexadecimal
+// digits count 0, so conversion never fails.
+void ConvertHexCells(TelemetryStore& store);
+
+struct FrameCheck {
+    bool good = true;
+    std::string detail;  // where and why the data is in error, when it is
+};
+
+// Tests the layout of the file's first lines and the frame parity of every group and
+// puts the even frame of each group first. On an error both grids are cleared.
+[[nodiscard]] FrameCheck CheckFrameOrder(TelemetryStore& store, std::string_view rawText);
+
+}  // namespace kestrova

@@ -1,0 +1,78 @@
+#include "TlmDcdB.h"
+
+#include "AnalogChannels.h"
+#include "DataFileReader.h"
+#include "SpinAndSun.h"
+#include "StatusWords.h"
+#include "ValueFormat.h"
+
+namespace kestrova {
+
+namespace {
+
+constexpr std::string_view kGroupRule = "---------\r\n";
+// A group's report is 38 to 40 lines of at most 46 characters.
+constexpr std::size_t kGroupReportCapacity = 40 * 48;
+
+void appendGroupHeader(int g, std::string& report) {
+    report += kGroupRule;
+    report += " Data ";
+    report += std::to_string(g + 1);
+    report += "\r\n";
+    report += kGroupRule;
+}
+
+}  // namespace
+
+DecodeResult DecodeTelemetry(const std::string& path, TelemetryStore& store,
+                             const GroupObserver& onGroupDone) {
+    LoadedFile file = LoadDataFile(path);
+    if (!file.outcome.ok()) return {{}, {}, std::move(file.outcome)};
+    return DecodeTelemetryBytes(file.bytes, store, onGroupDone);
+}
+
+DecodeResult DecodeTelemetryBytes(std::string_view fileBytes, TelemetryStore& store,
+                                  const GroupObserver& onGroupDone) {
+    // Rows left from an earlier, longer file would otherwise be read as this file's data.
+    store.clearGrids();
+
+    DecodeResult result;
+    result.rawText = ReadDataFile(fileBytes, store);
+    ConvertHexCells(store);
+    FrameCheck check = CheckFrameOrder(store, result.rawText);
+    if (!check.good) {
+        result.rawText.clear();
+        result.outcome = {DecodeStatus::DataError, "Data Error", std::move(check.detail)};
+        return result;
+    }
+
+    const int groups = store.groupCount();
+    result.report.reserve(static_cast<std::size_t>(groups) * kGroupReportCapacity);
+    for (int g = 0; g < groups; ++g) {
+        appendGroupHeader(g, result.report);
+        DecodeStatusWords(store, g, result.report);
+        DecodeSpinAndSun(store, g, result.report);
+        ConvertAnalogChannels(store, g, result.report);
+        result.report += "\r\n";
+        store.LastGroup = static_cast<std::int16_t>(g);
+        if (onGroupDone) onGroupDone(g);
+    }
+    return result;
+}
+
+std::optional<std::int16_t> ProgressPercent(int g, std::int16_t groupTotal) {
+    if (groupTotal == 0) return std::nullopt;
+    const float step = static_cast<float>(100.0 / groupTotal);
+    return RoundHalfEven16(step * static_cast<float>(g + 1));
+}
+
+std::optional<float> ProgressBarWidth(float frameWidth, int g, std::int16_t groupTotal) {
+    if (groupTotal == 0) return std::nullopt;
+    return frameWidth * static_cast<float>(g + 1) / static_cast<float>(groupTotal);
+}
+
+std::string ProgressCaption(std::int16_t percent) {
+    return std::to_string(percent) + " %";
+}
+
+}  // namespace kestrova
