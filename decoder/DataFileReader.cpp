@@ -166,22 +166,20 @@ FrameCheck CheckFrameOrder(TelemetryStore& store, std::string_view rawText) {
         const int second = GroupRow(g, 3);
         if (store.TlmData(1, first).empty() && store.TlmData(2, first + 1).empty()) break;
 
-        const long long p0 = frameParity(store.TlmData(0, first));
-        const long long p3 = frameParity(store.TlmData(0, second));
-        const std::string group = "group " + std::to_string(g + 1) + ": ";
-        if (p0 == p3) {
-            return fail(group + "both frames start with an " + (p0 == 0 ? "even" : "odd") +
-                        " byte");
-        }
-        // The first and fourth lines carry the layout every line must have.
-        if (rawText.size() < 3 || rawText[2] != ' ') {
-            return fail("line 1: the first byte is not followed by a single space");
-        }
-        if (rawText.size() < 6 || rawText[5] != ' ') {
-            return fail("line 1: the second byte is not followed by a single space");
+        // The first and fourth lines carry the layout every line must have; their faults
+        // are named first, since they also upset the parity test.
+        if (rawText.size() < 6 || rawText[2] != ' ' || rawText[5] != ' ') {
+            return fail("line 1: a byte is not followed by a single space");
         }
         if (store.TlmData(0, 0).empty()) return fail("line 1: the first byte is missing");
         if (store.TlmData(0, 3).empty()) return fail("line 4: the first byte is missing");
+
+        const long long p0 = frameParity(store.TlmData(0, first));
+        const long long p3 = frameParity(store.TlmData(0, second));
+        if (p0 == p3) {
+            return fail("group " + std::to_string(g + 1) + ": both frames start with an " +
+                        (p0 == 0 ? "even" : "odd") + " byte");
+        }
 
         if (p0 == 1) {
             for (int k = 0; k < 3; ++k) {

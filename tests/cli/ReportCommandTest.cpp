@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "RunCli.h"
+
+namespace kestrova {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::RunCli;
+
+const std::string kFixtures = KESTROVA_FIXTURES;
+
+std::string writeTemp(const std::string& name, const std::string& bytes) {
+    const std::string path = "/tmp/kestrova-report-test-" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+TEST(ReportCommand, PrintsTheSampleReportByteForByte) {
+    const auto run = RunCli({"report", kFixtures + "/sample12.txt"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, ReadFileBytes(kFixtures + "/sample12.report"));
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(ReportCommand, AnEmptyReportIsASuccessThatPrintsNothing) {
+    const std::string path = writeTemp("empty.txt", "");
+    const auto run = RunCli({"report", path});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+    std::remove(path.c_str());
+}
+
+TEST(ReportCommand, ReportsFailuresWithSysexitsCodes) {
+    const std::string badOrder = writeTemp("bad.txt",
+                                           "9C 03 63 08 01 5B 00 01 00 00\r\n"
+                                           "00 00 30 F7 78 7E 60 93 90 B0\r\n"
+                                           "AB 52 A8 01 DA 88 8B 8B 8D 8D\r\n"
+                                           "2E A3 EC 4E 02 08 0C 8A 89 8A\r\n");
+    const std::string large = writeTemp("large.txt", std::string(1024 * 1024 + 1, '0'));
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"data error",
+         {"report", badOrder},
+         65,
+         "kestrova-cli: Data Error: group 1: both frames start with an even byte\n"},
+        {"too large",
+         {"report", large},
+         65,
+         "kestrova-cli: The file \"" + large +
+             "\" is too large for a telemetry data file (1048577 bytes; the limit is 1 MiB).\n"},
+        {"missing",
+         {"report", "/nonexistent/data.txt"},
+         66,
+         "kestrova-cli: Cannot open \"/nonexistent/data.txt\": No such file or directory.\n"},
+        {"folder",
+         {"report", "/tmp"},
+         66,
+         "kestrova-cli: Cannot open \"/tmp\": it is a folder, not a data file.\n"},
+        {"no file", {"report"}, 64, "kestrova-cli: usage: kestrova-cli report FILE\n"},
+        {"two files",
+         {"report", badOrder, large},
+         64,
+         "kestrova-cli: usage: kestrova-cli report FILE\n"},
+        {"unknown command",
+         {"decode", badOrder},
+         64,
+         "kestrova-cli: unknown command \"decode\"; see kestrova-cli --help\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = RunCli(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+    }
+    std::remove(badOrder.c_str());
+    std::remove(large.c_str());
+}
+
+TEST(Cli, AnswersHelpAndVersion) {
+    const auto help = RunCli({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("Usage: kestrova-cli COMMAND", 0), 0u);
+    EXPECT_NE(help.out.find("  report FILE"), std::string::npos);
+    const auto version = RunCli({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("kestrova-cli ", 0), 0u);
+    const auto none = RunCli({});
+    EXPECT_EQ(none.exitCode, 64);
+    EXPECT_EQ(none.out, "");
+}
+
+}  // namespace
+}  // namespace kestrova
