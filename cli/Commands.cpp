@@ -7,6 +7,10 @@ namespace kestrova::cli {
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
         {"report", "FILE", "write the analysed report of a data file", RunReport},
+        {"bars", "FILE CHANNEL", "write the bar graph text of a channel, or of all", RunBars},
+#ifdef KESTROVA_CLI_LINE
+        {"line", "FILE CHANNEL OUT", "save the line graph of a channel as a BMP file", RunLine},
+#endif
     };
     return commands;
 }

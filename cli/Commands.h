@@ -41,5 +41,9 @@ void PrintError(std::ostream& err, std::string_view message);
                                      DecodeResult& result, std::ostream& err);
 
 int RunReport(const Arguments& args, std::ostream& out, std::ostream& err);
+int RunBars(const Arguments& args, std::ostream& out, std::ostream& err);
+#ifdef KESTROVA_CLI_LINE
+int RunLine(const Arguments& args, std::ostream& out, std::ostream& err);
+#endif
 
 }  // namespace kestrova::cli

@@ -1,0 +1,45 @@
+#include <ostream>
+
+#include "BarGraph.h"
+#include "Commands.h"
+#include "TlmGphA.h"
+
+namespace kestrova::cli {
+
+namespace {
+
+constexpr std::string_view kAllChannels = "all";
+
+std::string barChannelNames() {
+    std::string names;
+    for (const BarChannel& channel : BarChannels) {
+        names += channel.menuItem;
+        names += ", ";
+    }
+    return names + std::string(kAllChannels);
+}
+
+}  // namespace
+
+int RunBars(const Arguments& args, std::ostream& out, std::ostream& err) {
+    if (args.size() != 2) {
+        PrintError(err, "usage: kestrova-cli bars FILE CHANNEL");
+        return kExitUsage;
+    }
+    const std::string& channelName = args[1];
+    const BarChannel* channel = FindBarChannel(channelName);
+    if (channel == nullptr && channelName != kAllChannels) {
+        PrintError(
+            err, "unknown bar graph channel \"" + channelName + "\"; one of " + barChannelNames());
+        return kExitUsage;
+    }
+    TelemetryStore store;
+    DecodeResult result;
+    if (const int code = DecodeFileOrReport(args[0], store, result, err); code != kExitOk) {
+        return code;
+    }
+    out << (channel != nullptr ? BuildChannelBarText(store, *channel) : BuildAllBarText(store));
+    return kExitOk;
+}
+
+}  // namespace kestrova::cli

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "RunCli.h"
+
+namespace kestrova {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::RunCli;
+
+const std::string kSample = std::string(KESTROVA_FIXTURES) + "/sample12.txt";
+const std::string kOut = "/tmp/kestrova-line-test.bmp";
+
+std::string writeTemp(const std::string& name, const std::string& bytes) {
+    const std::string path = "/tmp/kestrova-line-test-" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+std::string firstLines(const std::string& text, int count) {
+    std::size_t end = 0;
+    for (int i = 0; i < count; ++i) end = text.find('\n', end) + 1;
+    return text.substr(0, end);
+}
+
+std::int32_t littleEndian32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        value |= std::uint32_t(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+// A Windows bitmap of the line graph window's drawing area, 651 x 442 pixels.
+void expectLineGraphBitmap(const std::string& path) {
+    const std::string bytes = ReadFileBytes(path);
+    ASSERT_GE(bytes.size(), 54u);
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    EXPECT_EQ(littleEndian32(bytes, 18), 651);
+    EXPECT_EQ(std::abs(littleEndian32(bytes, 22)), 442);
+}
+
+TEST(LineCommand, SavesTheSampleAsABitmapReplacingAnOldFile) {
+    const std::string out = writeTemp("old.bmp", "old");
+    const auto run = RunCli({"line", kSample, "BatAVol", out});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    expectLineGraphBitmap(out);
+    std::remove(out.c_str());
+}
+
+TEST(LineCommand, SavesTwentyGroups) {
+    const std::string sample = ReadFileBytes(kSample);
+    std::string twenty;
+    for (int i = 0; i < 10; ++i) twenty += sample;
+    const std::string path = writeTemp("20.txt", twenty);
+    const auto run = RunCli({"line", path, "AnalWatt", kOut});
+    EXPECT_EQ(run.exitCode, 0);
+    expectLineGraphBitmap(kOut);
+    std::remove(path.c_str());
+    std::remove(kOut.c_str());
+}
+
+TEST(LineCommand, RefusesWhatTheWindowRefusesAndReportsFailedWrites) {
+    const std::string oneGroup = writeTemp("1.txt", firstLines(ReadFileBytes(kSample), 6));
+    const std::string folder = "/tmp/kestrova-line-test-folder";
+    ::mkdir(folder.c_str(), 0700);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"no OUT",
+         {"line", kSample, "Spin"},
+         64,
+         "kestrova-cli: usage: kestrova-cli line FILE CHANNEL OUT\n"},
+        {"bar graph menu name",
+         {"line", kSample, "BatTemp", kOut},
+         64,
+         "kestrova-cli: unknown line graph channel \"BatTemp\"; one of Spin, SunAngle, SunAmp, "
+         "BatAmp, BatAVol, BatBVol, BusVol, Vol5, Vol_5, Vol10, AnalWatt, DegiWatt, ButTemp, "
+         "KouTemp1, KouTemp2, KouTemp3, KouTemp4, SunTemp1, SunTemp2, SunTemp3, DegiTemp\n"},
+        {"one group",
+         {"line", oneGroup, "Spin", kOut},
+         65,
+         "kestrova-cli: \"" + oneGroup +
+             "\" holds only one group; a line graph needs two or more.\n"},
+        {"missing file",
+         {"line", "/nonexistent/data.txt", "Spin", kOut},
+         66,
+         "kestrova-cli: Cannot open \"/nonexistent/data.txt\": No such file or directory.\n"},
+        {"missing folder",
+         {"line", kSample, "Spin", "/nonexistent/graph.bmp"},
+         73,
+         "kestrova-cli: cannot write \"/nonexistent/graph.bmp\": No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = RunCli(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+    }
+    std::ifstream notWritten(kOut);
+    EXPECT_FALSE(notWritten.good());
+
+    const auto intoFolder = RunCli({"line", kSample, "Spin", folder});
+    EXPECT_EQ(intoFolder.exitCode, 73);
+    struct stat info {};
+    EXPECT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    ::rmdir(folder.c_str());
+    std::remove(oneGroup.c_str());
+}
+
+}  // namespace
+}  // namespace kestrova
