@@ -1,0 +1,14 @@
+// The desktop program: the main window and the state of the run.
+
+#include <QApplication>
+
+#include "AppState.h"
+#include "TlmCntr.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    kestrova::ui::AppState state;
+    kestrova::ui::TlmCntr mainWindow(state);
+    mainWindow.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// The state of one run of the desktop program that outlives single windows.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "TlmStore.h"
+
+class QPrinter;
+class QWidget;
+
+namespace kestrova::ui {
+
+// Owns the run's telemetry store and printer and carries what the windows hand each
+// other: the file pattern of the main window's file type box, the path of the last file
+// window OK, and the bar graph window's channel title, which survives that window.
+class AppState : public QObject {
+    Q_OBJECT
+
+public:
+    AppState();
+    ~AppState() override;
+
+    // The one telemetry store of the run.
+    TelemetryStore store;
+
+    // The current text of the main window's file type box; every file window lists by it.
+    QString filePattern = QStringLiteral("*.*");
+
+    // The title of the channel the bar graph window showed last, or empty.
+    QString Title;
+
+    // Opens the bar graph window modally above opener for the data file at dataFilePath.
+    // Left empty until the graph windows are part of the program.
+    std::function<void(QWidget* opener, const QString& dataFilePath)> openBarGraph;
+
+    // The path composed by the last file window OK that got past its first checks.
+    const QString& TlmFile() const { return tlmFile_; }
+    void setTlmFile(const QString& path);
+
+    // The printer every window prints on; the print dialog's choices stay for the run.
+    QPrinter& printer();
+
+signals:
+    void tlmFileChanged(const QString& path);
+
+private:
+    QString tlmFile_;
+    std::unique_ptr<QPrinter> printer_;
+};
+
+}  // namespace kestrova::ui

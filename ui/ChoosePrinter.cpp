@@ -1,0 +1,91 @@
+#include "ChoosePrinter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStringList>
+#include <algorithm>
+
+#include "WindowUtil.h"
+
+namespace kestrova::ui {
+
+namespace {
+constexpr double kPrintPointSize = 9.75;
+
+// Names the printer for a message: the PDF file, or the printer's name.
+QString PrinterLabel(const QPrinter& printer) {
+    const QString name = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
+                                                                       : printer.printerName();
+    return name.isEmpty() ? QStringLiteral("the printer") : name;
+}
+
+// Splits text into printed lines: CR LF or LF ends a line; a line wider than columns
+// characters continues on the next printed line.
+QStringList PrintedLines(const QString& text, int columns) {
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines;
+    for (const QString& line : plain.split(QLatin1Char('\n'))) {
+        if (columns <= 0 || line.size() <= columns) {
+            lines << line;
+            continue;
+        }
+        for (qsizetype at = 0; at < line.size(); at += columns) lines << line.mid(at, columns);
+    }
+    return lines;
+}
+}  // namespace
+
+bool ChoosePrinter(QPrinter& printer, QWidget* parent) {
+    printer.setCopyCount(1);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("printDialog"));
+    // Here the PDF printer is itself a printer, offered through the print-to-file option,
+    // so only the selection range is switched off.
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool PrintText(QPrinter& printer, const QString& text, QString* error) {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        *error = QStringLiteral("Could not print on %1: the printer did not start.")
+                     .arg(PrinterLabel(printer));
+        return false;
+    }
+    const QFont font(FixedPitchFont(kPrintPointSize), painter.device());
+    painter.setFont(font);
+    const QFontMetricsF metrics(font, painter.device());
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const double lineHeight = metrics.lineSpacing();
+    const int columns =
+        static_cast<int>(page.width() / metrics.horizontalAdvance(QLatin1Char('M')));
+    const int linesPerPage = std::max(1, static_cast<int>(page.height() / lineHeight));
+
+    const QStringList lines = PrintedLines(text, columns);
+    int onPage = 0;
+    for (const QString& line : lines) {
+        if (onPage == linesPerPage) {
+            if (!printer.newPage()) {
+                painter.end();
+                *error = QStringLiteral("Could not print on %1: a new page could not be begun.")
+                             .arg(PrinterLabel(printer));
+                return false;
+            }
+            onPage = 0;
+        }
+        painter.drawText(QPointF(0, onPage * lineHeight + metrics.ascent()), line);
+        ++onPage;
+    }
+    if (!painter.end()) {
+        *error = QStringLiteral("Could not print on %1: the document could not be finished.")
+                     .arg(PrinterLabel(printer));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kestrova::ui

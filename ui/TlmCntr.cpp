@@ -1,0 +1,157 @@
+#include "TlmCntr.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "AppState.h"
+#include "SatellitePicture.h"
+#include "TlmHlfo.h"
+#include "TlmHlpe.h"
+#include "TlmHlvr.h"
+#include "TlmOpSv.h"
+#include "WindowUtil.h"
+
+namespace kestrova::ui {
+
+TlmCntr::TlmCntr(AppState& state, QWidget* parent)
+    : QMainWindow(parent),
+      state_(state),
+      openComd_(new QPushButton(QStringLiteral("Datafile Selection"))),
+      endComd_(new QPushButton(QStringLiteral("Exit"))),
+      helpComd_(new QPushButton(QStringLiteral("Help"))),
+      combo1_(new QComboBox),
+      getFile_(new QLabel),
+      h_(nullptr) {
+    setObjectName(QStringLiteral("TlmCntr"));
+    setWindowTitle(QStringLiteral("KS-41 PSK Telemetry Analysis Ver5.71"));
+    openComd_->setObjectName(QStringLiteral("OpenComd"));
+    endComd_->setObjectName(QStringLiteral("EndComd"));
+    helpComd_->setObjectName(QStringLiteral("HelpComd"));
+    combo1_->setObjectName(QStringLiteral("Combo1"));
+    getFile_->setObjectName(QStringLiteral("GetFile"));
+    getFile_->hide();
+
+    QFont large = font();
+    large.setBold(true);
+    large.setPointSizeF(large.pointSizeF() * 1.35);
+    for (QPushButton* button : {openComd_, endComd_, helpComd_}) {
+        button->setFont(large);
+        button->setMinimumSize(210, 60);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    }
+
+    auto* image1 = new QLabel;
+    image1->setObjectName(QStringLiteral("Image1"));
+    image1->setPixmap(QPixmap::fromImage(SatellitePicture()));
+    image1->setScaledContents(true);
+    image1->setMinimumSize(261, 225);
+    image1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+
+    auto* label1 = new QLabel(QStringLiteral("File Type :"));
+    label1->setObjectName(QStringLiteral("Label1"));
+    label1->setBuddy(combo1_);
+    combo1_->setEditable(true);
+    combo1_->addItems({QStringLiteral("*.*"), QStringLiteral("*.txt")});
+    combo1_->setInsertPolicy(QComboBox::NoInsert);
+    combo1_->setMinimumWidth(160);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addWidget(openComd_);
+    buttons->addWidget(endComd_);
+    buttons->addWidget(helpComd_);
+
+    auto* fileType = new QHBoxLayout;
+    fileType->addStretch();
+    fileType->addWidget(label1);
+    fileType->addWidget(combo1_);
+
+    auto* central = new QWidget;
+    auto* layout = new QGridLayout(central);
+    layout->setContentsMargins(14, 14, 14, 12);
+    layout->setHorizontalSpacing(14);
+    layout->setVerticalSpacing(10);
+    layout->addLayout(buttons, 0, 0);
+    layout->addWidget(image1, 0, 1);
+    layout->addLayout(fileType, 1, 0, 1, 2);
+    layout->addWidget(getFile_, 2, 0);
+    layout->setColumnStretch(1, 1);
+    layout->setRowStretch(0, 1);
+    setCentralWidget(central);
+
+    createMenus();
+
+    connect(openComd_, &QPushButton::clicked, this, &TlmCntr::onOpenComdClicked);
+    connect(endComd_, &QPushButton::clicked, this, &TlmCntr::onEndComdClicked);
+    connect(helpComd_, &QPushButton::clicked, this, &TlmCntr::onHelpComdClicked);
+    connect(combo1_, &QComboBox::currentTextChanged, this, &TlmCntr::onCombo1TextChanged);
+    connect(combo1_, &QComboBox::editTextChanged, this, &TlmCntr::onCombo1TextChanged);
+    connect(&state_, &AppState::tlmFileChanged, getFile_, &QLabel::setText);
+
+    combo1_->setCurrentIndex(0);
+    onCombo1TextChanged();
+    resize(sizeHint());
+    CentreOnScreen(this);
+}
+
+void TlmCntr::createMenus() {
+    // The disabled title item's width pushes the Help menu to the right.
+    QAction* s = menuBar()->addAction(QStringLiteral("  kestrova  Ver5.71") + QString(44, ' '));
+    s->setObjectName(QStringLiteral("S"));
+    s->setEnabled(false);
+
+    h_ = menuBar()->addMenu(QStringLiteral("Help"));
+    h_->setObjectName(QStringLiteral("H"));
+    QAction* hlpe = h_->addAction(QStringLiteral("How to use"));
+    hlpe->setObjectName(QStringLiteral("Hlpe"));
+    h_->addSeparator();
+    QAction* info = h_->addAction(QStringLiteral("Information"));
+    info->setObjectName(QStringLiteral("Info"));
+    QAction* ver = h_->addAction(QStringLiteral("Version"));
+    ver->setObjectName(QStringLiteral("Ver"));
+
+    connect(hlpe, &QAction::triggered, this, &TlmCntr::onHlpeTriggered);
+    connect(info, &QAction::triggered, this, &TlmCntr::onInfoTriggered);
+    connect(ver, &QAction::triggered, this, &TlmCntr::onVerTriggered);
+}
+
+void TlmCntr::onOpenComdClicked() {
+    RunDataFileSelection(state_, this, QStringLiteral("kestrova Datafile Selection"));
+}
+
+void TlmCntr::onEndComdClicked() {
+    EndProgram();
+}
+
+void TlmCntr::onHelpComdClicked() {
+    h_->popup(QCursor::pos());
+}
+
+void TlmCntr::onHlpeTriggered() {
+    TlmHlpe window(this);
+    window.exec();
+}
+
+void TlmCntr::onInfoTriggered() {
+    TlmHlfo window(this);
+    window.exec();
+}
+
+void TlmCntr::onVerTriggered() {
+    TlmHlvr window(this);
+    window.exec();
+}
+
+void TlmCntr::onCombo1TextChanged() {
+    state_.filePattern = combo1_->currentText();
+}
+
+}  // namespace kestrova::ui

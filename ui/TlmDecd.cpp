@@ -1,0 +1,191 @@
+#include "TlmDecd.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "AppState.h"
+#include "ChoosePrinter.h"
+#include "FileLogic.h"
+#include "TlmOpSv.h"
+#include "WindowUtil.h"
+
+namespace kestrova::ui {
+
+namespace {
+constexpr double kTextPointSize = 9.75;
+constexpr int kReportColumns = 64;  // the widest report line is 56 characters
+constexpr int kReportLines = 24;
+constexpr int kRawLines = 7;
+
+QString ShownText(const QString& text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+}  // namespace
+
+TlmDecd::TlmDecd(AppState& state, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      state_(state),
+      tlmFile_(new QLabel(this)),
+      text2_(new QPlainTextEdit(this)),
+      text1_(new QPlainTextEdit(this)),
+      saveComd_(new QPushButton(QStringLiteral("Save"), this)),
+      prntComd_(new QPushButton(QStringLiteral("Print"), this)),
+      graphComd_(new QPushButton(QStringLiteral("Graph"), this)),
+      noFile_(new QPushButton(QStringLiteral("Cancel"), this)),
+      command2_(new QPushButton(QStringLiteral("Exit"), this)) {
+    setObjectName(QStringLiteral("TlmDecd"));
+    setWindowTitle(QStringLiteral("kestrova PSK Telemetry Analysis"));
+    setSizeGripEnabled(true);
+
+    auto* label1 = new QLabel(QStringLiteral("File Name : "), this);
+    auto* label2 = new QLabel(QStringLiteral("Raw data :"), this);
+    auto* label3 = new QLabel(QStringLiteral("Analyzed :"), this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    label2->setObjectName(QStringLiteral("Label2"));
+    label3->setObjectName(QStringLiteral("Label3"));
+    tlmFile_->setObjectName(QStringLiteral("TlmFile"));
+    text2_->setObjectName(QStringLiteral("Text2"));
+    text1_->setObjectName(QStringLiteral("Text1"));
+    saveComd_->setObjectName(QStringLiteral("SaveComd"));
+    prntComd_->setObjectName(QStringLiteral("PrntComd"));
+    graphComd_->setObjectName(QStringLiteral("GraphComd"));
+    noFile_->setObjectName(QStringLiteral("NoFile"));
+    command2_->setObjectName(QStringLiteral("Command2"));
+
+    tlmFile_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    tlmFile_->setTextFormat(Qt::PlainText);
+    // A long path must not widen the window; the label shows what fits.
+    tlmFile_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    tlmFile_->setMinimumHeight(tlmFile_->sizeHint().height() + 4);
+
+    const QFont fixed = FixedPitchFont(kTextPointSize);
+    const QFontMetrics metrics(fixed);
+    const int textWidth = metrics.horizontalAdvance(QString(kReportColumns, QLatin1Char('0'))) + 30;
+    for (QPlainTextEdit* box : {text2_, text1_}) {
+        box->setReadOnly(true);
+        box->setFont(fixed);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->setMinimumWidth(textWidth);
+    }
+    text2_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    text2_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text2_->setFixedHeight(metrics.lineSpacing() * kRawLines + 10);
+    QPalette raw = text2_->palette();
+    raw.setColor(QPalette::Base, palette().color(QPalette::Button));
+    text2_->setPalette(raw);
+
+    text1_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text1_->setMinimumHeight(metrics.lineSpacing() * kReportLines);
+    QPalette analysed = text1_->palette();
+    analysed.setColor(QPalette::Text, Qt::blue);
+    text1_->setPalette(analysed);
+
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(label1);
+    fileRow->addWidget(tlmFile_, 1);
+
+    auto* left = new QVBoxLayout;
+    left->addLayout(fileRow);
+    left->addSpacing(6);
+    left->addWidget(label2);
+    left->addWidget(text2_);
+    left->addSpacing(6);
+    left->addWidget(label3);
+    left->addWidget(text1_, 1);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(8);
+    for (QPushButton* button : {saveComd_, prntComd_, graphComd_, noFile_, command2_}) {
+        button->setAutoDefault(false);
+        button->setMinimumSize(96, 34);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setSpacing(12);
+    layout->addLayout(left, 1);
+    layout->addLayout(buttons);
+
+    // The graph windows join the program through this hook; until then there is nothing
+    // for Graph to open.
+    graphComd_->setEnabled(static_cast<bool>(state_.openBarGraph));
+
+    connect(saveComd_, &QPushButton::clicked, this, &TlmDecd::onSaveComdClicked);
+    connect(prntComd_, &QPushButton::clicked, this, &TlmDecd::onPrntComdClicked);
+    connect(graphComd_, &QPushButton::clicked, this, &TlmDecd::onGraphComdClicked);
+    connect(noFile_, &QPushButton::clicked, this, &TlmDecd::onNoFileClicked);
+    connect(command2_, &QPushButton::clicked, this, &TlmDecd::onCommand2Clicked);
+    // A save names the saved file here too, as it does in the main window.
+    connect(&state_, &AppState::tlmFileChanged, this, &TlmDecd::setDataFile);
+
+    resize(sizeHint());
+    CentreOnScreen(this);
+}
+
+void TlmDecd::setDataFile(const QString& path) {
+    tlmFile_->setText(path);
+    tlmFile_->setToolTip(path);
+}
+
+void TlmDecd::setTexts(const QString& rawText, const QString& report) {
+    report_ = report;
+    text2_->setPlainText(ShownText(rawText));
+    text1_->setPlainText(ShownText(report));
+}
+
+void TlmDecd::keyPressEvent(QKeyEvent* event) {
+    // Escape presses Cancel; the close box alone just closes the window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        noFile_->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TlmDecd::haveReport() {
+    if (!report_.isEmpty()) return true;
+    ShowMessage(this, QStringLiteral("Press Start button."));
+    return false;
+}
+
+void TlmDecd::onSaveComdClicked() {
+    if (!haveReport()) return;
+    TlmOpSv fileWindow(state_, this);
+    fileWindow.Prepare(kModeSave, QStringLiteral("kestrova Save with Filename"));
+    fileWindow.setTextToSave(report_);
+    fileWindow.exec();
+}
+
+void TlmDecd::onPrntComdClicked() {
+    if (!haveReport()) return;
+    QPrinter& printer = state_.printer();
+    if (!ChoosePrinter(printer, this)) return;
+    QString error;
+    if (!PrintText(printer, report_ + QStringLiteral("\r\n"), &error)) ShowMessage(this, error);
+}
+
+void TlmDecd::onGraphComdClicked() {
+    if (!haveReport()) return;
+    state_.openBarGraph(this, tlmFile_->text());
+}
+
+void TlmDecd::onNoFileClicked() {
+    state_.store.clearGrids();
+    done(BackToFileWindow);
+}
+
+void TlmDecd::onCommand2Clicked() {
+    EndProgram();
+}
+
+}  // namespace kestrova::ui

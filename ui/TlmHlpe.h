@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDialog>
+
+namespace kestrova::ui {
+
+// "kestrova Help": how a data file is typed, shown with a sample of two groups.
+class TlmHlpe : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TlmHlpe(QWidget* parent = nullptr);
+
+private:
+    void onCommand1Clicked();
+};
+
+}  // namespace kestrova::ui

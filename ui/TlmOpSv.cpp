@@ -1,0 +1,280 @@
+#include "TlmOpSv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "AppState.h"
+#include "FileLogic.h"
+#include "TlmDecd.h"
+#include "TlmMsge.h"
+#include "Tlmindi.h"
+#include "WindowUtil.h"
+
+namespace kestrova::ui {
+
+namespace {
+constexpr int kPathRole = Qt::UserRole;
+
+// Gives field the background of role as the window's palette has it.
+void SetFieldBackground(QWidget* field, QPalette::ColorRole role) {
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, field->window()->palette().color(role));
+    field->setPalette(palette);
+}
+}  // namespace
+
+TlmOpSv::TlmOpSv(AppState& state, QWidget* parent)
+    : QDialog(parent),
+      state_(state),
+      folder_(QDir::currentPath()),
+      pattern_(state.filePattern),
+      dir1_(new QTreeWidget(this)),
+      file1_(new QListWidget(this)),
+      nowFile_(new QLineEdit(this)),
+      okFile_(new QPushButton(QStringLiteral("OK"), this)),
+      noFile_(new QPushButton(QStringLiteral("Cancel"), this)),
+      endComd_(new QPushButton(QStringLiteral("Exit"), this)) {
+    setObjectName(QStringLiteral("TlmOpSv"));
+    dir1_->setObjectName(QStringLiteral("Dir1"));
+    file1_->setObjectName(QStringLiteral("File1"));
+    nowFile_->setObjectName(QStringLiteral("NowFile"));
+    okFile_->setObjectName(QStringLiteral("OkFile"));
+    noFile_->setObjectName(QStringLiteral("NoFile"));
+    endComd_->setObjectName(QStringLiteral("EndComd"));
+
+    dir1_->setHeaderHidden(true);
+    dir1_->setRootIsDecorated(false);
+    dir1_->setIndentation(14);
+    dir1_->setMinimumSize(210, 240);
+    file1_->setMinimumSize(210, 240);
+    file1_->setSortingEnabled(false);
+
+    auto* label1 = new QLabel(QStringLiteral("File Name :"), this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    label1->setBuddy(nowFile_);
+
+    okFile_->setDefault(true);
+    noFile_->setAutoDefault(false);
+    endComd_->setAutoDefault(false);
+    for (QPushButton* button : {okFile_, noFile_, endComd_}) button->setMinimumSize(92, 32);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(okFile_);
+    buttons->addWidget(noFile_);
+    buttons->addWidget(endComd_);
+    buttons->addStretch();
+
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(label1);
+    nameRow->addWidget(nowFile_, 1);
+
+    auto* layout = new QGridLayout(this);
+    layout->setHorizontalSpacing(10);
+    layout->addWidget(dir1_, 0, 0, 2, 1);
+    layout->addWidget(file1_, 0, 1);
+    layout->addLayout(nameRow, 1, 1);
+    layout->addLayout(buttons, 0, 2, 2, 1);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 1);
+
+    connect(okFile_, &QPushButton::clicked, this, &TlmOpSv::onOkFileClicked);
+    connect(noFile_, &QPushButton::clicked, this, &TlmOpSv::onNoFileClicked);
+    connect(endComd_, &QPushButton::clicked, this, &TlmOpSv::onEndComdClicked);
+    connect(dir1_, &QTreeWidget::itemDoubleClicked, this, &TlmOpSv::onDir1ItemDoubleClicked);
+    connect(file1_, &QListWidget::itemSelectionChanged, this, &TlmOpSv::onFile1SelectionChanged);
+    connect(file1_, &QListWidget::itemDoubleClicked, this, &TlmOpSv::onFile1ItemDoubleClicked);
+
+    fillFolderList();
+    fillFileList();
+    resize(sizeHint());
+    CentreOnScreen(this);
+}
+
+void TlmOpSv::Prepare(const QString& mode, const QString& title) {
+    tag_ = mode;
+    setWindowTitle(title);
+    nowFile_->clear();
+    pattern_ = state_.filePattern;
+    fillFileList();
+    const bool opening = mode == kModeOpen;
+    SetFieldBackground(dir1_, QPalette::Base);
+    SetFieldBackground(nowFile_, opening ? QPalette::Button : QPalette::Base);
+    SetFieldBackground(file1_, opening ? QPalette::Base : QPalette::Button);
+    (opening ? static_cast<QWidget*>(file1_) : nowFile_)->setFocus();
+}
+
+void TlmOpSv::onOkFileClicked() {
+    const QString name = nowFile_->text();
+    if (name.isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    tag_ = PlainWord(tag_);
+    QDir::setCurrent(folder_);
+    if (name.startsWith(QLatin1Char('*'))) return;
+
+    const QString path = ComposePath(folder_, name);
+    composedPath_ = path;
+    state_.setTlmFile(path);
+
+    if (tag_ == kModeOpen) {
+        accept();
+        return;
+    }
+
+    // An existing file is replaced only after the user said so, whether its name was
+    // picked in the list or typed.
+    if (QFileInfo::exists(path)) {
+        QApplication::beep();
+        TlmMsge question(this);
+        if (question.exec() == QDialog::Accepted) tag_ = ConfirmedWord(tag_);
+        if (tag_ == PlainWord(tag_)) return;
+    }
+
+    if (PlainWord(tag_) == kModeOres) {
+        handedName_ = name;
+        accept();
+        return;
+    }
+
+    QString reason;
+    if (!WriteTextFile(path, textToSave_, &reason)) {
+        ShowMessage(this, QStringLiteral("The file %1 could not be saved: %2").arg(path, reason));
+        return;
+    }
+    accept();
+}
+
+void TlmOpSv::onNoFileClicked() {
+    reject();
+}
+
+void TlmOpSv::onEndComdClicked() {
+    EndProgram();
+}
+
+void TlmOpSv::onDir1ItemDoubleClicked(QTreeWidgetItem* item) {
+    showFolder(item->data(0, kPathRole).toString());
+}
+
+void TlmOpSv::onFile1SelectionChanged() {
+    const QString name = selectedFileName();
+    if (name.isEmpty()) return;
+    nowFile_->setText(name);
+    QDir::setCurrent(folder_);
+}
+
+void TlmOpSv::onFile1ItemDoubleClicked(QListWidgetItem* item) {
+    nowFile_->setText(item->text());
+    QDir::setCurrent(folder_);
+    onOkFileClicked();
+}
+
+void TlmOpSv::showFolder(const QString& path) {
+    const QDir dir(path);
+    if (!dir.isReadable()) {
+        ShowMessage(this, QStringLiteral("The folder %1 cannot be read.").arg(path));
+        return;
+    }
+    folder_ = dir.absolutePath();
+    fillFolderList();
+    fillFileList();
+}
+
+void TlmOpSv::fillFolderList() {
+    dir1_->clear();
+    const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
+
+    // The chain from the root down to the folder shown, then the folder's own folders.
+    QStringList chain;
+    for (QDir dir(folder_);;) {
+        chain.prepend(dir.absolutePath());
+        if (dir.isRoot() || !dir.cdUp()) break;
+    }
+    QTreeWidgetItem* parent = nullptr;
+    for (const QString& path : chain) {
+        const QString name = QDir(path).isRoot() ? path : QFileInfo(path).fileName();
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(dir1_);
+        item->setText(0, name);
+        item->setIcon(0, openIcon);
+        item->setData(0, kPathRole, path);
+        parent = item;
+    }
+    const QFileInfoList folders = QDir(folder_).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot,
+                                                              QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& info : folders) {
+        auto* item = new QTreeWidgetItem(parent);
+        item->setText(0, info.fileName());
+        item->setIcon(0, closedIcon);
+        item->setData(0, kPathRole, info.absoluteFilePath());
+    }
+    dir1_->expandAll();
+    dir1_->setCurrentItem(parent);
+    dir1_->scrollToItem(parent);
+}
+
+void TlmOpSv::fillFileList() {
+    file1_->clear();
+    const QStringList names = QDir(folder_).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : names) {
+        if (MatchesFilePattern(name, pattern_)) file1_->addItem(name);
+    }
+}
+
+QString TlmOpSv::selectedFileName() const {
+    const QList<QListWidgetItem*> selected = file1_->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+void RunDataFileSelection(AppState& state, QWidget* opener, const QString& title) {
+    QString nextTitle = title;
+    for (;;) {
+        QString path;
+        {
+            TlmOpSv fileWindow(state, opener);
+            fileWindow.Prepare(kModeOpen, nextTitle);
+            if (fileWindow.exec() != QDialog::Accepted) return;
+            path = fileWindow.composedPath();
+        }
+
+        DecodeResult result;
+        {
+            BusyPointer busy;
+            result = DecodeWithProgress(path, state.store, opener);
+        }
+        const DecodeOutcome& outcome = result.outcome;
+        if (outcome.status == DecodeStatus::Unreadable ||
+            outcome.status == DecodeStatus::TooLarge) {
+            // Nothing was read: the user picks again where they were.
+            ShowMessage(opener, QString::fromStdString(outcome.message));
+            continue;
+        }
+        if (outcome.status == DecodeStatus::DataError) {
+            ShowMessage(opener, QString::fromStdString(outcome.message),
+                        QString::fromStdString(outcome.detail));
+            return;
+        }
+        if (result.report.empty()) return;
+
+        TlmDecd analysis(state, opener);
+        analysis.setDataFile(path);
+        analysis.setTexts(
+            QString::fromLatin1(result.rawText.data(), qsizetype(result.rawText.size())),
+            QString::fromLatin1(result.report.data(), qsizetype(result.report.size())));
+        if (analysis.exec() != TlmDecd::BackToFileWindow) return;
+        nextTitle = QStringLiteral("kestrova Data File Open");
+    }
+}
+
+}  // namespace kestrova::ui

@@ -1,0 +1,77 @@
+#include "WindowUtil.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+
+namespace kestrova::ui {
+
+void ShowMessage(QWidget* parent, const QString& text, const QString& detail) {
+    QApplication::beep();
+    QMessageBox box(QMessageBox::NoIcon, kMessageTitle, text, QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("kestrovaMessage"));
+    if (!detail.isEmpty()) box.setDetailedText(detail);
+    box.exec();
+}
+
+QPoint CentredTopLeft(const QRect& screen, const QSize& window, double verticalDivisor) {
+    const int left = (screen.width() - window.width()) / 2;
+    const int top =
+        static_cast<int>(std::trunc((screen.height() - window.height()) / verticalDivisor));
+    return screen.topLeft() + QPoint(left, top);
+}
+
+void CentreOnScreen(QWidget* window, double verticalDivisor) {
+    const QScreen* screen = window->screen();
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    window->move(CentredTopLeft(screen->geometry(), window->size(), verticalDivisor));
+}
+
+int TwipsToPixels(double twips, double dpi) {
+    return static_cast<int>(std::lround(twips * dpi / 1440.0));
+}
+
+namespace {
+const QScreen* ScreenOf(const QWidget* widget) {
+    const QScreen* screen = widget != nullptr ? widget->screen() : nullptr;
+    return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+}
+}  // namespace
+
+double ScreenDpiX(const QWidget* widget) {
+    const QScreen* screen = ScreenOf(widget);
+    return screen != nullptr ? screen->logicalDotsPerInchX() : 96.0;
+}
+
+double ScreenDpiY(const QWidget* widget) {
+    const QScreen* screen = ScreenOf(widget);
+    return screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+}
+
+QFont FixedPitchFont(double pointSize) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setPointSizeF(pointSize);
+    return font;
+}
+
+void EndProgram() {
+    QCoreApplication::exit(0);
+}
+
+BusyPointer::BusyPointer() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyPointer::~BusyPointer() {
+    QGuiApplication::restoreOverrideCursor();
+}
+
+}  // namespace kestrova::ui

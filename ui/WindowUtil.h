@@ -1,0 +1,54 @@
+#pragma once
+
+// Pieces every window of the desktop program shares: the beep-and-message box, the
+// centring rule, twips, the report font, the busy pointer and the program's end.
+
+#include <QFont>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+namespace kestrova::ui {
+
+// The title of every message box and question of the program.
+inline const QString kMessageTitle = QStringLiteral("kestrova");
+
+// Beeps, then shows text in a modal box titled "kestrova" with one OK button above parent.
+// A non-empty detail becomes the box's detailed text (shown on request).
+void ShowMessage(QWidget* parent, const QString& text, const QString& detail = {});
+
+// Top-left corner that centres a window of size window on a screen with geometry screen:
+// (screen - window) / divisor on each axis, the vertical divisor given separately. On a
+// screen smaller than the window the corner is negative and is used as it is.
+[[nodiscard]] QPoint CentredTopLeft(const QRect& screen, const QSize& window,
+                                    double verticalDivisor = 2.0);
+
+// Moves window (already at its final size) to the centre of its screen by CentredTopLeft.
+void CentreOnScreen(QWidget* window, double verticalDivisor = 2.0);
+
+// Twips (1440 per inch) to pixels at dpi logical dots per inch, rounded to the nearest pixel.
+[[nodiscard]] int TwipsToPixels(double twips, double dpi);
+
+// The screen's logical resolution, horizontal and vertical, for twips conversion.
+[[nodiscard]] double ScreenDpiX(const QWidget* widget);
+[[nodiscard]] double ScreenDpiY(const QWidget* widget);
+
+// The system's fixed-pitch font at pointSize, used wherever text columns must line up.
+[[nodiscard]] QFont FixedPitchFont(double pointSize);
+
+// Ends the program at once: every modal loop returns and the main loop ends.
+void EndProgram();
+
+// Shows the busy pointer over the whole program while it lives.
+class BusyPointer {
+public:
+    BusyPointer();
+    ~BusyPointer();
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+}  // namespace kestrova::ui
