@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 
 #include "BmpFile.h"
@@ -50,9 +51,35 @@ TEST_F(QImageSurfaceTest, DotsSitWhereTheGroupsRatiosBelong) {
 
     ASSERT_EQ(image.size(), QSize(651, 442));
     EXPECT_EQ(image.pixelColor(597, 34), QColor(255, 0, 0));  // group 2 at ratio 1
+    // The dot's radius, 0.01 x units, is 5.4 pixels up and down as well as across.
+    EXPECT_EQ(image.pixelColor(597, 30), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(597, 38), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(597, 27), QColor(255, 255, 255));
     EXPECT_EQ(image.pixelColor(54, 204), QColor(255, 0, 0));  // group 1 at ratio 0.5
     EXPECT_EQ(image.pixelColor(300, 374), QColor(0, 0, 0));   // horizontal axis
     EXPECT_EQ(image.pixelColor(300, 300), QColor(255, 255, 255));
+}
+
+TEST_F(QImageSurfaceTest, TextHangsBelowAndRightOfItsPosition) {
+    QImageSurface surface(QSize(100, 100), kOresenFontPt);
+    surface.setScale(0, 0, 100, 100);
+    surface.setTextPosition(20, 40);
+    surface.printText("H");
+
+    int top = 100;
+    int left = 100;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            if (surface.image().pixelColor(x, y) != QColor(255, 255, 255)) {
+                top = std::min(top, y);
+                left = std::min(left, x);
+            }
+        }
+    }
+    EXPECT_GE(top, 40);
+    EXPECT_LT(top, 46);
+    EXPECT_GE(left, 20);
+    EXPECT_LT(left, 24);
 }
 
 TEST_F(QImageSurfaceTest, ClearPaintsTheBackgroundAgain) {
