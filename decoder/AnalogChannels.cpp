@@ -44,6 +44,7 @@ constexpr std::array<ReportChannel, kReportChannelCount> kReportChannels{{
 // clang-format on
 
 constexpr int kFirstAnalogSlot = 2;
+constexpr std::string_view kLineEnd = "\r\n";
 
 }  // namespace
 
@@ -58,10 +59,7 @@ const std::array<ReportChannel, kReportChannelCount>& ReportChannels() {
 
 void AppendChannelLine(const ReportChannel& channel, std::string_view valueText,
                        std::string& report) {
-    report += channel.label;
-    report += valueText;
-    report += channel.unit;
-    report += "\r\n";
+    report.append(channel.label).append(valueText).append(channel.unit).append(kLineEnd);
 }
 
 void UpdateMaximum(TelemetryStore& store, int slot, int g, std::string_view valueText) {

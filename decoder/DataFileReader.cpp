@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -34,10 +35,10 @@ void setRowFromLine(TelemetryStore& store, int row, std::string_view line) {
     for (int column = 0; column < kColumns - 1; ++column) {
         const std::size_t start = kCellStart[column];
         store.TlmData(column, row) =
-            start < line.size() ? std::string(line.substr(start, 2)) : std::string();
+            start < line.size() ? line.substr(start, 2) : std::string_view();
     }
     const std::size_t lastTwo = line.size() < 2 ? 0 : line.size() - 2;
-    store.TlmData(kColumns - 1, row) = std::string(line.substr(lastTwo));
+    store.TlmData(kColumns - 1, row) = line.substr(lastTwo);
 }
 
 int hexDigit(char c) {
@@ -47,9 +48,28 @@ int hexDigit(char c) {
     return 0;
 }
 
+// "0" to "255", made once.
+std::string_view decimalText(int byte) {
+    struct Text {
+        std::array<char, 3> digits;
+        std::size_t size;
+    };
+    static const auto texts = [] {
+        std::array<Text, 256> table{};
+        for (int value = 0; value < 256; ++value) {
+            Text& text = table[static_cast<std::size_t>(value)];
+            const auto result = std::to_chars(text.digits.data(), text.digits.data() + 3, value);
+            text.size = static_cast<std::size_t>(result.ptr - text.digits.data());
+        }
+        return table;
+    }();
+    const Text& text = texts[static_cast<std::size_t>(byte)];
+    return {text.digits.data(), text.size};
+}
+
 // The lowest bit of a frame's first byte, read from its cell as a whole number the way
 // the remainder of a division by two comes out (negative for negative numbers).
-long long frameParity(const std::string& cell) {
+long long frameParity(const CellText& cell) {
     const double value = std::nearbyint(NumericValue(cell));
     return static_cast<long long>(std::fmod(value, 2.0));
 }
@@ -120,8 +140,8 @@ std::string ReadDataFile(std::string_view fileBytes, TelemetryStore& store) {
 
     std::size_t pos = 0;
     while (pos < fileBytes.size()) {
-        std::size_t end = fileBytes.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = fileBytes.size();
+        std::size_t end = pos;
+        while (end < fileBytes.size() && fileBytes[end] != '\r' && fileBytes[end] != '\n') ++end;
         const std::string_view line = fileBytes.substr(pos, end - pos);
         rawText.append(line);
         rawText.append("\r\n");
@@ -145,12 +165,10 @@ void ConvertHexCells(TelemetryStore& store) {
     for (int row = 0; row < kRows; ++row) {
         if (store.TlmData(1, row).empty()) return;
         for (int column = 0; column < kColumns; ++column) {
-            std::string& cell = store.TlmData(column, row);
+            CellText& cell = store.TlmData(column, row);
             const int high = cell.empty() ? 0 : hexDigit(cell.front());
             const int low = cell.empty() ? 0 : hexDigit(cell.back());
-            char digits[4];
-            const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, 16 * high + low);
-            cell.assign(digits, end);
+            cell.assign(decimalText(16 * high + low));
         }
     }
 }

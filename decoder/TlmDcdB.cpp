@@ -11,14 +11,15 @@ namespace kestrova {
 namespace {
 
 constexpr std::string_view kGroupRule = "---------\r\n";
+constexpr std::string_view kLineEnd = "\r\n";
 // A group's report is 38 to 40 lines of at most 46 characters.
 constexpr std::size_t kGroupReportCapacity = 40 * 48;
 
 void appendGroupHeader(int g, std::string& report) {
     report += kGroupRule;
-    report += " Data ";
+    report += std::string_view(" Data ");
     report += std::to_string(g + 1);
-    report += "\r\n";
+    report += kLineEnd;
     report += kGroupRule;
 }
 
@@ -53,7 +54,7 @@ DecodeResult DecodeTelemetryBytes(std::string_view fileBytes, TelemetryStore& st
         DecodeStatusWords(store, g, result.report);
         DecodeSpinAndSun(store, g, result.report);
         ConvertAnalogChannels(store, g, result.report);
-        result.report += "\r\n";
+        result.report += kLineEnd;
         store.LastGroup = static_cast<std::int16_t>(g);
         if (onGroupDone) onGroupDone(g);
     }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -34,9 +35,51 @@ public:
 
     friend bool operator==(const ValueText& a, const ValueText& b) { return a.chars_ == b.chars_; }
     friend bool operator!=(const ValueText& a, const ValueText& b) { return !(a == b); }
+    friend std::ostream& operator<<(std::ostream& out, const ValueText& value) {
+        return out << value.view();
+    }
 
 private:
     std::array<char, kValueTextWidth> chars_;
+};
+
+// The text of one telemetry byte: the two characters read from the file, or after
+// conversion the byte's value as decimal text ("156"). Empty means the byte is absent.
+// A byte never needs more than three characters; a longer text keeps its first three.
+class CellText {
+public:
+    static constexpr std::size_t kCapacity = 3;
+
+    CellText() = default;
+    CellText(std::string_view text) { assign(text); }                 // NOLINT: used like a string
+    CellText(const char* text) : CellText(std::string_view(text)) {}  // NOLINT
+
+    CellText& operator=(std::string_view text) { return assign(text); }
+    CellText& operator=(const char* text) { return assign(text); }
+    CellText& assign(std::string_view text) {
+        size_ = static_cast<unsigned char>(text.size() < kCapacity ? text.size() : kCapacity);
+        for (std::size_t i = 0; i < size_; ++i) chars_[i] = text[i];
+        return *this;
+    }
+    void clear() { size_ = 0; }
+
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    char front() const { return chars_[0]; }
+    char back() const { return chars_[size_ - 1]; }
+    std::string_view view() const { return {chars_.data(), size_}; }
+    operator std::string_view() const { return view(); }  // NOLINT: used like a string
+    std::string str() const { return std::string(view()); }
+
+    friend bool operator==(const CellText& a, std::string_view b) { return a.view() == b; }
+    friend bool operator!=(const CellText& a, std::string_view b) { return a.view() != b; }
+    friend std::ostream& operator<<(std::ostream& out, const CellText& cell) {
+        return out << cell.view();
+    }
+
+private:
+    std::array<char, kCapacity> chars_{};
+    unsigned char size_ = 0;
 };
 
 // A 10 x 120 grid of cells, indexed (column, row).
@@ -58,9 +101,8 @@ private:
 // One store exists for the whole run of a program; the decoder writes it, the graphs
 // read it, and leaving an analysis clears its two grids.
 struct TelemetryStore {
-    // One cell per telemetry byte: first the characters read from the file, after
-    // conversion the byte's value as decimal text ("156" for 9C). Empty means absent.
-    Grid<std::string> TlmData;
+    // One cell per telemetry byte, as read from the file and then as decimal text.
+    Grid<CellText> TlmData;
     // The converted value of each analogue channel, at the cell of its source byte.
     Grid<ValueText> TlmValue;
     std::array<ValueText, kMaxGroups> SpinData;  // spin period per group, ms

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 namespace kestrova {
 
@@ -34,19 +33,21 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Tenths of v after the two rounding steps, or empty when they do not fit 64 bits.
-std::optional<std::int64_t> roundedTenths(double v) {
+// Tenths of |v| after the two rounding steps, exactly: v in decimal to 15 significant
+// digits, then to one place with halves away from zero. Empty beyond 64 bits.
+std::optional<std::int64_t> exactRoundedTenths(double v) {
     // Scientific notation with 14 decimals is v taken to 15 significant digits.
     char buf[40];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(v),
-                                   std::chars_format::scientific, kSignificantDigits - 1);
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(v),
+                                         std::chars_format::scientific, kSignificantDigits - 1);
     if (ec != std::errc()) return std::nullopt;
     std::int64_t digits = 0;
     const char* p = buf;
     for (; p != end && *p != 'e'; ++p) {
         if (isDigit(*p)) digits = digits * 10 + (*p - '0');
     }
-    const int exponent = (p != end) ? std::atoi(p + 1) : 0;
+    int exponent = 0;
+    if (p != end) std::from_chars(p + (p[1] == '+' ? 2 : 1), end, exponent);
 
     // v = digits * 10^(exponent - 14), so its tenths are digits * 10^(exponent - 13).
     const int shift = exponent - (kSignificantDigits - 2);
@@ -61,29 +62,63 @@ std::optional<std::int64_t> roundedTenths(double v) {
     return remainder * 2 >= divisor ? quotient + 1 : quotient;  // halves away from zero
 }
 
+// The same result without going through decimal text for the values telemetry produces:
+// only a value within a hair of a half tenth can be moved by the 15-digit step, and for
+// tenths below 1e7 neither that step nor the multiplication moves anything by 1e-6.
+std::optional<std::int64_t> roundedTenths(double v) {
+    const double tenths = std::fabs(v) * 10.0;
+    if (tenths < 1e7) {
+        const double whole = std::floor(tenths);
+        const double fraction = tenths - whole;
+        if (std::fabs(fraction - 0.5) > 1e-6) {
+            return static_cast<std::int64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+        }
+    }
+    return exactRoundedTenths(v);
+}
+
 }  // namespace
 
 std::string FormatValue(double v) {
     if (!std::isfinite(v)) return "0.0";
     const std::optional<std::int64_t> tenths = roundedTenths(v);
     if (!tenths) {
-        char buf[64];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
+        char buf[400];
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
         return ec == std::errc() ? std::string(buf, end) : "0.0";
     }
-    if (*tenths == 0) return "0.0";
-    std::string text = v < 0 ? "-" : "";
-    text += std::to_string(*tenths / 10);
-    text += '.';
-    text += static_cast<char>('0' + *tenths % 10);
-    return text;
+    // Digits from the right: the tenth, the point, then the whole part.
+    char buf[24];
+    char* first = buf + sizeof buf;
+    std::int64_t rest = *tenths;
+    *--first = static_cast<char>('0' + rest % 10);
+    *--first = '.';
+    rest /= 10;
+    do {
+        *--first = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (v < 0 && *tenths != 0) *--first = '-';
+    return std::string(first, buf + sizeof buf);
 }
 
 double NumericValue(std::string_view text) {
+    // Most texts read are a byte's decimal value: "0" to "255".
+    if (!text.empty() && text.size() <= 3) {
+        unsigned whole = 0;
+        std::size_t i = 0;
+        for (; i < text.size() && isDigit(text[i]); ++i) whole = whole * 10 + (text[i] - '0');
+        if (i == text.size()) return whole;
+    }
+
     // Copy the leading number without its blanks, then convert it in one go,
-    // independently of the locale.
+    // independently of the locale. Short plain decimals are converted on the way.
     char number[64];
     std::size_t length = 0;
+    std::uint64_t mantissa = 0;
+    int mantissaDigits = 0;
+    int fractionDigits = 0;
+    bool inFraction = false;
     std::size_t i = 0;
     const auto skipBlanks = [&] {
         while (i < text.size() && isBlank(text[i])) ++i;
@@ -94,7 +129,11 @@ double NumericValue(std::string_view text) {
     const auto takeDigits = [&] {
         bool any = false;
         for (skipBlanks(); i < text.size() && isDigit(text[i]); skipBlanks()) {
-            take(text[i++]);
+            const char c = text[i++];
+            take(c);
+            if (mantissaDigits < 19) mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+            ++mantissaDigits;
+            if (inFraction) ++fractionDigits;
             any = true;
         }
         return any;
@@ -102,30 +141,38 @@ double NumericValue(std::string_view text) {
 
     skipBlanks();
     bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i++] == '-';
-    }
-    bool mantissaDigits = takeDigits();
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    bool anyDigits = takeDigits();
     if (i < text.size() && text[i] == '.') {
         take('.');
         ++i;
-        mantissaDigits = takeDigits() || mantissaDigits;
+        inFraction = true;
+        anyDigits = takeDigits() || anyDigits;
     }
-    if (!mantissaDigits) return 0.0;
+    if (!anyDigits) return 0.0;
 
     // An exponent counts only when digits follow it ("1E3" is 1000, "1E" is 1).
+    bool exponent = false;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         const std::size_t mantissaLength = length;
         ++i;
         take('e');
         skipBlanks();
         if (i < text.size() && (text[i] == '-' || text[i] == '+')) take(text[i++]);
-        if (!takeDigits()) length = mantissaLength;
+        inFraction = false;
+        const int digitsBefore = mantissaDigits;
+        exponent = takeDigits();
+        mantissaDigits = digitsBefore;
+        if (!exponent) length = mantissaLength;
     }
 
     double value = 0.0;
-    const auto [end, ec] = std::from_chars(number, number + length, value);
-    if (ec != std::errc()) return 0.0;  // out of range: no usable number
+    if (!exponent && mantissaDigits <= kSignificantDigits) {
+        // Both operands are exact, so the one division rounds correctly.
+        value = static_cast<double>(mantissa) / static_cast<double>(kPowersOfTen[fractionDigits]);
+    } else if (std::from_chars(number, number + length, value).ec != std::errc()) {
+        return 0.0;  // out of range: no usable number
+    }
     return negative ? -value : value;
 }
 
@@ -137,6 +184,8 @@ std::optional<std::int16_t> RoundHalfEven16(double x) {
 }
 
 bool ByteBit(double byteValue, int bit) {
+    const double whole = std::floor(byteValue);
+    if (std::fabs(whole) < 9e15) return ((static_cast<std::int64_t>(whole) >> bit) & 1) != 0;
     return std::fmod(std::floor(byteValue / std::ldexp(1.0, bit)), 2.0) != 0.0;
 }
 

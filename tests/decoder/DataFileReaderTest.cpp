@@ -33,7 +33,7 @@ std::vector<std::string> sampleLines() {
 
 std::vector<std::string> rowCells(const TelemetryStore& store, int row) {
     std::vector<std::string> cells;
-    for (int column = 0; column < kColumns; ++column) cells.push_back(store.TlmData(column, row));
+    for (int column = 0; column < kColumns; ++column) cells.push_back(store.TlmData(column, row).str());
     return cells;
 }
 
