@@ -1,8 +1,5 @@
 #include "StatusWords.h"
 
-#include <array>
-#include <string_view>
-
 #include "ValueFormat.h"
 
 namespace kestrova {
@@ -12,85 +9,101 @@ namespace {
 // The five status bytes of a group, as (column, row in group).
 constexpr int kStatusCells[5][2] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {2, 3}};
 
-enum class Item {
-    Left,        // a 29-character left item, no line break
-    Right,       // a right item and a line break
-    EitherBoth,  // two bits, each set one appending its right item; neither set: the third
-    LineEnd,     // a bare line break after the last left item
-};
-
-struct StatusEntry {
-    Item item;
+struct StatusBits {
+    std::string_view key;
+    std::string_view label;
     int byte;  // 0..4, index into kStatusCells
     int bit;
     std::string_view whenClear;
     std::string_view whenSet;
-    int secondBit = 0;
+    // Items of two bits: the second bit and its text. Neither bit set gives whenClear.
+    int secondBit = -1;
     std::string_view whenSecondSet = {};
 };
 
-// In the order the items are appended: byte by byte, bit by bit, which lays out the lines.
-constexpr StatusEntry kStatusEntries[] = {
+// In report order, which is also byte by byte, bit by bit.
+constexpr StatusBits kStatusBits[kStatusItemCount] = {
     // The main relay is the one inverted item: a set bit means the relay is off.
-    {Item::Left, 0, 1, "  Main Relay        ON    :  ", "  Main Relay        OFF   :  "},
-    {Item::Right, 0, 2, "DCM               OFF", "DCM               ON"},
-    {Item::Left, 0, 3, "  SRAM              OFF   :  ", "  SRAM              ON    :  "},
-    {Item::EitherBoth, 0, 4, "Packet            OFF", "Packet            1200bps", 5,
-     "Packet            9600bps"},
-    {Item::Left, 0, 6, "  JTA               OFF   :  ", "  JTA               ON    :  "},
-    {Item::Right, 0, 7, "JTD               OFF", "JTD               ON"},
-    {Item::Left, 1, 0, "  GAS               OFF   :  ", "  GAS               ON    :  "},
-    {Item::Right, 1, 1, "SAS               OFF", "SAS               ON"},
-    {Item::Left, 2, 0, "  UVC               OFF   :  ", "  UVC               ON    :  "},
-    {Item::Right, 2, 1, "UVC Level         1", "UVC Level         2"},
-    {Item::Left, 2, 2, "  PCU Mode          AUTO  :  ", "  PCU Mode          MANU  :  "},
-    {Item::EitherBoth, 2, 3, "PCU Level         1", "PCU Level         2", 4,
-     "PCU Level         3"},
-    {Item::Left, 2, 5, "  Battery Mode      FULL  :  ", "  Battery Mode      TRIC  :  "},
-    {Item::Right, 2, 6, "Battery Logic     FULL", "Battery Logic     TRIC"},
-    {Item::Left, 3, 0, "  Data Collect Mode ---   :  ", "  Data Collect Mode ON    :  "},
-    {Item::Right, 3, 1, "Data Replay Mode  ---", "Data Replay Mode  ON"},
-    {Item::Left, 3, 2, "  Packet Mode       ---   :  ", "  Packet Mode       HK    :  "},
-    {Item::Right, 3, 3, "Packet Mode       ---", "Packet Mode       DATA"},
-    {Item::Left, 3, 4, "  Digitalker Mode   OFF   :  ", "  Digitalker Mode   ON    :  "},
-    {Item::Right, 3, 5, "Digital Tx        ---", "Digital Tx        FM"},
-    {Item::Left, 4, 2, "  CW Telemetry      OFF   :  ", "  CW Telemetry      ON    :  "},
-    {Item::LineEnd, 4, 0, {}, {}},
+    {"main_relay", "Main Relay", 0, 1, "ON", "OFF"},
+    {"dcm", "DCM", 0, 2, "OFF", "ON"},
+    {"sram", "SRAM", 0, 3, "OFF", "ON"},
+    {"packet", "Packet", 0, 4, "OFF", "1200bps", 5, "9600bps"},
+    {"jta", "JTA", 0, 6, "OFF", "ON"},
+    {"jtd", "JTD", 0, 7, "OFF", "ON"},
+    {"gas", "GAS", 1, 0, "OFF", "ON"},
+    {"sas", "SAS", 1, 1, "OFF", "ON"},
+    {"uvc", "UVC", 2, 0, "OFF", "ON"},
+    {"uvc_level", "UVC Level", 2, 1, "1", "2"},
+    {"pcu_mode", "PCU Mode", 2, 2, "AUTO", "MANU"},
+    {"pcu_level", "PCU Level", 2, 3, "1", "2", 4, "3"},
+    {"battery_mode", "Battery Mode", 2, 5, "FULL", "TRIC"},
+    {"battery_logic", "Battery Logic", 2, 6, "FULL", "TRIC"},
+    {"data_collect_mode", "Data Collect Mode", 3, 0, "---", "ON"},
+    {"data_replay_mode", "Data Replay Mode", 3, 1, "---", "ON"},
+    // Two items share the label; their set texts tell them apart.
+    {"packet_mode_hk", "Packet Mode", 3, 2, "---", "HK"},
+    {"packet_mode_data", "Packet Mode", 3, 3, "---", "DATA"},
+    {"digitalker_mode", "Digitalker Mode", 3, 4, "OFF", "ON"},
+    {"digital_tx", "Digital Tx", 3, 5, "---", "FM"},
+    {"cw_telemetry", "CW Telemetry", 4, 2, "OFF", "ON"},
 };
+static_assert(kStatusItemCount % 2 == 1, "the last line has a left item only");
 
+constexpr std::size_t kLabelWidth = 18;
+constexpr std::size_t kLeftValueWidth = 6;
 constexpr std::string_view kLineEnd = "\r\n";
+
+void appendPadded(std::string& report, std::string_view text, std::size_t width) {
+    report += text;
+    if (text.size() < width) report.append(width - text.size(), ' ');
+}
 
 }  // namespace
 
-void DecodeStatusWords(const TelemetryStore& store, int g, std::string& report) {
+std::array<StatusItem, kStatusItemCount> DecodeStatusItems(const TelemetryStore& store, int g) {
     std::array<double, 5> bytes{};
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = NumericValue(store.TlmData(kStatusCells[i][0], GroupRow(g, kStatusCells[i][1])));
     }
 
-    for (const StatusEntry& entry : kStatusEntries) {
-        const double value = bytes[static_cast<std::size_t>(entry.byte)];
-        const bool set = ByteBit(value, entry.bit);
-        switch (entry.item) {
-            case Item::Left:
-                report += set ? entry.whenSet : entry.whenClear;
-                break;
-            case Item::Right:
-                report += set ? entry.whenSet : entry.whenClear;
-                report += kLineEnd;
-                break;
-            case Item::EitherBoth: {
-                const bool secondSet = ByteBit(value, entry.secondBit);
-                if (set) (report += entry.whenSet) += kLineEnd;
-                if (secondSet) (report += entry.whenSecondSet) += kLineEnd;
-                if (!set && !secondSet) (report += entry.whenClear) += kLineEnd;
-                break;
-            }
-            case Item::LineEnd:
-                report += kLineEnd;
-                break;
+    std::array<StatusItem, kStatusItemCount> items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const StatusBits& bits = kStatusBits[i];
+        const double value = bytes[static_cast<std::size_t>(bits.byte)];
+        const bool set = ByteBit(value, bits.bit);
+        const bool secondSet = bits.secondBit >= 0 && ByteBit(value, bits.secondBit);
+        StatusItem& item = items[i];
+        item.key = bits.key;
+        item.label = bits.label;
+        if (set) {
+            item.value = bits.whenSet;
+            if (secondSet) item.alsoValue = bits.whenSecondSet;
+        } else {
+            item.value = secondSet ? bits.whenSecondSet : bits.whenClear;
         }
     }
+    return items;
+}
+
+void DecodeStatusWords(const TelemetryStore& store, int g, std::string& report) {
+    const auto items = DecodeStatusItems(store, g);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const StatusItem& item = items[i];
+        if (i % 2 == 0) {
+            report += "  ";
+            appendPadded(report, item.label, kLabelWidth);
+            appendPadded(report, item.value, kLeftValueWidth);
+            report += ":  ";
+            continue;
+        }
+        appendPadded(report, item.label, kLabelWidth);
+        (report += item.value) += kLineEnd;
+        if (!item.alsoValue.empty()) {
+            appendPadded(report, item.label, kLabelWidth);
+            (report += item.alsoValue) += kLineEnd;
+        }
+    }
+    report += kLineEnd;
 }
 
 }  // namespace kestrova

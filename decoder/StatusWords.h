@@ -1,10 +1,31 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "TlmStore.h"
 
 namespace kestrova {
+
+inline constexpr int kStatusItemCount = 21;
+
+// One switch or mode of a group as the report shows it.
+struct StatusItem {
+    std::string_view key;    // unique name for machine-readable output: "main_relay"
+    std::string_view label;  // "Main Relay"
+    std::string_view value;  // "ON", "1200bps", "---"
+    // The packet speed and the PCU level each take two bits that should never be set
+    // together. When both are, value holds the first bit's text ("1200bps") and this the
+    // second's ("9600bps"); otherwise it is empty.
+    std::string_view alsoValue;
+};
+
+// The status items of group g in report order: item 2i is the left and item 2i + 1 the
+// right item of line i + 1; the last item, CW Telemetry, stands alone on line 11.
+// Cells that are empty or not numbers read as 0.
+[[nodiscard]] std::array<StatusItem, kStatusItemCount> DecodeStatusItems(
+    const TelemetryStore& store, int g);
 
 // Appends the status lines of group g to the report: eleven lines pairing a left and a
 // right item, or twelve or thirteen when the two packet-speed bits or the two PCU-level

@@ -89,5 +89,48 @@ TEST(DecodeStatusWords, InvertsOnlyTheMainRelay) {
     EXPECT_EQ(statusLines(150, 0, 0, 0, 0).substr(0, firstLines.size()), firstLines);
 }
 
+// "key=value" for every item, with "+second" when both bits of an item are set.
+std::string itemsText(int byte1, int byte3) {
+    TelemetryStore store;
+    store.TlmData(0, 0) = std::to_string(byte1);
+    store.TlmData(2, 0) = std::to_string(byte3);
+    std::string text;
+    for (const StatusItem& item : DecodeStatusItems(store, 0)) {
+        text += std::string(item.key) + "=" + std::string(item.value);
+        if (!item.alsoValue.empty()) text += "+" + std::string(item.alsoValue);
+        text += " ";
+    }
+    return text;
+}
+
+TEST(DecodeStatusItems, NamesEveryItemAndKeepsBothBitsOfTheTwoBitItems) {
+    const struct {
+        const char* name;
+        int byte1;
+        int byte3;
+        std::string expected;
+    } cases[] = {
+        {"all clear", 0, 0,
+         "main_relay=ON dcm=OFF sram=OFF packet=OFF jta=OFF jtd=OFF gas=OFF sas=OFF uvc=OFF "
+         "uvc_level=1 pcu_mode=AUTO pcu_level=1 battery_mode=FULL battery_logic=FULL "
+         "data_collect_mode=--- data_replay_mode=--- packet_mode_hk=--- packet_mode_data=--- "
+         "digitalker_mode=OFF digital_tx=--- cw_telemetry=OFF "},
+        {"second bits only", 0x20, 0x10,
+         "main_relay=ON dcm=OFF sram=OFF packet=9600bps jta=OFF jtd=OFF gas=OFF sas=OFF uvc=OFF "
+         "uvc_level=1 pcu_mode=AUTO pcu_level=3 battery_mode=FULL battery_logic=FULL "
+         "data_collect_mode=--- data_replay_mode=--- packet_mode_hk=--- packet_mode_data=--- "
+         "digitalker_mode=OFF digital_tx=--- cw_telemetry=OFF "},
+        {"both bits", 0x30, 0x18,
+         "main_relay=ON dcm=OFF sram=OFF packet=1200bps+9600bps jta=OFF jtd=OFF gas=OFF sas=OFF "
+         "uvc=OFF uvc_level=1 pcu_mode=AUTO pcu_level=2+3 battery_mode=FULL battery_logic=FULL "
+         "data_collect_mode=--- data_replay_mode=--- packet_mode_hk=--- packet_mode_data=--- "
+         "digitalker_mode=OFF digital_tx=--- cw_telemetry=OFF "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(itemsText(c.byte1, c.byte3), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace kestrova
