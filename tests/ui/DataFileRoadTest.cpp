@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "AppState.h"
+#include "TlmCntr.h"
+#include "TlmOpSv.h"
+#include "UiDriver.h"
+
+namespace kestrova::ui {
+namespace {
+
+using test::Click;
+using test::Script;
+
+// Records what the progress window shows, on every pass of the event loop, which the
+// decode runs once per group.
+class ProgressWatch : public QObject {
+public:
+    ProgressWatch() {
+        timer_.setInterval(0);
+        connect(&timer_, &QTimer::timeout, this, &ProgressWatch::look);
+        timer_.start();
+    }
+    QStringList percents;
+    QList<int> barWidths;
+    int frameWidth = 0;
+
+private:
+    void look() {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() != "Tlmindi" || !top->isVisible()) continue;
+            const QString percent = top->findChild<QLabel*>("Label2")->text();
+            if (!percents.isEmpty() && percents.last() == percent) continue;
+            EXPECT_EQ(top->windowTitle(), "Indicator");
+            EXPECT_EQ(top->findChild<QLabel*>("Label1")->text(), "Analyzing now. Wait a moment.");
+            percents << percent;
+            barWidths << top->findChild<QLabel*>("Label4")->width();
+            frameWidth = top->findChild<QLabel*>("Label3")->width();
+        }
+    }
+    QTimer timer_;
+};
+
+QString Shown(const QByteArray& crlfText) {
+    return QString::fromLatin1(crlfText).replace("\r\n", "\n");
+}
+
+TEST(DataFileRoad, OpensTheSampleWithProgressAndShowsRawRowsAndReport) {
+    test::TempCurrentFolder folder;
+    folder.addFixture("sample12.txt");
+    AppState state;
+    TlmCntr window(state);
+    window.show();
+
+    ProgressWatch progress;
+    QString nowFile, title, dataFile, raw, report;
+    {
+        Script script;
+        script
+            .when("TlmOpSv",
+                  [&](QWidget* fileWindow) {
+                      test::PickFile(fileWindow, "sample12.txt");
+                      nowFile = test::Child<QLineEdit>(fileWindow, "NowFile")->text();
+                      Click(fileWindow, "OkFile");
+                  })
+            .when("TlmDecd", [&](QWidget* analysis) {
+                title = analysis->windowTitle();
+                dataFile = test::Child<QLabel>(analysis, "TlmFile")->text();
+                raw = test::Child<QPlainTextEdit>(analysis, "Text2")->toPlainText();
+                report = test::Child<QPlainTextEdit>(analysis, "Text1")->toPlainText();
+                analysis->close();
+            });
+        Click(&window, "OpenComd");
+    }
+    EXPECT_EQ(nowFile, "sample12.txt");
+    EXPECT_EQ(title, "kestrova PSK Telemetry Analysis");
+    EXPECT_EQ(dataFile, folder.file("sample12.txt"));
+    EXPECT_EQ(raw, Shown(test::ReadAll(folder.file("sample12.txt"))));
+    EXPECT_EQ(report, Shown(test::SampleReport()));
+    EXPECT_TRUE(
+        report.startsWith("---------\n Data 1\n---------\n  Main Relay        ON    :  DCM"));
+    EXPECT_EQ(progress.percents, QStringList({"50 %", "100 %"}));
+    ASSERT_EQ(progress.barWidths.size(), 2);
+    EXPECT_EQ(progress.barWidths[1], progress.frameWidth);
+    EXPECT_EQ(test::Child<QLabel>(&window, "GetFile")->text(), folder.file("sample12.txt"));
+    EXPECT_EQ(state.TlmFile(), folder.file("sample12.txt"));
+    EXPECT_EQ(state.store.groupCount(), 2);
+    // The analysis window's close box ends the road at the main window.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(DataFileRoad, CancelClearsTheGridsAndReturnsToTheFileWindow) {
+    test::TempCurrentFolder folder;
+    folder.addFixture("sample12.txt");
+    AppState state;
+    TlmCntr window(state);
+    window.show();
+
+    int groupsWhileShown = 0;
+    QString secondTitle;
+    {
+        Script script;
+        script
+            .when("TlmOpSv",
+                  [](QWidget* fileWindow) {
+                      // A double-click on a name opens the file at once.
+                      auto* list = test::Child<QListWidget>(fileWindow, "File1");
+                      QListWidgetItem* item = list->findItems("sample12.txt", Qt::MatchExactly)[0];
+                      const QPoint at = list->visualItemRect(item).center();
+                      QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+                      QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+                      QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+                  })
+            .when("TlmDecd",
+                  [&](QWidget* analysis) {
+                      groupsWhileShown = state.store.groupCount();
+                      QTest::keyClick(analysis, Qt::Key_Escape);
+                  })
+            .when("TlmOpSv", [&](QWidget* fileWindow) {
+                secondTitle = fileWindow->windowTitle();
+                Click(fileWindow, "NoFile");
+            });
+        Click(&window, "OpenComd");
+    }
+    EXPECT_EQ(groupsWhileShown, 2);
+    EXPECT_EQ(secondTitle, "kestrova Data File Open");
+    EXPECT_EQ(state.store.groupCount(), 0);
+    EXPECT_EQ(state.store.TlmData(0, 0), "");
+    EXPECT_EQ(state.store.TlmValue(5, 1).str(), "        ");
+    EXPECT_EQ(state.store.LastGroup, 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(DataFileRoad, DataErrorShowsWhereInTheDetails) {
+    test::TempCurrentFolder folder;
+    test::WriteAll(folder.file("bad.txt"), "9C 03 63 08 01 5B 00 01 00 00\r\n00 00\r\n00 00\r\n");
+    AppState state;
+    TlmCntr window(state);
+    window.show();
+
+    test::SeenMessage message;
+    {
+        Script script;
+        script
+            .when("TlmOpSv",
+                  [](QWidget* fileWindow) {
+                      test::PickFile(fileWindow, "bad.txt");
+                      Click(fileWindow, "OkFile");
+                  })
+            .when("kestrovaMessage", test::ReadMessage(&message));
+        Click(&window, "OpenComd");
+    }
+    EXPECT_EQ(message.title, "kestrova");
+    EXPECT_EQ(message.text, "Data Error");
+    EXPECT_EQ(message.detail, "line 4: the first byte is missing");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(DataFileRoad, AFileThatCannotBeReadKeepsTheUserInTheFileWindow) {
+    struct Case {
+        const char* name;
+        qsizetype size;  // -1: no such file
+        const char* messageStart;
+    };
+    const Case cases[] = {
+        {"missing.txt", -1, "Cannot open "},
+        {"huge.txt", 1024 * 1024 + 1, "The file "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempCurrentFolder folder;
+        if (c.size >= 0) test::WriteAll(folder.file(c.name), QByteArray(c.size, '0'));
+        AppState state;
+        TlmCntr window(state);
+        window.show();
+        state.store.TlmData(1, 0) = "3";
+
+        test::SeenMessage message;
+        QString titleAfter;
+        {
+            Script script;
+            script
+                .when("TlmOpSv",
+                      [&](QWidget* fileWindow) {
+                          test::TypeName(fileWindow, c.name);
+                          Click(fileWindow, "OkFile");
+                      })
+                .when("kestrovaMessage", test::ReadMessage(&message))
+                .when("TlmOpSv", [&](QWidget* fileWindow) {
+                    titleAfter = fileWindow->windowTitle();
+                    Click(fileWindow, "NoFile");
+                });
+            Click(&window, "OpenComd");
+        }
+        EXPECT_TRUE(message.text.startsWith(c.messageStart)) << message.text.toStdString();
+        EXPECT_TRUE(message.text.contains(folder.file(c.name))) << message.text.toStdString();
+        EXPECT_EQ(titleAfter, "kestrova Datafile Selection");
+        EXPECT_EQ(state.store.TlmData(1, 0), "3");
+    }
+}
+
+TEST(DataFileRoad, TheFileWindowMovesTheCurrentFolder) {
+    test::TempCurrentFolder folder;
+    QDir(folder.path()).mkdir("pass2");
+    const QString sub = folder.file("pass2");
+    test::WriteAll(sub + "/sample12.txt", test::ReadAll(KESTROVA_FIXTURES "/sample12.txt"));
+    AppState state;
+    TlmCntr window(state);
+    window.show();
+
+    QStringList listedInSub;
+    {
+        Script script;
+        script
+            .when("TlmOpSv",
+                  [&](QWidget* fileWindow) {
+                      auto* dirs = test::Child<QTreeWidget>(fileWindow, "Dir1");
+                      const QList<QTreeWidgetItem*> found =
+                          dirs->findItems("pass2", Qt::MatchExactly | Qt::MatchRecursive);
+                      ASSERT_EQ(found.size(), 1);
+                      emit dirs->itemDoubleClicked(found[0], 0);
+                      listedInSub = test::ListedFiles(fileWindow);
+                      test::PickFile(fileWindow, "sample12.txt");
+                      Click(fileWindow, "OkFile");
+                  })
+            .when("TlmDecd", [](QWidget* analysis) { analysis->close(); });
+        Click(&window, "OpenComd");
+    }
+    EXPECT_EQ(listedInSub, QStringList{"sample12.txt"});
+    EXPECT_EQ(QDir::currentPath(), sub);
+    TlmOpSv next(state);
+    EXPECT_EQ(next.folder(), sub);
+}
+
+}  // namespace
+}  // namespace kestrova::ui

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QRect>
+#include <QSize>
+
+#include "FileLogic.h"
+#include "UiDriver.h"
+#include "WindowUtil.h"
+
+namespace kestrova::ui {
+namespace {
+
+TEST(MatchesFilePattern, ListsAsTheFileTypeBoxAsks) {
+    struct Case {
+        const char* name;
+        const char* patterns;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"sample12.txt", "*.*", true},
+        {"README", "*.*", true},
+        {"README", "*", true},
+        {"SAMPLE.TXT", "*.txt", true},
+        {"sample.txt", "*.TXT", true},
+        {"sample.dat", "*.txt", false},
+        {"sample.txt.bak", "*.txt", false},
+        {"README", "*.txt", false},
+        {"pass.dat", "*.txt;*.dat", true},
+        {"pass.DAT", " *.txt ; *.dat ", true},
+        {"pass.log", "*.txt;*.dat", false},
+        {"a1.txt", "a?.txt", true},
+        {"a12.txt", "a?.txt", false},
+        {"anything", "", true},
+        {"anything", " ; ", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " / " + c.patterns);
+        EXPECT_EQ(MatchesFilePattern(QString::fromLatin1(c.name), QString::fromLatin1(c.patterns)),
+                  c.listed);
+    }
+}
+
+TEST(ComposePath, JoinsFolderAndNameWithOneSeparator) {
+    struct Case {
+        const char* folder;
+        const char* name;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"/home/ham", "pass1.txt", "/home/ham/pass1.txt"},
+        {"/", "pass1.txt", "/pass1.txt"},
+        {"/home/ham/", "pass1.txt", "/home/ham/pass1.txt"},
+        {"/home/ham", "old/pass1.txt", "/home/ham/old/pass1.txt"},
+        {"/home/ham", "/tmp/pass1.txt", "/tmp/pass1.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ComposePath(QString::fromLatin1(c.folder), QString::fromLatin1(c.name)),
+                  QString::fromLatin1(c.path));
+    }
+}
+
+TEST(ModeWords, ConfirmAndReturn) {
+    struct Case {
+        const char* plain;
+        const char* confirmed;
+    };
+    const Case cases[] = {
+        {"SAVE", "SAVEOK"}, {"GRAPH", "GRAPHOK"}, {"ORES", "ORESOK"}, {"OPEN", "OPEN"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plain);
+        EXPECT_EQ(ConfirmedWord(QString::fromLatin1(c.plain)), QString::fromLatin1(c.confirmed));
+        EXPECT_EQ(PlainWord(QString::fromLatin1(c.confirmed)), QString::fromLatin1(c.plain));
+    }
+    EXPECT_EQ(PlainWord(QStringLiteral("SAVE")), QStringLiteral("SAVE"));
+    EXPECT_EQ(ConfirmedWord(QStringLiteral("SAVEOK")), QStringLiteral("SAVEOK"));
+}
+
+TEST(WriteTextFile, WritesLatin1TextAndOneLineEnd) {
+    test::TempCurrentFolder folder;
+    QString reason;
+    ASSERT_TRUE(WriteTextFile(folder.file("out.txt"), QStringLiteral("A\r\nB\r\n"), &reason));
+    EXPECT_EQ(test::ReadAll(folder.file("out.txt")), QByteArray("A\r\nB\r\n\r\n"));
+}
+
+TEST(WriteTextFile, ReportsWhyAWriteFailed) {
+    test::TempCurrentFolder folder;
+    QString reason;
+    EXPECT_FALSE(WriteTextFile(folder.file("missing/out.txt"), QStringLiteral("A"), &reason));
+    EXPECT_FALSE(reason.isEmpty());
+}
+
+TEST(CentredTopLeft, SplitsTheFreeSpace) {
+    struct Case {
+        QRect screen;
+        QSize window;
+        double divisor;
+        QPoint topLeft;
+    };
+    const Case cases[] = {
+        {QRect(0, 0, 800, 600), QSize(200, 100), 2.0, QPoint(300, 250)},
+        {QRect(0, 0, 800, 600), QSize(201, 101), 2.0, QPoint(299, 249)},
+        {QRect(0, 0, 800, 600), QSize(200, 100), 1.5, QPoint(300, 333)},
+        {QRect(0, 0, 800, 600), QSize(1000, 700), 2.0, QPoint(-100, -50)},
+        {QRect(1920, 0, 1280, 1024), QSize(280, 24), 2.0, QPoint(2420, 500)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CentredTopLeft(c.screen, c.window, c.divisor), c.topLeft);
+    }
+}
+
+TEST(TwipsToPixels, UsesFourteenHundredFortyPerInch) {
+    EXPECT_EQ(TwipsToPixels(1440, 96), 96);
+    EXPECT_EQ(TwipsToPixels(3480, 96), 232);
+    EXPECT_EQ(TwipsToPixels(1395, 96), 93);
+    EXPECT_EQ(TwipsToPixels(3000, 120), 250);
+    EXPECT_EQ(TwipsToPixels(0, 96), 0);
+}
+
+}  // namespace
+}  // namespace kestrova::ui
