@@ -1,0 +1,46 @@
+#include "PrintPicture.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <algorithm>
+
+namespace kestrova::ui {
+
+namespace {
+// Names the printer for a message: the PDF file, or the printer's name.
+QString PrinterLabel(const QPrinter& printer) {
+    const QString name = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
+                                                                       : printer.printerName();
+    return name.isEmpty() ? QStringLiteral("the printer") : name;
+}
+}  // namespace
+
+QRectF FitOnPage(const QSizeF& picture, const QRectF& page) {
+    if (picture.isEmpty() || page.isEmpty()) return QRectF(page.topLeft(), QSizeF());
+    const double scale = std::min(page.width() / picture.width(), page.height() / picture.height());
+    const QSizeF size = picture * scale;
+    return QRectF(page.left() + (page.width() - size.width()) / 2, page.top(), size.width(),
+                  size.height());
+}
+
+bool PrintPicture(QPrinter& printer, const QImage& image, QString* error) {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        *error = QStringLiteral("Could not print on %1: the printer did not start.")
+                     .arg(PrinterLabel(printer));
+        return false;
+    }
+    // The painter's origin is the corner of the printable area.
+    const QRectF page(QPointF(0, 0),
+                      printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    painter.drawImage(FitOnPage(QSizeF(image.size()), page), image);
+    if (!painter.end()) {
+        *error = QStringLiteral("Could not print on %1: the document could not be finished.")
+                     .arg(PrinterLabel(printer));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kestrova::ui

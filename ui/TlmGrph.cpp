@@ -1,0 +1,279 @@
+#include "TlmGrph.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "AppState.h"
+#include "ChannelMenu.h"
+#include "ChoosePrinter.h"
+#include "FileLogic.h"
+#include "TlmGphA.h"
+#include "TlmMsgp.h"
+#include "TlmOpSv.h"
+#include "TlmOres.h"
+#include "WindowUtil.h"
+
+namespace kestrova::ui {
+
+namespace {
+constexpr double kTextPointSize = 9.75;
+constexpr double kButtonPointSize = 11.25;
+// Text1's 7515 x 5715 twips and the buttons' 1095 x 705 twips at 96 dots per inch.
+constexpr int kTextWidthPx = 501;
+constexpr int kTextHeightPx = 381;
+constexpr int kButtonWidthPx = 73;
+constexpr int kButtonHeightPx = 47;
+// The buttons start 780 twips below the top of Text1.
+constexpr int kButtonsDropPx = 52;
+
+QString ShownText(const QString& text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+// The Select menu; its item names are those of BarChannels.
+std::vector<ChannelMenuEntry> SelectMenuEntries() {
+    const auto item = [](const char* name, const char* caption) {
+        return ChannelMenuEntry{QString::fromLatin1(name), QString::fromLatin1(caption), {}};
+    };
+    return {
+        {QStringLiteral("Amp"),
+         QStringLiteral("Current"),
+         {item("SunAmp", "Solar Current"), item("BatAmp", "Battery Current")}},
+        {QStringLiteral("Vol"),
+         QStringLiteral("Voltage"),
+         {item("BatAVol", "Battery Voltage"), item("BatBVol", "Battery Middle Voltage"),
+          item("BusVol", "Bus Voltage"), item("Vol5", "+5V Stabilizer Voltage"),
+          item("Vol_5", "-5V Stabilizer Voltage"), item("Vol10", "+10V Stabilizer Votage")}},
+        {QStringLiteral("Watt"),
+         QStringLiteral("Power"),
+         {item("AnalWatt", "Analog  Tx Power"), item("DegiWatt", "Degital Tx Power")}},
+        {QStringLiteral("Temp"),
+         QStringLiteral("Temperature"),
+         {item("BatTemp", "Battery Cell Temp."), item("KouTemp1", "Structure Temp. 1"),
+          item("KouTemp2", "Structure Temp. 2"), item("KouTemp3", "Structure Temp. 3"),
+          item("KouTemp4", "Structure Temp. 4"), item("SunTemp1", "Solar Panel Temp. 1"),
+          item("SunTemp2", "Solar Panel Temp. 2"), item("SunTemp3", "Solar Panel Temp. 3"),
+          item("DegiTemp", "Digital Tx Temp.")}},
+        item("Spin", "Spin Period"),
+        item("SunAngle", "Sun Angle"),
+    };
+}
+}  // namespace
+
+TlmGrph::TlmGrph(AppState& state, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      state_(state),
+      menuBar_(new QMenuBar(this)),
+      s_(nullptr),
+      tlmFile_(new QLabel(this)),
+      text1_(new QPlainTextEdit(this)),
+      allComd_(new QPushButton(QStringLiteral("ALL"), this)),
+      seleComd_(new QPushButton(QStringLiteral("Select"), this)),
+      saveComd_(new QPushButton(QStringLiteral("Save"), this)),
+      prntComd_(new QPushButton(QStringLiteral("Print"), this)),
+      oresenComd_(new QPushButton(QStringLiteral("Line"), this)),
+      noFile_(new QPushButton(QStringLiteral("Cancel"), this)),
+      endComd_(new QPushButton(QStringLiteral("Exit"), this)) {
+    setObjectName(QStringLiteral("TlmGrph"));
+    setWindowTitle(QStringLiteral("kestrova Bargraph"));
+    setSizeGripEnabled(true);
+
+    auto* label1 = new QLabel(QStringLiteral(": File Name"), this);
+    label1->setObjectName(QStringLiteral("Label1"));
+    tlmFile_->setObjectName(QStringLiteral("TlmFile"));
+    text1_->setObjectName(QStringLiteral("Text1"));
+    allComd_->setObjectName(QStringLiteral("AllComd"));
+    seleComd_->setObjectName(QStringLiteral("SeleComd"));
+    saveComd_->setObjectName(QStringLiteral("SaveComd"));
+    prntComd_->setObjectName(QStringLiteral("PrntComd"));
+    oresenComd_->setObjectName(QStringLiteral("OresenComd"));
+    noFile_->setObjectName(QStringLiteral("NoFile"));
+    endComd_->setObjectName(QStringLiteral("EndComd"));
+
+    // The bars of all lines start in one column only in a fixed-pitch font.
+    const QFont fixed = FixedPitchFont(kTextPointSize);
+    QFont bold = FixedPitchFont(kButtonPointSize);
+    bold.setBold(true);
+
+    tlmFile_->setFont(fixed);
+    tlmFile_->setFrameStyle(QFrame::Panel | QFrame::Plain);
+    tlmFile_->setTextFormat(Qt::PlainText);
+    // A long path must not widen the window; the label shows what fits.
+    tlmFile_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    tlmFile_->setMinimumHeight(tlmFile_->sizeHint().height() + 8);
+    label1->setFont(bold);
+
+    text1_->setReadOnly(true);
+    text1_->setFont(fixed);
+    text1_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text1_->setMinimumSize(kTextWidthPx, kTextHeightPx);
+    QPalette blue = text1_->palette();
+    blue.setColor(QPalette::Text, Qt::blue);
+    text1_->setPalette(blue);
+
+    auto* fileRow = new QHBoxLayout;
+    fileRow->setSpacing(16);
+    fileRow->addWidget(tlmFile_, 3);
+    fileRow->addWidget(label1, 2);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(2);
+    buttons->addSpacing(kButtonsDropPx);
+    for (QPushButton* button :
+         {allComd_, seleComd_, saveComd_, prntComd_, oresenComd_, noFile_, endComd_}) {
+        button->setFont(bold);
+        button->setAutoDefault(false);
+        button->setMinimumSize(kButtonWidthPx, kButtonHeightPx);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+
+    createMenus();
+
+    auto* layout = new QGridLayout(this);
+    layout->setMenuBar(menuBar_);
+    layout->setContentsMargins(28, 12, 20, 12);
+    layout->setHorizontalSpacing(24);
+    layout->setVerticalSpacing(20);
+    layout->addLayout(fileRow, 0, 0);
+    layout->addWidget(text1_, 1, 0);
+    layout->addLayout(buttons, 1, 1);
+    layout->setColumnStretch(0, 1);
+    layout->setRowStretch(1, 1);
+
+    connect(allComd_, &QPushButton::clicked, this, &TlmGrph::onAllComdClicked);
+    connect(seleComd_, &QPushButton::clicked, this, &TlmGrph::onSeleComdClicked);
+    connect(saveComd_, &QPushButton::clicked, this, &TlmGrph::onSaveComdClicked);
+    connect(prntComd_, &QPushButton::clicked, this, &TlmGrph::onPrntComdClicked);
+    connect(oresenComd_, &QPushButton::clicked, this, &TlmGrph::onOresenComdClicked);
+    connect(noFile_, &QPushButton::clicked, this, &TlmGrph::onNoFileClicked);
+    connect(endComd_, &QPushButton::clicked, this, &TlmGrph::onEndComdClicked);
+
+    resize(sizeHint());
+    CentreOnScreen(this);
+}
+
+void TlmGrph::createMenus() {
+    QAction* all = menuBar_->addAction(QStringLiteral("   ALL(&A)"));
+    all->setObjectName(QStringLiteral("A"));
+    connect(all, &QAction::triggered, this, &TlmGrph::onAllComdClicked);
+
+    s_ = menuBar_->addMenu(QStringLiteral("Select(&S)"));
+    s_->setObjectName(QStringLiteral("S"));
+    for (QAction* action : AddChannelEntries(s_, SelectMenuEntries())) {
+        const BarChannel* channel = FindBarChannel(action->objectName().toStdString());
+        connect(action, &QAction::triggered, this,
+                [this, channel] { onChannelItemTriggered(*channel); });
+    }
+
+    QAction* line = menuBar_->addAction(QStringLiteral("Line(&L)"));
+    line->setObjectName(QStringLiteral("Oresen"));
+    connect(line, &QAction::triggered, this, &TlmGrph::onOresenComdClicked);
+}
+
+void TlmGrph::setDataFile(const QString& path) {
+    tlmFile_->setText(path);
+    tlmFile_->setToolTip(path);
+}
+
+void TlmGrph::keyPressEvent(QKeyEvent* event) {
+    // Escape presses Cancel, which forgets the channel; the close box keeps it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        noFile_->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TlmGrph::showText(const QString& text) {
+    text_ = text;
+    text1_->setPlainText(ShownText(text));
+}
+
+bool TlmGrph::haveGraph() {
+    if (!text_.isEmpty()) return true;
+    ShowMessage(this, QStringLiteral("Press Select button."));
+    return false;
+}
+
+void TlmGrph::onChannelItemTriggered(const BarChannel& channel) {
+    state_.Title = QString::fromLatin1(channel.title.data(), qsizetype(channel.title.size()));
+    showText(QString::fromStdString(BuildChannelBarText(state_.store, channel)));
+    tag_.clear();
+    // A line needs two groups; a file of one group gets its bars and no question.
+    if (state_.store.LastGroup == 0) return;
+    {
+        TlmMsgp question(tag_, this);
+        question.exec();
+    }
+    if (tag_ == kAnswerYes) OpenLineGraph(state_, this);
+}
+
+void TlmGrph::onAllComdClicked() {
+    state_.Title.clear();
+    BusyPointer busy;
+    showText(QString::fromStdString(BuildAllBarText(state_.store)));
+}
+
+void TlmGrph::onSeleComdClicked() {
+    s_->popup(QCursor::pos());
+}
+
+void TlmGrph::onSaveComdClicked() {
+    if (!haveGraph()) return;
+    TlmOpSv fileWindow(state_, this);
+    fileWindow.Prepare(kModeGraph, QStringLiteral("kestrova Save with filename"));
+    fileWindow.setTextToSave(text_);
+    fileWindow.exec();
+}
+
+void TlmGrph::onPrntComdClicked() {
+    if (!haveGraph()) return;
+    QPrinter& printer = state_.printer();
+    if (!ChoosePrinter(printer, this)) return;
+    QString error;
+    if (!PrintText(printer, text_ + QStringLiteral("\r\n"), &error)) ShowMessage(this, error);
+}
+
+void TlmGrph::onOresenComdClicked() {
+    if (state_.store.LastGroup == 0) {
+        ShowMessage(this, QStringLiteral("Select the datafile over two data."));
+        return;
+    }
+    if (state_.Title.isEmpty()) {
+        ShowMessage(this, QStringLiteral("Press Select button."));
+        return;
+    }
+    OpenLineGraph(state_, this);
+}
+
+void TlmGrph::onNoFileClicked() {
+    state_.Title.clear();
+    reject();
+}
+
+void TlmGrph::onEndComdClicked() {
+    EndProgram();
+}
+
+void OpenBarGraph(AppState& state, QWidget* opener, const QString& dataFilePath) {
+    TlmGrph window(state, opener);
+    window.setDataFile(dataFilePath);
+    window.exec();
+}
+
+}  // namespace kestrova::ui

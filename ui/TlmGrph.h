@@ -1,0 +1,75 @@
+#pragma once
+
+// The bar graph window: the text bar graphs of the decoded file, and the way to its line
+// graphs.
+
+#include <QDialog>
+#include <QString>
+
+#include "BarGraph.h"
+
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kestrova::ui {
+
+class AppState;
+
+// Shows the bar graph of one channel or of all channels, saves and prints it, and opens
+// the line graph window for the channel picked last, whose title it keeps in the run's
+// Title so that it outlives the window. Cancel (also Escape) clears Title; the close box
+// keeps it. Both end exec() with Rejected.
+class TlmGrph : public QDialog {
+    Q_OBJECT
+
+public:
+    TlmGrph(AppState& state, QWidget* parent = nullptr);
+
+    // The caption of the TlmFile label: the path of the data file.
+    void setDataFile(const QString& path);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void onChannelItemTriggered(const BarChannel& channel);
+    void onAllComdClicked();
+    void onSeleComdClicked();
+    void onSaveComdClicked();
+    void onPrntComdClicked();
+    void onOresenComdClicked();
+    void onNoFileClicked();
+    void onEndComdClicked();
+
+    void createMenus();
+    void showText(const QString& text);
+    // Beeps and says "Press Select button." when no graph is shown; true when one is.
+    bool haveGraph();
+
+    AppState& state_;
+    // The answer word of the line graph question: "PoYes" after Yes.
+    QString tag_;
+    // The graph shown, with the CR LF line ends it is saved and printed with.
+    QString text_;
+
+    QMenuBar* menuBar_;
+    QMenu* s_;
+    QLabel* tlmFile_;
+    QPlainTextEdit* text1_;
+    QPushButton* allComd_;
+    QPushButton* seleComd_;
+    QPushButton* saveComd_;
+    QPushButton* prntComd_;
+    QPushButton* oresenComd_;
+    QPushButton* noFile_;
+    QPushButton* endComd_;
+};
+
+// Shows the bar graph window modally above opener for the data file at dataFilePath.
+void OpenBarGraph(AppState& state, QWidget* opener, const QString& dataFilePath);
+
+}  // namespace kestrova::ui

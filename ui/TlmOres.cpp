@@ -1,0 +1,160 @@
+#include "TlmOres.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include "AppState.h"
+#include "BmpFile.h"
+#include "ChannelMenu.h"
+#include "ChoosePrinter.h"
+#include "FileLogic.h"
+#include "PrintPicture.h"
+#include "TlmOpSv.h"
+#include "WindowUtil.h"
+
+namespace kestrova::ui {
+
+namespace {
+
+// The Select menu: groups of items of OresenChannels, captioned by the table.
+std::vector<ChannelMenuEntry> SelectMenuEntries() {
+    const auto item = [](const char* name) {
+        const OresenChannel* channel = FindOresenChannelByMenuItem(name);
+        return ChannelMenuEntry{
+            QString::fromLatin1(name),
+            QString::fromLatin1(channel->caption.data(), qsizetype(channel->caption.size())),
+            {}};
+    };
+    return {
+        {QStringLiteral("Amp"), QStringLiteral("Current"), {item("SunAmp"), item("BatAmp")}},
+        {QStringLiteral("Vol"),
+         QStringLiteral("Voltage"),
+         {item("BatAVol"), item("BatBVol"), item("BusVol"), item("Vol5"), item("Vol_5"),
+          item("Vol10")}},
+        {QStringLiteral("Watt"), QStringLiteral("Power"), {item("AnalWatt"), item("DegiWatt")}},
+        {QStringLiteral("Temp"),
+         QStringLiteral("Temperrature"),
+         {item("ButTemp"), item("KouTemp1"), item("KouTemp2"), item("KouTemp3"), item("KouTemp4"),
+          item("SunTemp1"), item("SunTemp2"), item("SunTemp3"), item("DegiTemp")}},
+        item("Spin"),
+        item("SunAngle"),
+    };
+}
+
+}  // namespace
+
+TlmOres::TlmOres(AppState& state, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      state_(state),
+      surface_(QSize(kOresenWidthPx, kOresenHeightPx), kOresenFontPt),
+      menuBar_(new QMenuBar(this)),
+      picture_(new QLabel(this)) {
+    setObjectName(QStringLiteral("TlmOres"));
+    setWindowTitle(QStringLiteral("kestrova Linegraph"));
+    picture_->setObjectName(QStringLiteral("Picture"));
+    picture_->setFixedSize(kOresenWidthPx, kOresenHeightPx);
+
+    createMenus();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setMenuBar(menuBar_);
+    layout->addWidget(picture_);
+
+    // A new window is blank white, so the frame goes on without clearing first.
+    DrawOresenAxes(surface_, state_.store);
+    if (const OresenChannel* channel = FindOresenChannelByTitle(state_.Title.toStdString())) {
+        DrawOresenTrace(surface_, state_.store, *channel);
+    }
+    showPicture();
+
+    setFixedSize(sizeHint());
+    CentreOnScreen(this);
+}
+
+void TlmOres::createMenus() {
+    QMenu* select = menuBar_->addMenu(QStringLiteral("Select(&L)"));
+    select->setObjectName(QStringLiteral("Oresen"));
+    for (QAction* action : AddChannelEntries(select, SelectMenuEntries())) {
+        const OresenChannel* channel =
+            FindOresenChannelByMenuItem(action->objectName().toStdString());
+        connect(action, &QAction::triggered, this,
+                [this, channel] { onChannelItemTriggered(*channel); });
+    }
+
+    struct Command {
+        const char* name;
+        const char* caption;
+        void (TlmOres::*handler)();
+    };
+    const Command commands[] = {
+        {"Save", "Save(&S)", &TlmOres::onSaveTriggered},
+        {"Print", "Print(&P)", &TlmOres::onPrintTriggered},
+        {"Back", "Cancel(&C)", &TlmOres::onBackTriggered},
+        {"End", "Exit(&E)", &TlmOres::onEndTriggered},
+    };
+    for (const Command& command : commands) {
+        QAction* action = menuBar_->addAction(QString::fromLatin1(command.caption));
+        action->setObjectName(QString::fromLatin1(command.name));
+        connect(action, &QAction::triggered, this, command.handler);
+    }
+}
+
+void TlmOres::showPicture() {
+    picture_->setPixmap(QPixmap::fromImage(surface_.image()));
+}
+
+void TlmOres::onChannelItemTriggered(const OresenChannel& channel) {
+    surface_.clear();
+    DrawOresenAxes(surface_, state_.store);
+    DrawOresenTrace(surface_, state_.store, channel);
+    showPicture();
+}
+
+void TlmOres::onSaveTriggered() {
+    // No extension is added to the name, so the user is reminded to type one.
+    ShowMessage(this, QStringLiteral("BMP file extension !"));
+    {
+        TlmOpSv fileWindow(state_, this);
+        fileWindow.Prepare(kModeOres, QStringLiteral("kestrova Save with BMP"));
+        if (fileWindow.exec() == QDialog::Accepted) nowFile_ = fileWindow.handedName();
+    }
+    if (!nowFile_.isEmpty()) {
+        // The file window made its folder the current one; the name is relative to it.
+        const QString path = QDir::current().absoluteFilePath(nowFile_);
+        QString reason;
+        if (!SaveBmpFile(surface_.image(), path, reason)) {
+            ShowMessage(this,
+                        QStringLiteral("The file %1 could not be saved: %2").arg(path, reason));
+        }
+    }
+    nowFile_.clear();
+}
+
+void TlmOres::onPrintTriggered() {
+    QPrinter& printer = state_.printer();
+    if (!ChoosePrinter(printer, this)) return;
+    QString error;
+    if (!PrintPicture(printer, surface_.image(), &error)) ShowMessage(this, error);
+}
+
+void TlmOres::onBackTriggered() {
+    reject();
+}
+
+void TlmOres::onEndTriggered() {
+    EndProgram();
+}
+
+void OpenLineGraph(AppState& state, QWidget* opener) {
+    TlmOres window(state, opener);
+    window.exec();
+}
+
+}  // namespace kestrova::ui

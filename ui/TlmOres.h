@@ -1,0 +1,55 @@
+#pragma once
+
+// The line graph window: one channel across the groups of the decoded file, as a picture.
+
+#include <QDialog>
+#include <QImage>
+#include <QString>
+
+#include "Oresen.h"
+#include "QImageSurface.h"
+
+class QLabel;
+class QMenuBar;
+
+namespace kestrova::ui {
+
+class AppState;
+
+// Owns the picture of the line graph, drawn when the window is made for the channel whose
+// title the bar graph window keeps in the run's Title (the frame alone when none matches),
+// and redrawn for every channel picked from its menu. The picture is shown unchanged,
+// saved as a BMP file and printed. Cancel and the close box end exec() with Rejected.
+class TlmOres : public QDialog {
+    Q_OBJECT
+
+public:
+    TlmOres(AppState& state, QWidget* parent = nullptr);
+
+    const QImage& picture() const { return surface_.image(); }
+
+private:
+    void onChannelItemTriggered(const OresenChannel& channel);
+    void onSaveTriggered();
+    void onPrintTriggered();
+    void onBackTriggered();
+    void onEndTriggered();
+
+    void createMenus();
+    void showPicture();
+
+    AppState& state_;
+    // Kept for the window's life: the font a trace leaves behind carries over to the
+    // labels of the next drawing.
+    QImageSurface surface_;
+    // The name the file window hands back for a picture; empty outside a Save.
+    QString nowFile_;
+
+    QMenuBar* menuBar_;
+    QLabel* picture_;
+};
+
+// Shows the line graph window modally above opener.
+void OpenLineGraph(AppState& state, QWidget* opener);
+
+}  // namespace kestrova::ui
