@@ -75,8 +75,10 @@ int RunLine(const Arguments& args, std::ostream& /*out*/, std::ostream& err) {
     DrawOresenTrace(surface, store, *channel);
 
     const std::string& outPath = args[2];
+    const QString outName = QFile::decodeName(outPath.c_str());
+    const bool png = outName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
     QString error;
-    if (!SaveBmpFile(surface.image(), QFile::decodeName(outPath.c_str()), error)) {
+    if (!(png ? SavePngFile : SaveBmpFile)(surface.image(), outName, error)) {
         PrintError(err, "cannot write \"" + outPath + "\": " + error.toStdString());
         return kExitCantCreate;
     }

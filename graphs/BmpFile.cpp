@@ -4,13 +4,15 @@
 
 namespace kestrova {
 
-bool SaveBmpFile(const QImage& image, const QString& path, QString& error) {
+namespace {
+
+bool savePicture(const QImage& image, const QString& path, const char* format, QString& error) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         error = file.errorString();
         return false;
     }
-    if (!image.save(&file, "BMP")) {
+    if (!image.save(&file, format)) {
         error = file.error() != QFileDevice::NoError
                     ? file.errorString()
                     : QStringLiteral("the picture could not be encoded");
@@ -22,6 +24,16 @@ bool SaveBmpFile(const QImage& image, const QString& path, QString& error) {
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool SaveBmpFile(const QImage& image, const QString& path, QString& error) {
+    return savePicture(image, path, "BMP", error);
+}
+
+bool SavePngFile(const QImage& image, const QString& path, QString& error) {
+    return savePicture(image, path, "PNG", error);
 }
 
 }  // namespace kestrova

@@ -70,6 +70,44 @@ TEST(LineCommand, SavesTwentyGroups) {
     std::remove(kOut.c_str());
 }
 
+std::uint32_t bigEndian32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    }
+    return value;
+}
+
+TEST(LineCommand, WritesPngWhenTheNameEndsInPng) {
+    const std::string pngSignature = "\x89PNG\r\n\x1a\n";
+    const struct {
+        const char* name;
+        bool png;
+    } cases[] = {
+        {"graph.png", true},
+        {"GRAPH.Png", true},
+        {"graph.png.bmp", false},
+        {"graph", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = "/tmp/kestrova-line-test-" + std::string(c.name);
+        const auto run = RunCli({"line", kSample, "BatAVol", out});
+        EXPECT_EQ(run.exitCode, 0);
+        if (c.png) {
+            const std::string bytes = ReadFileBytes(out);
+            ASSERT_GE(bytes.size(), 24u);
+            EXPECT_EQ(bytes.substr(0, 8), pngSignature);
+            EXPECT_EQ(bytes.substr(12, 4), "IHDR");
+            EXPECT_EQ(bigEndian32(bytes, 16), 651u);
+            EXPECT_EQ(bigEndian32(bytes, 20), 442u);
+        } else {
+            expectLineGraphBitmap(out);
+        }
+        std::remove(out.c_str());
+    }
+}
+
 TEST(LineCommand, RefusesWhatTheWindowRefusesAndReportsFailedWrites) {
     const std::string oneGroup = writeTemp("1.txt", firstLines(ReadFileBytes(kSample), 6));
     const std::string folder = "/tmp/kestrova-line-test-folder";
