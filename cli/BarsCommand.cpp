@@ -22,24 +22,21 @@ std::string barChannelNames() {
 }  // namespace
 
 int RunBars(const Arguments& args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 2) {
-        PrintError(err, "usage: kestrova-cli bars FILE CHANNEL");
+    if (args.size() < 2) {
+        PrintError(err, "usage: kestrova-cli bars FILE... CHANNEL");
         return kExitUsage;
     }
-    const std::string& channelName = args[1];
+    const std::string& channelName = args.back();
     const BarChannel* channel = FindBarChannel(channelName);
     if (channel == nullptr && channelName != kAllChannels) {
         PrintError(
             err, "unknown bar graph channel \"" + channelName + "\"; one of " + barChannelNames());
         return kExitUsage;
     }
-    TelemetryStore store;
-    DecodeResult result;
-    if (const int code = DecodeFileOrReport(args[0], store, result, err); code != kExitOk) {
-        return code;
-    }
-    out << (channel != nullptr ? BuildChannelBarText(store, *channel) : BuildAllBarText(store));
-    return kExitOk;
+    const Arguments files(args.begin(), args.end() - 1);
+    return RunOnFiles(files, out, err, [&](const TelemetryStore& store, const DecodeResult&) {
+        out << (channel != nullptr ? BuildChannelBarText(store, *channel) : BuildAllBarText(store));
+    });
 }
 
 }  // namespace kestrova::cli

@@ -1,15 +1,17 @@
 #include "Commands.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace kestrova::cli {
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
-        {"report", "FILE", "write the analysed report of a data file", RunReport},
-        {"bars", "FILE CHANNEL", "write the bar graph text of a channel, or of all", RunBars},
+        {"report", "FILE...", "write the analysed report of data files", RunReport},
+        {"bars", "FILE... CHANNEL", "write the bar graph text of a channel, or of all", RunBars},
+        {"csv", "FILE...", "write every group of data files as CSV", RunCsv},
 #ifdef KESTROVA_CLI_LINE
-        {"line", "FILE CHANNEL OUT", "save the line graph of a channel as a BMP file", RunLine},
+        {"line", "FILE CHANNEL OUT", "save the line graph of a channel as a picture", RunLine},
 #endif
     };
     return commands;
@@ -20,14 +22,16 @@ void PrintError(std::ostream& err, std::string_view message) {
 }
 
 int DecodeFileOrReport(const std::string& path, TelemetryStore& store, DecodeResult& result,
-                       std::ostream& err) {
+                       std::ostream& err, FileNaming naming) {
     result = DecodeTelemetry(path, store);
     switch (result.outcome.status) {
         case DecodeStatus::Ok:
             return kExitOk;
-        case DecodeStatus::DataError:
-            PrintError(err, result.outcome.message + ": " + result.outcome.detail);
+        case DecodeStatus::DataError: {
+            const std::string where = naming == FileNaming::Named ? "\"" + path + "\": " : "";
+            PrintError(err, where + result.outcome.message + ": " + result.outcome.detail);
             return kExitDataError;
+        }
         case DecodeStatus::TooLarge:
             PrintError(err, result.outcome.message);
             return kExitDataError;
@@ -36,6 +40,40 @@ int DecodeFileOrReport(const std::string& path, TelemetryStore& store, DecodeRes
             return kExitNoInput;
     }
     return kExitDataError;
+}
+
+int DecodeEachFile(const std::vector<std::string>& paths, std::ostream& err,
+                   const DecodedFile& onDecoded) {
+    int worst = kExitOk;
+    TelemetryStore store;
+    DecodeResult result;
+    for (const std::string& path : paths) {
+        const int code = DecodeFileOrReport(path, store, result, err, FileNaming::Named);
+        if (code == kExitOk) {
+            onDecoded(path, store, result);
+        } else {
+            worst = std::max(worst, code);
+        }
+    }
+    return worst;
+}
+
+int RunOnFiles(
+    const std::vector<std::string>& paths, std::ostream& out, std::ostream& err,
+    const std::function<void(const TelemetryStore& store, const DecodeResult& result)>& writeText) {
+    if (paths.size() == 1) {
+        TelemetryStore store;
+        DecodeResult result;
+        const int code = DecodeFileOrReport(paths.front(), store, result, err);
+        if (code == kExitOk) writeText(store, result);
+        return code;
+    }
+    return DecodeEachFile(
+        paths, err,
+        [&](const std::string& path, const TelemetryStore& store, const DecodeResult& result) {
+            out << "==> " << path << " <==\r\n";
+            writeText(store, result);
+        });
 }
 
 }  // namespace kestrova::cli

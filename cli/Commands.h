@@ -3,6 +3,7 @@
 // The commands of kestrova-cli. Each takes its own arguments (after the command name),
 // writes its result to out and its messages to err, and returns a sysexits code.
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -35,13 +36,36 @@ struct Command {
 // Prints "kestrova-cli: " and the message on err.
 void PrintError(std::ostream& err, std::string_view message);
 
-// Decodes FILE into a fresh store. On failure prints the outcome (the message, then the
+// Whether a failure message names the file. The messages of unreadable and too large
+// files always do; a data error names it only when asked, as a batch must.
+enum class FileNaming { DataErrorUnnamed, Named };
+
+// Decodes FILE into the store. On failure prints the outcome (the message, then the
 // detail of a data error) and returns its exit code; on success returns kExitOk.
 [[nodiscard]] int DecodeFileOrReport(const std::string& path, TelemetryStore& store,
-                                     DecodeResult& result, std::ostream& err);
+                                     DecodeResult& result, std::ostream& err,
+                                     FileNaming naming = FileNaming::DataErrorUnnamed);
+
+// Called with each file that decoded.
+using DecodedFile = std::function<void(const std::string& path, const TelemetryStore& store,
+                                       const DecodeResult& result)>;
+
+// Decodes the files in order, calling onDecoded for each one that decodes. A file that
+// fails is reported on err, naming it, and skipped. Returns kExitOk when every file
+// decoded, else the highest exit code of the failures (66 before 65).
+[[nodiscard]] int DecodeEachFile(const std::vector<std::string>& paths, std::ostream& err,
+                                 const DecodedFile& onDecoded);
+
+// The output of report and bars for one file or several: one file's text alone, as the
+// desktop program shows it; with several files, each decoded file's text preceded by
+// the line "==> FILE <==" (CR LF). writeText writes one file's text to out.
+[[nodiscard]] int RunOnFiles(
+    const std::vector<std::string>& paths, std::ostream& out, std::ostream& err,
+    const std::function<void(const TelemetryStore& store, const DecodeResult& result)>& writeText);
 
 int RunReport(const Arguments& args, std::ostream& out, std::ostream& err);
 int RunBars(const Arguments& args, std::ostream& out, std::ostream& err);
+int RunCsv(const Arguments& args, std::ostream& out, std::ostream& err);
 #ifdef KESTROVA_CLI_LINE
 int RunLine(const Arguments& args, std::ostream& out, std::ostream& err);
 #endif

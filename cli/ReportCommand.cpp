@@ -5,17 +5,13 @@
 namespace kestrova::cli {
 
 int RunReport(const Arguments& args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 1) {
-        PrintError(err, "usage: kestrova-cli report FILE");
+    if (args.empty()) {
+        PrintError(err, "usage: kestrova-cli report FILE...");
         return kExitUsage;
     }
-    TelemetryStore store;
-    DecodeResult result;
-    if (const int code = DecodeFileOrReport(args[0], store, result, err); code != kExitOk) {
-        return code;
-    }
-    out << result.report;
-    return kExitOk;
+    return RunOnFiles(args, out, err, [&](const TelemetryStore&, const DecodeResult& result) {
+        out << result.report;
+    });
 }
 
 }  // namespace kestrova::cli

@@ -24,11 +24,21 @@ void printHelp(std::ostream& out) {
     }
     out << "\nText goes to standard output exactly as the desktop program shows it, with\n"
            "CR LF line ends.\n\n"
+           "Several files: report and bars write each decoded file's text after a line\n"
+           "\"==> FILE <==\"; with one file there is no such line. A file that fails is\n"
+           "reported on standard error and skipped, and the others still go out.\n\n"
+           "csv writes a header row of column names with their units, then one row per\n"
+           "group: file, group number, the status items as the report shows them (both\n"
+           "texts joined by \"+\" when both bits of the packet speed or the PCU level are\n"
+           "set), spin period, sun angle (empty when the sensor saw no sun) and the 21\n"
+           "analogue channels; RFC 4180, CR LF line ends.\n\n"
+           "line writes a PNG picture when OUT ends in \".png\" (any case), else a BMP.\n\n"
            "Options:\n"
            "  --help     show this help and exit\n"
            "  --version  show the version and exit\n\n"
            "Exit status: 0 success, 64 usage error, 65 data error (\"Data Error\" and where),\n"
-           "66 input file cannot be opened or read, 73 output file cannot be written.\n";
+           "66 input file cannot be opened or read, 73 output file cannot be written.\n"
+           "When files of a batch fail, the status is 66 if any could not be read, else 65.\n";
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST(BarsCommand, RefusesBadArgumentsAndReportsUnreadableFiles) {
         {"no channel",
          {"bars", kSample},
          64,
-         "kestrova-cli: usage: kestrova-cli bars FILE CHANNEL\n"},
+         "kestrova-cli: usage: kestrova-cli bars FILE... CHANNEL\n"},
         {"line graph menu name",
          {"bars", kSample, "ButTemp"},
          64,
