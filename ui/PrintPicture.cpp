@@ -17,7 +17,7 @@ QString PrinterLabel(const QPrinter& printer) {
 }  // namespace
 
 QRectF FitOnPage(const QSizeF& picture, const QRectF& page) {
-    if (picture.isEmpty() || page.isEmpty()) return QRectF(page.topLeft(), QSizeF());
+    if (picture.isEmpty() || page.isEmpty()) return QRectF(page.topLeft(), QSizeF(0, 0));
     const double scale = std::min(page.width() / picture.width(), page.height() / picture.height());
     const QSizeF size = picture * scale;
     return QRectF(page.left() + (page.width() - size.width()) / 2, page.top(), size.width(),
