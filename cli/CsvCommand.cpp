@@ -62,8 +62,7 @@ std::string_view trimmed(std::string_view text) {
 
 std::string headerRow() {
     std::string row = "file,group";
-    TelemetryStore noGroup;
-    for (const StatusItem& item : DecodeStatusItems(noGroup, 0)) (row += ',') += item.key;
+    for (const std::string_view key : StatusItemKeys()) (row += ',') += key;
     for (const ReportChannel& channel : ReportChannels()) {
         (row += ',') += columnName(channel.name, channel.unit);
     }

@@ -85,6 +85,12 @@ std::array<StatusItem, kStatusItemCount> DecodeStatusItems(const TelemetryStore&
     return items;
 }
 
+std::array<std::string_view, kStatusItemCount> StatusItemKeys() {
+    std::array<std::string_view, kStatusItemCount> keys;
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = kStatusBits[i].key;
+    return keys;
+}
+
 void DecodeStatusWords(const TelemetryStore& store, int g, std::string& report) {
     const auto items = DecodeStatusItems(store, g);
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -27,6 +27,9 @@ struct StatusItem {
 [[nodiscard]] std::array<StatusItem, kStatusItemCount> DecodeStatusItems(
     const TelemetryStore& store, int g);
 
+// The keys of the status items, in the order DecodeStatusItems gives them.
+[[nodiscard]] std::array<std::string_view, kStatusItemCount> StatusItemKeys();
+
 // Appends the status lines of group g to the report: eleven lines pairing a left and a
 // right item, or twelve or thirteen when the two packet-speed bits or the two PCU-level
 // bits are both set (the second item then stands alone on its own line).
