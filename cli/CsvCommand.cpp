@@ -10,8 +10,6 @@ namespace kestrova::cli {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr int kSpinSlot = 0;
-constexpr int kSunSlot = 1;
 
 // RFC 4180: a field holding a comma, a quote or a line break is quoted, its quotes doubled.
 void appendField(std::string& row, std::string_view text) {
@@ -76,18 +74,24 @@ void appendGroupRow(std::string& rows, std::string_view path, const TelemetrySto
         (rows += ',') += item.value;
         if (!item.alsoValue.empty()) (rows += '+') += item.alsoValue;
     }
+    const auto group = static_cast<std::size_t>(g);
     for (const ReportChannel& channel : ReportChannels()) {
         rows += ',';
-        const auto group = static_cast<std::size_t>(g);
-        if (channel.slot == kSpinSlot) {
-            rows += trimmed(store.SpinData[group].view());
-        } else if (channel.slot == kSunSlot) {
-            // An angle stands right-aligned; a left-aligned text is the sensor's bit
-            // pattern when it saw no sun, which is no angle at all.
-            const std::string_view sun = store.SunData[group].view();
-            if (sun.front() == ' ') rows += trimmed(sun);
-        } else {
-            rows += trimmed(store.TlmValue(channel.column, GroupRow(g, channel.rowInGroup)).view());
+        switch (channel.source) {
+            case ChannelSource::SpinData:
+                rows += trimmed(store.SpinData[group].view());
+                break;
+            case ChannelSource::SunData: {
+                // An angle stands right-aligned; a left-aligned text is the sensor's bit
+                // pattern when it saw no sun, which is no angle at all.
+                const std::string_view sun = store.SunData[group].view();
+                if (sun.front() == ' ') rows += trimmed(sun);
+                break;
+            }
+            case ChannelSource::TlmValue:
+                rows +=
+                    trimmed(store.TlmValue(channel.column, GroupRow(g, channel.rowInGroup)).view());
+                break;
         }
     }
     rows += kLineEnd;
