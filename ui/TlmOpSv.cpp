@@ -125,9 +125,9 @@ void TlmOpSv::onOkFileClicked() {
 
     const QString path = ComposePath(folder_, name);
     composedPath_ = path;
-    state_.setTlmFile(path);
 
     if (tag_ == kModeOpen) {
+        state_.setTlmFile(path);
         accept();
         return;
     }
@@ -141,8 +141,11 @@ void TlmOpSv::onOkFileClicked() {
         if (tag_ == PlainWord(tag_)) return;
     }
 
+    // The windows name a file to save only once it was written or handed on, so none of
+    // them shows a name the user declined or that could not be written.
     if (PlainWord(tag_) == kModeOres) {
         handedName_ = name;
+        state_.setTlmFile(path);
         accept();
         return;
     }
@@ -152,6 +155,7 @@ void TlmOpSv::onOkFileClicked() {
         ShowMessage(this, QStringLiteral("The file %1 could not be saved: %2").arg(path, reason));
         return;
     }
+    state_.setTlmFile(path);
     accept();
 }
 

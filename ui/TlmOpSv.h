@@ -20,7 +20,8 @@ class AppState;
 // Picks a data file to analyse ("OPEN"), picks the name a text is saved under and writes
 // it ("SAVE", "GRAPH"), or picks the name of a picture file for its caller ("ORES"). The
 // caller chooses through the mode word in Tag. The folder list starts at the process's
-// current folder, which OK and a click in the file list move.
+// current folder, which OK and a click in the file list move. The chosen path goes to
+// AppState::setTlmFile when a data file is picked, a text written or a name handed on.
 class TlmOpSv : public QDialog {
     Q_OBJECT
 

@@ -90,6 +90,7 @@ TEST_P(Overwrite, AsksBeforeReplacingAnExistingFile) {
     test::WriteAll(folder.file("old.rep"), "old report\r\n");
     QString question;
     QString modeAfterNo;
+    QString labelAfter;
     {
         Script script;
         script.when("TlmDecd", InAnalysis("SaveComd"))
@@ -110,14 +111,19 @@ TEST_P(Overwrite, AsksBeforeReplacingAnExistingFile) {
                 .when("TlmMsge", [](QWidget* window) { Click(window, "Command2"); })
                 .when("TlmOpSv", [](QWidget* fileWindow) { Click(fileWindow, "NoFile"); });
         }
+        script.when("TlmDecd", [&](QWidget* analysis) {
+            labelAfter = test::Child<QLabel>(analysis, "TlmFile")->text();
+        });
         run(script, report);
     }
     EXPECT_EQ(question, "Over write ?");
     if (c.answerYes) {
         EXPECT_EQ(test::ReadAll(folder.file("old.rep")), test::SampleReport() + "\r\n");
+        EXPECT_EQ(labelAfter, folder.file("old.rep"));
     } else {
         EXPECT_EQ(modeAfterNo, "SAVE");
         EXPECT_EQ(test::ReadAll(folder.file("old.rep")), "old report\r\n");
+        EXPECT_EQ(labelAfter, folder.file("sample12.txt"));
     }
 }
 
@@ -131,17 +137,23 @@ INSTANTIATE_TEST_SUITE_P(AnalysisWindow, Overwrite,
 TEST_F(AnalysisWindow, AFailedSaveSaysWhyAndKeepsTheFileWindowOpen) {
     test::SeenMessage message;
     bool stillOpen = false;
+    QString labelAfter;
     {
         Script script;
         script.when("TlmDecd", InAnalysis("SaveComd"))
             .when("TlmOpSv", SaveAs("no-such-folder/pass1.rep", false))
             .when("kestrovaMessage", test::ReadMessage(&message))
-            .when("TlmOpSv", [&](QWidget* fileWindow) {
-                stillOpen = true;
-                Click(fileWindow, "NoFile");
+            .when("TlmOpSv",
+                  [&](QWidget* fileWindow) {
+                      stillOpen = true;
+                      Click(fileWindow, "NoFile");
+                  })
+            .when("TlmDecd", [&](QWidget* analysis) {
+                labelAfter = test::Child<QLabel>(analysis, "TlmFile")->text();
             });
         run(script, report);
     }
+    EXPECT_EQ(labelAfter, folder.file("sample12.txt"));
     EXPECT_EQ(message.title, "kestrova");
     EXPECT_TRUE(message.text.startsWith("The file " + folder.file("no-such-folder/pass1.rep") +
                                         " could not be saved: "))
