@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -91,6 +91,7 @@ TlmOpSv::TlmOpSv(AppState& state, QWidget* parent)
     connect(noFile_, &QPushButton::clicked, this, &TlmOpSv::onNoFileClicked);
     connect(endComd_, &QPushButton::clicked, this, &TlmOpSv::onEndComdClicked);
     connect(dir1_, &QTreeWidget::itemDoubleClicked, this, &TlmOpSv::onDir1ItemDoubleClicked);
+    dir1_->installEventFilter(this);
     connect(file1_, &QListWidget::itemSelectionChanged, this, &TlmOpSv::onFile1SelectionChanged);
     connect(file1_, &QListWidget::itemDoubleClicked, this, &TlmOpSv::onFile1ItemDoubleClicked);
 
@@ -159,6 +160,18 @@ void TlmOpSv::onOkFileClicked() {
     accept();
 }
 
+bool TlmOpSv::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in the folder list opens the folder instead of pressing OK.
+    if (watched == dir1_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && dir1_->currentItem() != nullptr) {
+            onDir1ItemDoubleClicked(dir1_->currentItem());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TlmOpSv::onNoFileClicked() {
     reject();
 }
@@ -190,7 +203,7 @@ void TlmOpSv::showFolder(const QString& path) {
         ShowMessage(this, QStringLiteral("The folder %1 cannot be read.").arg(path));
         return;
     }
-    folder_ = dir.absolutePath();
+    folder_ = QDir::cleanPath(dir.absolutePath());
     fillFolderList();
     fillFileList();
 }

@@ -48,6 +48,9 @@ public:
     // After OK in mode "ORES": the name typed or picked, as the name box held it.
     const QString& handedName() const { return handedName_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void onOkFileClicked();
     void onNoFileClicked();

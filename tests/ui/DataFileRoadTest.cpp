@@ -208,7 +208,7 @@ TEST(DataFileRoad, AFileThatCannotBeReadKeepsTheUserInTheFileWindow) {
     }
 }
 
-TEST(DataFileRoad, TheFileWindowMovesTheCurrentFolder) {
+TEST(DataFileRoad, TheFileWindowBrowsesFoldersAndMovesTheCurrentFolder) {
     test::TempCurrentFolder folder;
     QDir(folder.path()).mkdir("pass2");
     const QString sub = folder.file("pass2");
@@ -217,25 +217,38 @@ TEST(DataFileRoad, TheFileWindowMovesTheCurrentFolder) {
     TlmCntr window(state);
     window.show();
 
-    QStringList listedInSub;
+    QStringList folders;
+    QStringList listed;
     {
         Script script;
         script
             .when("TlmOpSv",
-                  [&](QWidget* fileWindow) {
+                  [&](QWidget* shown) {
+                      auto* fileWindow = static_cast<TlmOpSv*>(shown);
+                      // A double-click on a folder opens it; so does Enter, here on the
+                      // folder above it and then on it again.
                       auto* dirs = test::Child<QTreeWidget>(fileWindow, "Dir1");
-                      const QList<QTreeWidgetItem*> found =
-                          dirs->findItems("pass2", Qt::MatchExactly | Qt::MatchRecursive);
-                      ASSERT_EQ(found.size(), 1);
-                      emit dirs->itemDoubleClicked(found[0], 0);
-                      listedInSub = test::ListedFiles(fileWindow);
+                      const auto pass2 = [dirs] {
+                          return dirs->findItems("pass2", Qt::MatchExactly | Qt::MatchRecursive)
+                              .value(0);
+                      };
+                      emit dirs->itemDoubleClicked(pass2(), 0);
+                      folders << fileWindow->folder();
+                      listed = test::ListedFiles(fileWindow);
+                      dirs->setCurrentItem(dirs->currentItem()->parent());
+                      QTest::keyClick(dirs, Qt::Key_Return);
+                      folders << fileWindow->folder();
+                      dirs->setCurrentItem(pass2());
+                      QTest::keyClick(dirs, Qt::Key_Return);
+                      folders << fileWindow->folder();
                       test::PickFile(fileWindow, "sample12.txt");
                       Click(fileWindow, "OkFile");
                   })
             .when("TlmDecd", [](QWidget* analysis) { analysis->close(); });
         Click(&window, "OpenComd");
     }
-    EXPECT_EQ(listedInSub, QStringList{"sample12.txt"});
+    EXPECT_EQ(folders, QStringList({sub, folder.path(), sub}));
+    EXPECT_EQ(listed, QStringList{"sample12.txt"});
     EXPECT_EQ(QDir::currentPath(), sub);
     TlmOpSv next(state);
     EXPECT_EQ(next.folder(), sub);
