@@ -34,7 +34,7 @@ public:
     QString Title;
 
     // Opens the bar graph window modally above opener for the data file at dataFilePath.
-    // Left empty until the graph windows are part of the program.
+    // The program sets it; while it is empty the analysis window's Graph is disabled.
     std::function<void(QWidget* opener, const QString& dataFilePath)> openBarGraph;
 
     // The path composed by the last file window OK that got past its first checks.

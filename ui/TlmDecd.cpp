@@ -116,8 +116,7 @@ TlmDecd::TlmDecd(AppState& state, QWidget* parent)
     layout->addLayout(left, 1);
     layout->addLayout(buttons);
 
-    // The graph windows join the program through this hook; until then there is nothing
-    // for Graph to open.
+    // Without graph windows (a program that sets no hook) Graph has nothing to open.
     graphComd_->setEnabled(static_cast<bool>(state_.openBarGraph));
 
     connect(saveComd_, &QPushButton::clicked, this, &TlmDecd::onSaveComdClicked);
