@@ -14,7 +14,8 @@ build_dir="${1:-build}"
 runs="${2:-15}"
 
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build_dir" "$runs"
+  # A display number of its own, so that other X servers started meanwhile do not collide.
+  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$0" "$build_dir" "$runs"
 fi
 for tool in xwininfo /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "startup.sh needs $tool" >&2; exit 1; }
@@ -35,12 +36,16 @@ measure_once() {
   local title="$1" start end tree info id="" pid child exe="$2"
   shift
   start=$(date +%s%N)
-  /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>&1 &
+  /usr/bin/time -f %M -o "$work/rss" "$@" >"$work/output" 2>&1 &
   pid=$!
   # Whole outputs are captured before they are searched: a reader that stops early would
   # break the pipe under pipefail.
   while [ -z "$id" ]; do
-    kill -0 "$pid" 2>/dev/null || { echo "$exe ended before its window showed" >&2; exit 1; }
+    if ! kill -0 "$pid" 2>/dev/null; then
+      echo "$exe ended before its window showed:" >&2
+      cat "$work/output" >&2
+      exit 1
+    fi
     tree=$(xwininfo -root -tree 2>/dev/null || true)
     id=$(awk -v t="\"$title\":" 'index($0, t) { print $1; exit }' <<<"$tree")
   done

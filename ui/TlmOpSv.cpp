@@ -75,6 +75,7 @@ TlmOpSv::TlmOpSv(AppState& state, QWidget* parent)
     buttons->addStretch();
 
     auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(8);
     nameRow->addWidget(label1);
     nameRow->addWidget(nowFile_, 1);
 
