@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -14,6 +17,7 @@
 #include "TlmCntr.h"
 #include "TlmOpSv.h"
 #include "UiDriver.h"
+#include "WindowUtil.h"
 
 namespace kestrova::ui {
 namespace {
@@ -31,6 +35,8 @@ public:
         timer_.start();
     }
     QStringList percents;
+    QList<bool> busy;
+    QList<bool> centred;
     QList<int> barWidths;
     int frameWidth = 0;
 
@@ -43,6 +49,9 @@ private:
             EXPECT_EQ(top->windowTitle(), "Indicator");
             EXPECT_EQ(top->findChild<QLabel*>("Label1")->text(), "Analyzing now. Wait a moment.");
             percents << percent;
+            busy << (QGuiApplication::overrideCursor() != nullptr &&
+                     QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
+            centred << (top->pos() == CentredTopLeft(top->screen()->geometry(), top->size()));
             barWidths << top->findChild<QLabel*>("Label4")->width();
             frameWidth = top->findChild<QLabel*>("Label3")->width();
         }
@@ -63,6 +72,8 @@ TEST(DataFileRoad, OpensTheSampleWithProgressAndShowsRawRowsAndReport) {
 
     ProgressWatch progress;
     QString nowFile, title, dataFile, raw, report;
+    bool fileWindowCentred = false;
+    bool analysisCentred = false;
     {
         Script script;
         script
@@ -70,10 +81,15 @@ TEST(DataFileRoad, OpensTheSampleWithProgressAndShowsRawRowsAndReport) {
                   [&](QWidget* fileWindow) {
                       test::PickFile(fileWindow, "sample12.txt");
                       nowFile = test::Child<QLineEdit>(fileWindow, "NowFile")->text();
+                      fileWindowCentred =
+                          fileWindow->pos() ==
+                          CentredTopLeft(fileWindow->screen()->geometry(), fileWindow->size());
                       Click(fileWindow, "OkFile");
                   })
             .when("TlmDecd", [&](QWidget* analysis) {
                 title = analysis->windowTitle();
+                analysisCentred = analysis->pos() ==
+                                  CentredTopLeft(analysis->screen()->geometry(), analysis->size());
                 dataFile = test::Child<QLabel>(analysis, "TlmFile")->text();
                 raw = test::Child<QPlainTextEdit>(analysis, "Text2")->toPlainText();
                 report = test::Child<QPlainTextEdit>(analysis, "Text1")->toPlainText();
@@ -89,6 +105,11 @@ TEST(DataFileRoad, OpensTheSampleWithProgressAndShowsRawRowsAndReport) {
     EXPECT_TRUE(
         report.startsWith("---------\n Data 1\n---------\n  Main Relay        ON    :  DCM"));
     EXPECT_EQ(progress.percents, QStringList({"50 %", "100 %"}));
+    EXPECT_EQ(progress.busy, QList<bool>({true, true}));
+    EXPECT_EQ(progress.centred, QList<bool>({true, true}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(fileWindowCentred);
+    EXPECT_TRUE(analysisCentred);
     ASSERT_EQ(progress.barWidths.size(), 2);
     EXPECT_EQ(progress.barWidths[1], progress.frameWidth);
     EXPECT_EQ(test::Child<QLabel>(&window, "GetFile")->text(), folder.file("sample12.txt"));
