@@ -57,6 +57,8 @@ void Script::guard() {
         ADD_FAILURE() << "a window waited too long; steps left: "
                       << pending().join(", ").toStdString();
         steps_.clear();
+        // Ends every modal loop and a main loop the test may run.
+        QCoreApplication::exit(1);
     }
     if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
 }
