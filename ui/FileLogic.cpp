@@ -13,7 +13,7 @@ bool MatchesFilePattern(const QString& fileName, const QString& patterns) {
         const QString pattern = part.trimmed();
         if (pattern.isEmpty()) continue;
         anyPattern = true;
-        // On the system this program first ran on "*.*" also listed names without a dot.
+        // "*.*" is the usual way to ask for every file, names without a dot included.
         if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*")) return true;
         const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
                                     QRegularExpression::CaseInsensitiveOption);
