@@ -59,7 +59,19 @@ const std::array<ReportChannel, kReportChannelCount>& ReportChannels() {
 
 void AppendChannelLine(const ReportChannel& channel, std::string_view valueText,
                        std::string& report) {
-    report.append(channel.label).append(valueText).append(channel.unit).append(kLineEnd);
+    // Each channel's line with its value left blank, made once: a report takes 460 lines,
+    // and one append with the value copied in is far cheaper than four appends.
+    static const auto lineTemplates = [] {
+        std::array<std::string, kReportChannelCount> lines;
+        for (const ReportChannel& c : kReportChannels) {
+            std::string& line = lines[static_cast<std::size_t>(c.slot)];
+            line.append(c.label).append(kValueTextWidth, ' ').append(c.unit).append(kLineEnd);
+        }
+        return lines;
+    }();
+    const std::size_t valueAt = report.size() + channel.label.size();
+    report += lineTemplates[static_cast<std::size_t>(channel.slot)];
+    valueText.substr(0, kValueTextWidth).copy(report.data() + valueAt, kValueTextWidth);
 }
 
 void UpdateMaximum(TelemetryStore& store, int slot, int g, std::string_view valueText) {

@@ -41,31 +41,42 @@ void setRowFromLine(TelemetryStore& store, int row, std::string_view line) {
     store.TlmData(kColumns - 1, row) = line.substr(lastTwo);
 }
 
+// The value of a hexadecimal digit of either case; every other character counts 0.
+constexpr std::array<std::uint8_t, 256> makeHexDigits() {
+    std::array<std::uint8_t, 256> table{};
+    for (int c = '0'; c <= '9'; ++c)
+        table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c)
+        table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c)
+        table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'a' + 10);
+    return table;
+}
+constexpr std::array<std::uint8_t, 256> kHexDigits = makeHexDigits();
+
 int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return 0;
+    return kHexDigits[static_cast<unsigned char>(c)];
 }
 
-// "0" to "255", made once.
-std::string_view decimalText(int byte) {
-    struct Text {
-        std::array<char, 3> digits;
-        std::size_t size;
-    };
-    static const auto texts = [] {
-        std::array<Text, 256> table{};
-        for (int value = 0; value < 256; ++value) {
-            Text& text = table[static_cast<std::size_t>(value)];
-            const auto result = std::to_chars(text.digits.data(), text.digits.data() + 3, value);
-            text.size = static_cast<std::size_t>(result.ptr - text.digits.data());
+struct DecimalText {
+    std::array<char, 3> digits;
+    std::size_t size;
+};
+
+constexpr std::array<DecimalText, 256> makeDecimalTexts() {
+    std::array<DecimalText, 256> table{};
+    for (int value = 0; value < 256; ++value) {
+        DecimalText& text = table[static_cast<std::size_t>(value)];
+        text.size = value >= 100 ? 3 : value >= 10 ? 2 : 1;
+        for (int rest = value, i = static_cast<int>(text.size) - 1; i >= 0; --i, rest /= 10) {
+            text.digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + rest % 10);
         }
-        return table;
-    }();
-    const Text& text = texts[static_cast<std::size_t>(byte)];
-    return {text.digits.data(), text.size};
+    }
+    return table;
 }
+
+// "0" to "255".
+constexpr std::array<DecimalText, 256> kDecimalTexts = makeDecimalTexts();
 
 // The lowest bit of a frame's first byte, read from its cell as a whole number the way
 // the remainder of a division by two comes out (negative for negative numbers).
@@ -168,7 +179,8 @@ void ConvertHexCells(TelemetryStore& store) {
             CellText& cell = store.TlmData(column, row);
             const int high = cell.empty() ? 0 : hexDigit(cell.front());
             const int low = cell.empty() ? 0 : hexDigit(cell.back());
-            cell.assign(decimalText(16 * high + low));
+            const DecimalText& text = kDecimalTexts[static_cast<std::size_t>(16 * high + low)];
+            cell.assign({text.digits.data(), text.size});
         }
     }
 }

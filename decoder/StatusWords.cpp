@@ -53,33 +53,75 @@ constexpr std::size_t kLabelWidth = 18;
 constexpr std::size_t kLeftValueWidth = 6;
 constexpr std::string_view kLineEnd = "\r\n";
 
-void appendPadded(std::string& report, std::string_view text, std::size_t width) {
-    report += text;
-    if (text.size() < width) report.append(width - text.size(), ' ');
+// Which of an item's bits are set.
+struct ItemBits {
+    bool set = false;
+    bool secondSet = false;
+};
+
+std::array<ItemBits, kStatusItemCount> readItemBits(const TelemetryStore& store, int g) {
+    std::array<double, 5> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = NumericValue(store.TlmData(kStatusCells[i][0], GroupRow(g, kStatusCells[i][1])));
+    }
+    std::array<ItemBits, kStatusItemCount> items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const StatusBits& bits = kStatusBits[i];
+        const double value = bytes[static_cast<std::size_t>(bits.byte)];
+        items[i].set = ByteBit(value, bits.bit);
+        items[i].secondSet = bits.secondBit >= 0 && ByteBit(value, bits.secondBit);
+    }
+    return items;
+}
+
+std::string padded(std::string_view text, std::size_t width) {
+    std::string result(text);
+    if (result.size() < width) result.append(width - result.size(), ' ');
+    return result;
+}
+
+// An item as the report shows it, for each of its values: a left item is 29 characters
+// ending in ":  ", a right item its label and value and a line end.
+struct ItemTexts {
+    std::string whenClear;
+    std::string whenSet;
+    std::string whenSecondSet;
+};
+
+const std::array<ItemTexts, kStatusItemCount>& reportTexts() {
+    static const auto texts = [] {
+        std::array<ItemTexts, kStatusItemCount> result;
+        for (std::size_t i = 0; i < result.size(); ++i) {
+            const StatusBits& bits = kStatusBits[i];
+            const bool left = i % 2 == 0;
+            const auto text = [&](std::string_view value) {
+                if (left)
+                    return "  " + padded(bits.label, kLabelWidth) + padded(value, kLeftValueWidth) +
+                           ":  ";
+                return padded(bits.label, kLabelWidth) + std::string(value) + std::string(kLineEnd);
+            };
+            result[i] = {text(bits.whenClear), text(bits.whenSet), text(bits.whenSecondSet)};
+        }
+        return result;
+    }();
+    return texts;
 }
 
 }  // namespace
 
 std::array<StatusItem, kStatusItemCount> DecodeStatusItems(const TelemetryStore& store, int g) {
-    std::array<double, 5> bytes{};
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = NumericValue(store.TlmData(kStatusCells[i][0], GroupRow(g, kStatusCells[i][1])));
-    }
-
+    const auto states = readItemBits(store, g);
     std::array<StatusItem, kStatusItemCount> items;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const StatusBits& bits = kStatusBits[i];
-        const double value = bytes[static_cast<std::size_t>(bits.byte)];
-        const bool set = ByteBit(value, bits.bit);
-        const bool secondSet = bits.secondBit >= 0 && ByteBit(value, bits.secondBit);
         StatusItem& item = items[i];
         item.key = bits.key;
         item.label = bits.label;
-        if (set) {
+        if (states[i].set) {
             item.value = bits.whenSet;
-            if (secondSet) item.alsoValue = bits.whenSecondSet;
+            if (states[i].secondSet) item.alsoValue = bits.whenSecondSet;
         } else {
-            item.value = secondSet ? bits.whenSecondSet : bits.whenClear;
+            item.value = states[i].secondSet ? bits.whenSecondSet : bits.whenClear;
         }
     }
     return items;
@@ -92,22 +134,14 @@ std::array<std::string_view, kStatusItemCount> StatusItemKeys() {
 }
 
 void DecodeStatusWords(const TelemetryStore& store, int g, std::string& report) {
-    const auto items = DecodeStatusItems(store, g);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const StatusItem& item = items[i];
-        if (i % 2 == 0) {
-            report += "  ";
-            appendPadded(report, item.label, kLabelWidth);
-            appendPadded(report, item.value, kLeftValueWidth);
-            report += ":  ";
-            continue;
-        }
-        appendPadded(report, item.label, kLabelWidth);
-        (report += item.value) += kLineEnd;
-        if (!item.alsoValue.empty()) {
-            appendPadded(report, item.label, kLabelWidth);
-            (report += item.alsoValue) += kLineEnd;
-        }
+    const auto states = readItemBits(store, g);
+    const auto& texts = reportTexts();
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        // Each of the two-bit items appends one text per set bit; a second text then
+        // stands on a line of its own.
+        if (states[i].set) report += texts[i].whenSet;
+        if (states[i].secondSet) report += texts[i].whenSecondSet;
+        if (!states[i].set && !states[i].secondSet) report += texts[i].whenClear;
     }
     report += kLineEnd;
 }

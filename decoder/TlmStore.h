@@ -48,7 +48,7 @@ private:
 // A byte never needs more than three characters; a longer text keeps its first three.
 class CellText {
 public:
-    static constexpr std::size_t kCapacity = 3;
+    static constexpr std::size_t kCapacity = 3;  // assign() copies at most this many
 
     CellText() = default;
     CellText(std::string_view text) { assign(text); }                 // NOLINT: used like a string
@@ -58,7 +58,9 @@ public:
     CellText& operator=(const char* text) { return assign(text); }
     CellText& assign(std::string_view text) {
         size_ = static_cast<unsigned char>(text.size() < kCapacity ? text.size() : kCapacity);
-        for (std::size_t i = 0; i < size_; ++i) chars_[i] = text[i];
+        if (size_ > 0) chars_[0] = text[0];
+        if (size_ > 1) chars_[1] = text[1];
+        if (size_ > 2) chars_[2] = text[2];
         return *this;
     }
     void clear() { size_ = 0; }

@@ -68,11 +68,9 @@ std::optional<std::int64_t> exactRoundedTenths(double v) {
 std::optional<std::int64_t> roundedTenths(double v) {
     const double tenths = std::fabs(v) * 10.0;
     if (tenths < 1e7) {
-        const double whole = std::floor(tenths);
-        const double fraction = tenths - whole;
-        if (std::fabs(fraction - 0.5) > 1e-6) {
-            return static_cast<std::int64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-        }
+        const auto whole = static_cast<std::int64_t>(tenths);  // truncation: tenths >= 0
+        const double fraction = tenths - static_cast<double>(whole);
+        if (std::fabs(fraction - 0.5) > 1e-6) return whole + (fraction > 0.5 ? 1 : 0);
     }
     return exactRoundedTenths(v);
 }
@@ -90,27 +88,21 @@ std::string FormatValue(double v) {
     // Digits from the right: the tenth, the point, then the whole part.
     char buf[24];
     char* first = buf + sizeof buf;
-    std::int64_t rest = *tenths;
-    *--first = static_cast<char>('0' + rest % 10);
+    std::uint64_t rest = static_cast<std::uint64_t>(*tenths);
+    const auto putDigit = [&] {
+        const std::uint64_t next = rest / 10;
+        *--first = static_cast<char>('0' + (rest - next * 10));
+        rest = next;
+    };
+    putDigit();
     *--first = '.';
-    rest /= 10;
-    do {
-        *--first = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    } while (rest != 0);
+    do putDigit();
+    while (rest != 0);
     if (v < 0 && *tenths != 0) *--first = '-';
     return std::string(first, buf + sizeof buf);
 }
 
-double NumericValue(std::string_view text) {
-    // Most texts read are a byte's decimal value: "0" to "255".
-    if (!text.empty() && text.size() <= 3) {
-        unsigned whole = 0;
-        std::size_t i = 0;
-        for (; i < text.size() && isDigit(text[i]); ++i) whole = whole * 10 + (text[i] - '0');
-        if (i == text.size()) return whole;
-    }
-
+double ReadLeadingNumber(std::string_view text) {
     // Copy the leading number without its blanks, then convert it in one go,
     // independently of the locale. Short plain decimals are converted on the way.
     char number[64];
@@ -184,8 +176,12 @@ std::optional<std::int16_t> RoundHalfEven16(double x) {
 }
 
 bool ByteBit(double byteValue, int bit) {
-    const double whole = std::floor(byteValue);
-    if (std::fabs(whole) < 9e15) return ((static_cast<std::int64_t>(whole) >> bit) & 1) != 0;
+    if (std::fabs(byteValue) < 9e15) {
+        // floor(v / 2^k) is the whole part of v shifted right, rounding towards minus infinity.
+        std::int64_t whole = static_cast<std::int64_t>(byteValue);
+        if (static_cast<double>(whole) > byteValue) --whole;
+        return ((whole >> bit) & 1) != 0;
+    }
     return std::fmod(std::floor(byteValue / std::ldexp(1.0, bit)), 2.0) != 0.0;
 }
 

@@ -19,7 +19,21 @@ namespace kestrova {
 // The number at the start of a text: blanks are skipped, then an optional sign, digits,
 // an optional decimal point with digits and an optional exponent. 0 when the text does
 // not start with a number ("9C" reads 9, "" and "AB" read 0).
-[[nodiscard]] double NumericValue(std::string_view text);
+[[nodiscard]] double ReadLeadingNumber(std::string_view text);
+
+// ReadLeadingNumber, with the texts most often read, a byte's "0" to "255", read on the
+// spot: a decode reads some six hundred of them.
+[[nodiscard]] inline double NumericValue(std::string_view text) {
+    if (!text.empty() && text.size() <= 3) {
+        unsigned whole = 0;
+        std::size_t i = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+            whole = whole * 10 + static_cast<unsigned>(text[i] - '0');
+        }
+        if (i == text.size()) return whole;
+    }
+    return ReadLeadingNumber(text);
+}
 
 // x rounded to the nearest integer, halves to the even one (2.5 -> 2, -2.5 -> -2, 3.5 -> 4).
 // Empty when the result does not fit a signed 16-bit integer or x is not finite.
