@@ -42,7 +42,7 @@ protected:
     void run(Script& script, bool scriptCloses = false) {
         TlmGrph window(state, nullptr);
         window.setDataFile(folder.file("sample12.txt"));
-        if (!scriptCloses) script.when("TlmGrph", [](QWidget* window) { window->close(); });
+        if (!scriptCloses) script.when("TlmGrph", [](QWidget* shown) { shown->close(); });
         window.exec();
     }
 
@@ -145,7 +145,7 @@ TEST_P(LineGraphQuestion, FollowsAPickFromTheSelectButton) {
 INSTANTIATE_TEST_SUITE_P(BarGraphWindow, LineGraphQuestion,
                          ::testing::Values(QuestionCase{"Yes", "Command1", true},
                                            QuestionCase{"No", "Command2", false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST_F(BarGraphWindow, AfterAllLineAsksForAChannelUntilOneIsPicked) {
     load(2);
@@ -279,7 +279,7 @@ TEST_P(LeaveAndReopen, CancelForgetsTheChannelAndTheCloseBoxKeepsIt) {
 INSTANTIATE_TEST_SUITE_P(BarGraphWindow, LeaveAndReopen,
                          ::testing::Values(LeaveCase{"Escape", true, ""},
                                            LeaveCase{"CloseBox", false, "Sun Angle"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 // The captions of a menu and its sub-menus, a sub-menu's items after its caption and ">".
 QStringList Captions(const QList<QAction*>& actions, const QString& prefix = {}) {

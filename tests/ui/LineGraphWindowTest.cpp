@@ -40,7 +40,7 @@ protected:
     // Shows the window until the script ends; a last step closes it with Cancel(&C).
     void run(Script& script) {
         TlmOres window(state, nullptr);
-        script.when("TlmOres", [](QWidget* window) { Trigger(window, "Back"); });
+        script.when("TlmOres", [](QWidget* shown) { Trigger(shown, "Back"); });
         window.exec();
     }
 
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(LineGraphWindow, LoadCases,
                                            LoadCase{"MenuCaptionIsNoTitle", "Analog  Tx Power",
                                                     nullptr},
                                            LoadCase{"NoTitle", "", nullptr}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST_F(LineGraphWindow, TwoChannelItemsInARowLeaveOnlyTheSecond) {
     QImage twoPicks;
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(LineGraphWindow, SaveCases,
                          ::testing::Values(SaveCase{"RightAfterOpening", nullptr, kOresenFontPt},
                                            SaveCase{"AfterAChannelItem", "BatAVol",
                                                     kOresenTraceFontPt}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 TEST_F(LineGraphWindow, CancelInTheFileWindowSavesNothingAndTheNextSaveStartsAfresh) {
     test::SeenMessage reminder;
@@ -215,7 +215,7 @@ TEST_P(OverwriteCases, ATypedNameOfAnExistingFileIsAskedAbout) {
 INSTANTIATE_TEST_SUITE_P(LineGraphWindow, OverwriteCases,
                          ::testing::Values(OverwriteCase{"Yes", "Command1", true},
                                            OverwriteCase{"No", "Command2", false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 struct FailedSaveCase {
     const char* label;
@@ -253,14 +253,16 @@ TEST_P(FailedSaveCases, SaysWhyAndKeepsTheWindowWithItsDrawing) {
         << failure.text.toStdString();
     EXPECT_FALSE(before.isNull());
     EXPECT_TRUE(after == before);
-    if (c.folderInTheWay) EXPECT_EQ(test::ReadAll(folder.file(QString(c.name) + "/kept")), "kept");
+    if (c.folderInTheWay) {
+        EXPECT_EQ(test::ReadAll(folder.file(QString(c.name) + "/kept")), "kept");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(LineGraphWindow, FailedSaveCases,
                          ::testing::Values(FailedSaveCase{"MissingFolder",
                                                           "no-such-folder/graph.bmp", false},
                                            FailedSaveCase{"FolderInTheWay", "graph.bmp", true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 struct PrintCase {
     const char* label;
@@ -301,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(LineGraphWindow, PrintCases,
                                                      nullptr},
                                            PrintCase{"PrinterFailure", "no-such-folder/graph.pdf",
                                                      true, false, ": the printer did not start."}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testCase) { return std::string(testCase.param.label); });
 
 // The captions of a menu and its sub-menus, a sub-menu's items after its caption and ">".
 QStringList Captions(const QList<QAction*>& actions, const QString& prefix = {}) {

@@ -33,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"OffsetPage", {100, 50}, {10, 20, 300, 600}, {10, 20, 300, 150}},
         FitCase{"EmptyPicture", {0, 0}, {10, 20, 300, 600}, {10, 20, 0, 0}},
         FitCase{"EmptyPage", {651, 442}, {10, 20, 0, 0}, {10, 20, 0, 0}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testCase) { return std::string(testCase.param.label); });
 
 }  // namespace
 }  // namespace kestrova::ui
