@@ -119,7 +119,7 @@ void TlmOres::onChannelItemTriggered(const OresenChannel& channel) {
 
 void TlmOres::onSaveTriggered() {
     // No extension is added to the name, so the user is reminded to type one.
-    ShowMessage(this, QStringLiteral("BMP file extension !"));
+    ShowNotice(this, QStringLiteral("BMP file extension !"));
     {
         TlmOpSv fileWindow(state_, this);
         fileWindow.Prepare(kModeOres, QStringLiteral("kestrova Save with BMP"));

@@ -11,12 +11,16 @@
 
 namespace kestrova::ui {
 
-void ShowMessage(QWidget* parent, const QString& text, const QString& detail) {
-    QApplication::beep();
+void ShowNotice(QWidget* parent, const QString& text, const QString& detail) {
     QMessageBox box(QMessageBox::NoIcon, kMessageTitle, text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("kestrovaMessage"));
     if (!detail.isEmpty()) box.setDetailedText(detail);
     box.exec();
+}
+
+void ShowMessage(QWidget* parent, const QString& text, const QString& detail) {
+    QApplication::beep();
+    ShowNotice(parent, text, detail);
 }
 
 QPoint CentredTopLeft(const QRect& screen, const QSize& window, double verticalDivisor) {

@@ -20,6 +20,9 @@ inline const QString kMessageTitle = QStringLiteral("kestrova");
 // A non-empty detail becomes the box's detailed text (shown on request).
 void ShowMessage(QWidget* parent, const QString& text, const QString& detail = {});
 
+// The same box without the beep, for a reminder that is neither a refusal nor an error.
+void ShowNotice(QWidget* parent, const QString& text, const QString& detail = {});
+
 // Top-left corner that centres a window of size window on a screen with geometry screen:
 // (screen - window) / divisor on each axis, the vertical divisor given separately. On a
 // screen smaller than the window the corner is negative and is used as it is.
