@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "RunCli.h"
+#include "TempFolderTest.h"
 
 namespace kestrova {
 namespace {
@@ -19,23 +20,7 @@ using testing::RunCli;
 
 const std::string kFixtures = KESTROVA_FIXTURES;
 
-class Batch : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kestrova-batch-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::string write(const std::string& name, const std::string& bytes) {
-        const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    std::filesystem::path dir_;
-};
+class Batch : public testing::TempFolderTest {};
 
 TEST_F(Batch, SeparatesTheFilesOfReportAndBars) {
     const std::string sample = ReadFileBytes(kFixtures + "/sample12.txt");

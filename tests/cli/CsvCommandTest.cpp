@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "RunCli.h"
+#include "TempFolderTest.h"
 
 namespace kestrova {
 namespace {
@@ -72,23 +73,7 @@ std::vector<Fields> reportValues(const std::string& report) {
     return groups;
 }
 
-class CsvCommand : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ =
-            std::filesystem::temp_directory_path() / ("kestrova-csv-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::string write(const std::string& name, const std::string& bytes) {
-        const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    std::filesystem::path dir_;
-};
+class CsvCommand : public testing::TempFolderTest {};
 
 TEST_F(CsvCommand, WritesEveryValueOfTheSampleAsTheReportShowsIt) {
     const auto run = RunCli({"csv", kSample});

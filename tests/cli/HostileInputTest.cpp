@@ -10,6 +10,7 @@
 #include <string>
 
 #include "RunCli.h"
+#include "TempFolderTest.h"
 
 namespace kestrova {
 namespace {
@@ -19,21 +20,8 @@ using testing::RunCli;
 
 const std::string kFixtures = KESTROVA_FIXTURES;
 
-class HostileInput : public ::testing::Test {
+class HostileInput : public testing::TempFolderTest {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kestrova-hostile-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::string write(const std::string& name, const std::string& bytes) {
-        const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
     static std::string sampleWithLineEnds(const std::string& end) {
         std::string text = ReadFileBytes(kFixtures + "/sample12.txt");
         std::string result;
@@ -43,8 +31,6 @@ protected:
         }
         return result;
     }
-
-    std::filesystem::path dir_;
 };
 
 TEST_F(HostileInput, DecodesTheSampleWhateverItsLineEnds) {
@@ -91,7 +77,8 @@ TEST_F(HostileInput, AnswersEveryFileWithTheRightCode) {
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.err.substr(0, std::string(c.errStart).size()), c.errStart);
         int groups = 0;
-        for (std::size_t pos = 0; (pos = run.out.find("---------\r\n Data ", pos)) != std::string::npos; ++pos) {
+        for (std::size_t pos = 0;
+             (pos = run.out.find("---------\r\n Data ", pos)) != std::string::npos; ++pos) {
             ++groups;
         }
         EXPECT_EQ(groups, c.groups);

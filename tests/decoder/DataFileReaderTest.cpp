@@ -1,4 +1,5 @@
 #include "DataFileReader.h"
+#include "TempFolderTest.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -33,7 +34,8 @@ std::vector<std::string> sampleLines() {
 
 std::vector<std::string> rowCells(const TelemetryStore& store, int row) {
     std::vector<std::string> cells;
-    for (int column = 0; column < kColumns; ++column) cells.push_back(store.TlmData(column, row).str());
+    for (int column = 0; column < kColumns; ++column)
+        cells.push_back(store.TlmData(column, row).str());
     return cells;
 }
 
@@ -218,23 +220,7 @@ TEST(CheckFrameOrder, PassesAnEmptyFile) {
     EXPECT_EQ(store.groupCount(), 0);
 }
 
-class LoadDataFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kestrova-load-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::string write(const std::string& name, const std::string& bytes) {
-        const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    std::filesystem::path dir_;
-};
+class LoadDataFileTest : public testing::TempFolderTest {};
 
 TEST_F(LoadDataFileTest, ReadsAFileWholeUpToOneMebibyte) {
     const std::string bytes(kMaxDataFileBytes, 'x');
