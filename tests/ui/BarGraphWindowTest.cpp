@@ -281,22 +281,10 @@ INSTANTIATE_TEST_SUITE_P(BarGraphWindow, LeaveAndReopen,
                                            LeaveCase{"CloseBox", false, "Sun Angle"}),
                          [](const auto& testCase) { return std::string(testCase.param.label); });
 
-// The captions of a menu and its sub-menus, a sub-menu's items after its caption and ">".
-QStringList Captions(const QList<QAction*>& actions, const QString& prefix = {}) {
-    QStringList captions;
-    for (QAction* action : actions) {
-        captions << prefix + action->text();
-        if (action->menu() != nullptr) {
-            captions << Captions(action->menu()->actions(), prefix + action->text() + ">");
-        }
-    }
-    return captions;
-}
-
 TEST_F(BarGraphWindow, MenusCarryTheirCaptions) {
     TlmGrph window(state, nullptr);
     EXPECT_EQ(window.windowTitle(), "kestrova Bargraph");
-    EXPECT_EQ(Captions(test::Child<QMenuBar>(&window, "")->actions()),
+    EXPECT_EQ(test::MenuCaptions(test::Child<QMenuBar>(&window, "")->actions()),
               QStringList({"   ALL(&A)",
                            "Select(&S)",
                            "Select(&S)>Current",

@@ -305,21 +305,9 @@ INSTANTIATE_TEST_SUITE_P(LineGraphWindow, PrintCases,
                                                      true, false, ": the printer did not start."}),
                          [](const auto& testCase) { return std::string(testCase.param.label); });
 
-// The captions of a menu and its sub-menus, a sub-menu's items after its caption and ">".
-QStringList Captions(const QList<QAction*>& actions, const QString& prefix = {}) {
-    QStringList captions;
-    for (QAction* action : actions) {
-        captions << prefix + action->text();
-        if (action->menu() != nullptr) {
-            captions << Captions(action->menu()->actions(), prefix + action->text() + ">");
-        }
-    }
-    return captions;
-}
-
 TEST_F(LineGraphWindow, MenusCarryTheirCaptions) {
     TlmOres window(state, nullptr);
-    EXPECT_EQ(Captions(test::Child<QMenuBar>(&window, "")->actions()),
+    EXPECT_EQ(test::MenuCaptions(test::Child<QMenuBar>(&window, "")->actions()),
               QStringList({"Select(&L)",
                            "Select(&L)>Current",
                            "Select(&L)>Current>Solar Current",

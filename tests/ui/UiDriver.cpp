@@ -1,12 +1,14 @@
 #include "UiDriver.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -124,6 +126,17 @@ void TempCurrentFolder::addFixture(const QString& name) const {
 
 QByteArray SampleReport() {
     return ReadAll(QStringLiteral(KESTROVA_FIXTURES "/sample12.report"));
+}
+
+QStringList MenuCaptions(const QList<QAction*>& actions, const QString& prefix) {
+    QStringList captions;
+    for (QAction* action : actions) {
+        captions << prefix + action->text();
+        if (action->menu() != nullptr) {
+            captions << MenuCaptions(action->menu()->actions(), prefix + action->text() + ">");
+        }
+    }
+    return captions;
 }
 
 }  // namespace kestrova::ui::test

@@ -3,6 +3,7 @@
 // Drives modal windows from a test: a script of steps, each waiting for a modal window
 // with a given object name to be active and then acting on it like a user would.
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,8 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+
+class QAction;
 
 namespace kestrova::ui::test {
 
@@ -69,6 +72,10 @@ struct SeenMessage {
 Script::Action ReadMessage(SeenMessage* seen);
 
 // The contents of a file, or a null array when it cannot be read.
+// The captions of a menu's actions and of its sub-menus' actions, each sub-menu item
+// written after its menu's caption and ">" ("Select(&L)>Current>Solar Current").
+QStringList MenuCaptions(const QList<QAction*>& actions, const QString& prefix = {});
+
 QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& bytes);
 
