@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -149,21 +150,33 @@ std::string ReadDataFile(std::string_view fileBytes, TelemetryStore& store) {
     rawText.reserve(fileBytes.size() + fileBytes.size() / 16 + 8);
     long long lineCount = 0;
 
+    // The next CR and the next LF at or after pos, each found once, so that a file with
+    // only one kind of line end is still read in one pass.
+    const std::size_t size = fileBytes.size();
+    const auto findFrom = [&](std::size_t from, char c) {
+        const void* hit =
+            from < size ? std::memchr(fileBytes.data() + from, c, size - from) : nullptr;
+        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - fileBytes.data())
+                   : size;
+    };
+    std::size_t nextCr = findFrom(0, '\r');
+    std::size_t nextLf = findFrom(0, '\n');
+
     std::size_t pos = 0;
-    while (pos < fileBytes.size()) {
-        std::size_t end = pos;
-        while (end < fileBytes.size() && fileBytes[end] != '\r' && fileBytes[end] != '\n') ++end;
+    while (pos < size) {
+        if (nextCr < pos) nextCr = findFrom(pos, '\r');
+        if (nextLf < pos) nextLf = findFrom(pos, '\n');
+        const std::size_t end = std::min(nextCr, nextLf);
         const std::string_view line = fileBytes.substr(pos, end - pos);
-        rawText.append(line);
-        rawText.append("\r\n");
+        const bool crLf = end == nextCr && end + 1 == nextLf;
+        if (crLf) {
+            rawText.append(fileBytes.substr(pos, end + 2 - pos));  // the line with its own CR LF
+        } else {
+            rawText.append(line).append("\r\n");
+        }
         if (lineCount < kRows) setRowFromLine(store, static_cast<int>(lineCount), line);
         ++lineCount;
-
-        pos = end;
-        if (pos < fileBytes.size() && fileBytes[pos++] == '\r' && pos < fileBytes.size() &&
-            fileBytes[pos] == '\n') {
-            ++pos;
-        }
+        pos = end + (crLf ? 2 : 1);
     }
 
     const std::optional<std::int16_t> groups =

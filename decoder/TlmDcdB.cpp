@@ -1,5 +1,7 @@
 #include "TlmDcdB.h"
 
+#include <array>
+
 #include "AnalogChannels.h"
 #include "DataFileReader.h"
 #include "SpinAndSun.h"
@@ -15,12 +17,18 @@ constexpr std::string_view kLineEnd = "\r\n";
 // A group's report is 38 to 40 lines of at most 46 characters.
 constexpr std::size_t kGroupReportCapacity = 40 * 48;
 
+// "---------", " Data " and the group number, "---------", each ending in CR LF.
 void appendGroupHeader(int g, std::string& report) {
-    report += kGroupRule;
-    report += std::string_view(" Data ");
-    report += std::to_string(g + 1);
-    report += kLineEnd;
-    report += kGroupRule;
+    static const auto headers = [] {
+        std::array<std::string, kMaxGroups> texts;
+        for (int group = 0; group < kMaxGroups; ++group) {
+            texts[static_cast<std::size_t>(group)] =
+                std::string(kGroupRule) + " Data " + std::to_string(group + 1) +
+                std::string(kLineEnd) + std::string(kGroupRule);
+        }
+        return texts;
+    }();
+    report += headers[static_cast<std::size_t>(g)];
 }
 
 }  // namespace
