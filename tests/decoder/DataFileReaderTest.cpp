@@ -59,6 +59,8 @@ TEST(ReadDataFile, EndsLinesAtCrCrLfOrLoneLf) {
         {"LF alone", "ab\ncd\n", {"ab", "cd"}},
         {"LF CR is two ends", "ab\n\rcd", {"ab", "", "cd"}},
         {"empty line kept", "ab\r\n\r\ncd", {"ab", "", "cd"}},
+        {"CR before CR LF", "ab\r\r\ncd", {"ab", "", "cd"}},
+        {"mixed ends", "ab\ncd\r\nef\rgh\n", {"ab", "cd", "ef", "gh"}},
         {"no end on the last line", "ab", {"ab"}},
         {"empty file", "", {}},
     };
