@@ -2,7 +2,8 @@
 # Installs the Debian packages that building and testing kestrova needs, when missing.
 set -euo pipefail
 
-packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev
+# The window tests and the pictures draw text, so a font must be there.
+packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core
           libgtest-dev libgmock-dev libbenchmark-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
