@@ -5,15 +5,22 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRadialGradient>
+#include <QResizeEvent>
+#include <QtMath>
 #include <array>
-#include <cmath>
 
 namespace kestrova::ui {
 
 namespace {
 constexpr int kWidth = 174;
 constexpr int kHeight = 150;
-constexpr double kPi = 3.14159265358979323846;
+
+// The unit vector at degrees, by Qt's sine table: exact enough for a drawing, and it keeps
+// the mathematics library's sine and cosine out of the program's start.
+QPointF UnitVector(double degrees) {
+    const double radians = qDegreesToRadians(degrees);
+    return {qFastCos(radians), qFastSin(radians)};
+}
 
 void DrawSky(QPainter& p) {
     QLinearGradient sky(0, 0, 0, kHeight);
@@ -90,22 +97,21 @@ void DrawSatellite(QPainter& p) {
 
     p.setPen(QPen(QColor(210, 210, 200), 1.2));
     for (int i = 0; i < 4; ++i) {
-        const double a = (100 + 35 * i) * kPi / 180;
-        const QPointF root = centre + QPointF(std::cos(a) * 30, std::sin(a) * 30);
-        p.drawLine(root, root + QPointF(std::cos(a) * 38, std::sin(a) * 38));
+        const QPointF direction = UnitVector(100 + 35 * i);
+        const QPointF root = centre + direction * 30;
+        p.drawLine(root, root + direction * 38);
     }
 
     std::array<QPointF, kSides> outer;
     std::array<QPointF, kSides> inner;
     for (int i = 0; i < kSides; ++i) {
-        const double a = (22.5 + 45 * i) * kPi / 180;
-        outer[i] = centre + QPointF(std::cos(a) * kOuter, std::sin(a) * kOuter * 0.92);
-        inner[i] = centre + QPointF(std::cos(a) * kInner - 3, std::sin(a) * kInner * 0.92 - 3);
+        const QPointF direction = UnitVector(22.5 + 45 * i);
+        outer[i] = centre + QPointF(direction.x() * kOuter, direction.y() * kOuter * 0.92);
+        inner[i] = centre + QPointF(direction.x() * kInner - 3, direction.y() * kInner * 0.92 - 3);
     }
     for (int i = 0; i < kSides; ++i) {
         const int j = (i + 1) % kSides;
-        const double mid = (45 * i + 45) * kPi / 180;
-        const double light = 0.5 + 0.5 * std::cos(mid - 225 * kPi / 180);
+        const double light = 0.5 + 0.5 * UnitVector(45 * i + 45 - 225).x();
         DrawFacet(p, QPolygonF({inner[i], outer[i], outer[j], inner[j]}), light);
     }
     QPolygonF top;
@@ -121,11 +127,8 @@ void DrawSatellite(QPainter& p) {
     p.setPen(QPen(QColor(120, 90, 20), 0.8));
     p.drawRoundedRect(QRectF(centre.x() - 9, centre.y() - 14, 14, 14), 3, 3);
 }
-}  // namespace
-
-QImage SatellitePicture() {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    QPainter p(&image);
+// Draws the picture on p, in the picture's own 174 x 150 coordinates.
+void DrawPicture(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     DrawSky(p);
     DrawEarth(p);
@@ -137,7 +140,29 @@ QImage SatellitePicture() {
     p.setPen(QColor(230, 230, 240));
     p.drawText(QRectF(0, 0, kWidth - 6, kHeight - 4), Qt::AlignRight | Qt::AlignBottom,
                QStringLiteral("KS-41"));
+}
+}  // namespace
+
+QImage SatellitePicture() {
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QPainter p(&image);
+    DrawPicture(p);
     return image;
+}
+
+void SatelliteLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    const QSize size = contentsRect().size();
+    if (size.isEmpty() || pixmap().deviceIndependentSize() == QSizeF(size)) return;
+    const qreal ratio = devicePixelRatio();
+    QPixmap picture(size * ratio);
+    picture.setDevicePixelRatio(ratio);
+    QPainter p(&picture);
+    p.scale(static_cast<double>(size.width()) / kWidth,
+            static_cast<double>(size.height()) / kHeight);
+    DrawPicture(p);
+    p.end();
+    setPixmap(picture);
 }
 
 }  // namespace kestrova::ui

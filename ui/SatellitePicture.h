@@ -1,11 +1,23 @@
 #pragma once
 
 #include <QImage>
+#include <QLabel>
 
 namespace kestrova::ui {
 
 // The main window's picture of the satellite, 174 x 150 pixels, drawn for this program:
 // a many-faced body covered with solar cells above the earth's limb, with its antennas.
 [[nodiscard]] QImage SatellitePicture();
+
+// A label that shows the satellite picture drawn at the label's own size, stretched like
+// the picture to fill it: one copy at the displayed size, with no picture at the design
+// size and no scaled copies beside it, and sharp at any window size.
+class SatelliteLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
 
 }  // namespace kestrova::ui

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -48,10 +47,8 @@ TlmCntr::TlmCntr(AppState& state, QWidget* parent)
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     }
 
-    auto* image1 = new QLabel;
+    auto* image1 = new SatelliteLabel;
     image1->setObjectName(QStringLiteral("Image1"));
-    image1->setPixmap(QPixmap::fromImage(SatellitePicture()));
-    image1->setScaledContents(true);
     image1->setMinimumSize(261, 225);
     image1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 

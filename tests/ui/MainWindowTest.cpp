@@ -63,6 +63,20 @@ TEST(TlmCntr, StartsCentredWithPatternAllFiles) {
     EXPECT_EQ(window.pos(), CentredTopLeft(window.screen()->geometry(), window.size()));
 }
 
+TEST(TlmCntr, PictureFillsItsFrameAtEveryWindowSize) {
+    AppState state;
+    TlmCntr window(state);
+    window.show();
+    auto* picture = test::Child<QLabel>(&window, "Image1");
+    EXPECT_EQ(picture->pixmap().deviceIndependentSize(), QSizeF(picture->contentsRect().size()));
+
+    const QSize shown = picture->size();
+    window.resize(window.size() + QSize(120, 80));
+    QApplication::processEvents();
+    EXPECT_EQ(picture->size(), shown + QSize(120, 80));
+    EXPECT_EQ(picture->pixmap().deviceIndependentSize(), QSizeF(picture->contentsRect().size()));
+}
+
 TEST(TlmCntr, HelpButtonPopsUpTheHelpMenu) {
     AppState state;
     TlmCntr window(state);
