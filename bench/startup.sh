@@ -20,6 +20,13 @@ fi
 for tool in xwininfo /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "startup.sh needs $tool" >&2; exit 1; }
 done
+# xvfb-run may start the script before its X server accepts clients; a program started
+# then fails at once. Wait for the server, for at most ten seconds.
+for _ in $(seq 100); do
+  xwininfo -root >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xwininfo -root >/dev/null 2>&1 || { echo "no X server answers on $DISPLAY" >&2; exit 1; }
 
 program="$build_dir/app/kestrova"
 bare="$build_dir/bench/bare_window"
