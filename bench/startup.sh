@@ -15,7 +15,10 @@ runs="${2:-15}"
 
 if [ -z "${DISPLAY:-}" ]; then
   # A display number of its own, so that other X servers started meanwhile do not collide.
-  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" "$0" "$build_dir" "$runs"
+  # Without -noreset the server resets whenever its last client leaves, between any two
+  # runs, and a program that connects during a reset fails to start.
+  exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24 -noreset" \
+    "$0" "$build_dir" "$runs"
 fi
 for tool in xwininfo /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "startup.sh needs $tool" >&2; exit 1; }
