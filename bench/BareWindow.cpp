@@ -15,7 +15,9 @@ int main(int argc, char* argv[]) {
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(new QLabel(QString::fromLocal8Bit(argv[1])));
     }
-    window.resize(520, 330);
+    // The size the program's main window opens at: the window's pixels are shared memory
+    // with the X server and count in the peak memory.
+    window.resize(513, 302);
     window.show();
     return QApplication::exec();
 }
