@@ -58,25 +58,21 @@ int hexDigit(char c) {
     return kHexDigits[static_cast<unsigned char>(c)];
 }
 
-struct DecimalText {
-    std::array<char, 3> digits;
-    std::size_t size;
-};
-
-constexpr std::array<DecimalText, 256> makeDecimalTexts() {
-    std::array<DecimalText, 256> table{};
+// The cells "0" to "255", made at compile time.
+constexpr std::array<CellText, 256> makeDecimalCells() {
+    std::array<CellText, 256> table{};
     for (int value = 0; value < 256; ++value) {
-        DecimalText& text = table[static_cast<std::size_t>(value)];
-        text.size = value >= 100 ? 3 : value >= 10 ? 2 : 1;
-        for (int rest = value, i = static_cast<int>(text.size) - 1; i >= 0; --i, rest /= 10) {
-            text.digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + rest % 10);
+        char digits[3] = {};
+        const int size = value >= 100 ? 3 : value >= 10 ? 2 : 1;
+        for (int rest = value, i = size - 1; i >= 0; --i, rest /= 10) {
+            digits[i] = static_cast<char>('0' + rest % 10);
         }
+        table[static_cast<std::size_t>(value)] =
+            std::string_view(digits, static_cast<std::size_t>(size));
     }
     return table;
 }
-
-// "0" to "255".
-constexpr std::array<DecimalText, 256> kDecimalTexts = makeDecimalTexts();
+constexpr std::array<CellText, 256> kDecimalCells = makeDecimalCells();
 
 // The lowest bit of a frame's first byte, read from its cell as a whole number the way
 // the remainder of a division by two comes out (negative for negative numbers).
@@ -191,8 +187,7 @@ void ConvertHexCells(TelemetryStore& store) {
             CellText& cell = store.TlmData(column, row);
             const int high = cell.empty() ? 0 : hexDigit(cell.front());
             const int low = cell.empty() ? 0 : hexDigit(cell.back());
-            const DecimalText& text = kDecimalTexts[static_cast<std::size_t>(16 * high + low)];
-            cell.assign({text.digits.data(), text.size});
+            cell = kDecimalCells[static_cast<std::size_t>(16 * high + low)];
         }
     }
 }

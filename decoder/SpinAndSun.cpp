@@ -40,7 +40,7 @@ void DecodeSpinAndSun(TelemetryStore& store, int g, std::string& report) {
     const double spinLow = cellValue(store, 0, g, 4);
     const double periodMs = (reversedBits(spinHigh) * 256.0 + reversedBits(spinLow)) / 2.0;
     ValueText& spin = store.SpinData[static_cast<std::size_t>(g)];
-    spin.setRight(FormatValue(periodMs));
+    SetFormattedValue(spin, periodMs);
     AppendChannelLine(channels[kSpinSlot], spin.view(), report);
     UpdateMaximum(store, kSpinSlot, g, spin.view());
 
@@ -54,7 +54,7 @@ void DecodeSpinAndSun(TelemetryStore& store, int g, std::string& report) {
     }
     ValueText& sun = store.SunData[static_cast<std::size_t>(g)];
     if (code != 0) {
-        sun.setRight(FormatValue(16.5 + grayToBinary(code)));
+        SetFormattedValue(sun, 16.5 + grayToBinary(code));
     } else {
         sun.setLeft(pattern);
     }

@@ -50,31 +50,35 @@ class CellText {
 public:
     static constexpr std::size_t kCapacity = 3;  // assign() copies at most this many
 
-    CellText() = default;
-    CellText(std::string_view text) { assign(text); }                 // NOLINT: used like a string
-    CellText(const char* text) : CellText(std::string_view(text)) {}  // NOLINT
+    constexpr CellText() = default;
+    constexpr CellText(std::string_view text) { assign(text); }  // NOLINT: used like a string
+    constexpr CellText(const char* text) : CellText(std::string_view(text)) {}  // NOLINT
 
-    CellText& operator=(std::string_view text) { return assign(text); }
-    CellText& operator=(const char* text) { return assign(text); }
-    CellText& assign(std::string_view text) {
+    constexpr CellText& operator=(std::string_view text) { return assign(text); }
+    constexpr CellText& operator=(const char* text) { return assign(text); }
+    constexpr CellText& assign(std::string_view text) {
         size_ = static_cast<unsigned char>(text.size() < kCapacity ? text.size() : kCapacity);
         if (size_ > 0) chars_[0] = text[0];
         if (size_ > 1) chars_[1] = text[1];
         if (size_ > 2) chars_[2] = text[2];
         return *this;
     }
-    void clear() { size_ = 0; }
+    constexpr void clear() { size_ = 0; }
 
-    bool empty() const { return size_ == 0; }
-    std::size_t size() const { return size_; }
-    char front() const { return chars_[0]; }
-    char back() const { return chars_[size_ - 1]; }
-    std::string_view view() const { return {chars_.data(), size_}; }
-    operator std::string_view() const { return view(); }  // NOLINT: used like a string
+    constexpr bool empty() const { return size_ == 0; }
+    constexpr std::size_t size() const { return size_; }
+    constexpr char front() const { return chars_[0]; }
+    constexpr char back() const { return chars_[size_ - 1]; }
+    constexpr std::string_view view() const { return {chars_.data(), size_}; }
+    constexpr operator std::string_view() const { return view(); }  // NOLINT: used like a string
     std::string str() const { return std::string(view()); }
 
-    friend bool operator==(const CellText& a, std::string_view b) { return a.view() == b; }
-    friend bool operator!=(const CellText& a, std::string_view b) { return a.view() != b; }
+    friend constexpr bool operator==(const CellText& a, std::string_view b) {
+        return a.view() == b;
+    }
+    friend constexpr bool operator!=(const CellText& a, std::string_view b) {
+        return a.view() != b;
+    }
     friend std::ostream& operator<<(std::ostream& out, const CellText& cell) {
         return out << cell.view();
     }

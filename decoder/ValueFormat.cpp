@@ -77,18 +77,13 @@ std::optional<std::int64_t> roundedTenths(double v) {
 
 }  // namespace
 
-std::string FormatValue(double v) {
-    if (!std::isfinite(v)) return "0.0";
-    const std::optional<std::int64_t> tenths = roundedTenths(v);
-    if (!tenths) {
-        char buf[400];
-        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
-        return ec == std::errc() ? std::string(buf, end) : "0.0";
-    }
-    // Digits from the right: the tenth, the point, then the whole part.
-    char buf[24];
-    char* first = buf + sizeof buf;
-    std::uint64_t rest = static_cast<std::uint64_t>(*tenths);
+namespace {
+
+// The text of tenths / 10, with a minus sign when negative is set, written backwards so
+// that it ends at end; returns where it starts.
+char* writeTenths(std::int64_t tenths, bool negative, char* end) {
+    char* first = end;
+    auto rest = static_cast<std::uint64_t>(tenths);
     const auto putDigit = [&] {
         const std::uint64_t next = rest / 10;
         *--first = static_cast<char>('0' + (rest - next * 10));
@@ -98,8 +93,38 @@ std::string FormatValue(double v) {
     *--first = '.';
     do putDigit();
     while (rest != 0);
-    if (v < 0 && *tenths != 0) *--first = '-';
-    return std::string(first, buf + sizeof buf);
+    if (negative && tenths != 0) *--first = '-';
+    return first;
+}
+
+std::string formatWide(double v) {
+    char buf[400];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
+    return ec == std::errc() ? std::string(buf, end) : "0.0";
+}
+
+}  // namespace
+
+std::string FormatValue(double v) {
+    if (!std::isfinite(v)) return "0.0";
+    const std::optional<std::int64_t> tenths = roundedTenths(v);
+    if (!tenths) return formatWide(v);
+    char buf[24];
+    char* const end = buf + sizeof buf;
+    return std::string(writeTenths(*tenths, v < 0, end), end);
+}
+
+void SetFormattedValue(ValueText& text, double v) {
+    const std::optional<std::int64_t> tenths =
+        std::isfinite(v) ? roundedTenths(v) : std::optional<std::int64_t>(0);
+    if (!tenths) {
+        text.setRight(formatWide(v));
+        return;
+    }
+    char buf[24];
+    char* const end = buf + sizeof buf;
+    const char* first = writeTenths(*tenths, v < 0, end);
+    text.setRight(std::string_view(first, static_cast<std::size_t>(end - first)));
 }
 
 double ReadLeadingNumber(std::string_view text) {
@@ -175,13 +200,7 @@ std::optional<std::int16_t> RoundHalfEven16(double x) {
     return static_cast<std::int16_t>(rounded);
 }
 
-bool ByteBit(double byteValue, int bit) {
-    if (std::fabs(byteValue) < 9e15) {
-        // floor(v / 2^k) is the whole part of v shifted right, rounding towards minus infinity.
-        std::int64_t whole = static_cast<std::int64_t>(byteValue);
-        if (static_cast<double>(whole) > byteValue) --whole;
-        return ((whole >> bit) & 1) != 0;
-    }
+bool ByteBitOfAnyValue(double byteValue, int bit) {
     return std::fmod(std::floor(byteValue / std::ldexp(1.0, bit)), 2.0) != 0.0;
 }
 

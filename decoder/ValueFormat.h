@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "TlmStore.h"
+
 namespace kestrova {
 
 // Formats v with the pattern "#####0.0": at least one integer digit, exactly one decimal,
@@ -15,6 +17,9 @@ namespace kestrova {
 // from zero (152 * -0.388375 + 81.883 gives "22.9"). A result that rounds to zero is
 // "0.0", never "-0.0". Non-finite input gives "0.0".
 [[nodiscard]] std::string FormatValue(double v);
+
+// Sets text right-aligned to FormatValue(v), without building a string on the way.
+void SetFormattedValue(ValueText& text, double v);
 
 // The number at the start of a text: blanks are skipped, then an optional sign, digits,
 // an optional decimal point with digits and an optional exponent. 0 when the text does
@@ -39,7 +44,18 @@ namespace kestrova {
 // Empty when the result does not fit a signed 16-bit integer or x is not finite.
 [[nodiscard]] std::optional<std::int16_t> RoundHalfEven16(double x);
 
+// ByteBit for any value, however large.
+[[nodiscard]] bool ByteBitOfAnyValue(double byteValue, int bit);
+
 // Bit k (0 = least significant) of a byte read as a number: floor(value / 2^k) mod 2.
-[[nodiscard]] bool ByteBit(double byteValue, int bit);
+[[nodiscard]] inline bool ByteBit(double byteValue, int bit) {
+    if (byteValue > -9e15 && byteValue < 9e15) {
+        // floor(v / 2^k) is the whole part of v shifted right, rounding towards minus infinity.
+        auto whole = static_cast<std::int64_t>(byteValue);
+        if (static_cast<double>(whole) > byteValue) --whole;
+        return ((whole >> bit) & 1) != 0;
+    }
+    return ByteBitOfAnyValue(byteValue, bit);
+}
 
 }  // namespace kestrova
