@@ -88,6 +88,17 @@ const AnalogBlock& analogBlock() {
     return block;
 }
 
+// A value text's eight characters as one number whose order is the texts' order: the
+// characters read as a big-endian integer.
+std::uint64_t orderKey(std::string_view text) {
+    std::uint64_t key = 0;
+    std::memcpy(&key, text.data(), sizeof key);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    key = __builtin_bswap64(key);
+#endif
+    return key;
+}
+
 }  // namespace
 
 void AppendChannelLine(const ReportChannel& channel, std::string_view valueText,
@@ -103,21 +114,6 @@ void AppendChannelLine(const ReportChannel& channel, std::string_view valueText,
     report += lines[static_cast<std::size_t>(channel.slot)];
     valueText.substr(0, kValueTextWidth).copy(report.data() + valueAt, kValueTextWidth);
 }
-
-namespace {
-
-// A value text's eight characters as one number whose order is the texts' order: the
-// characters read as a big-endian integer.
-std::uint64_t orderKey(std::string_view text) {
-    std::uint64_t key = 0;
-    std::memcpy(&key, text.data(), sizeof key);
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    key = __builtin_bswap64(key);
-#endif
-    return key;
-}
-
-}  // namespace
 
 void UpdateMaximum(TelemetryStore& store, int slot, int g, std::string_view valueText) {
     std::string& maximum = store.MaxData[static_cast<std::size_t>(slot)];
