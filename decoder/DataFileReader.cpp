@@ -157,6 +157,9 @@ std::string ReadDataFile(std::string_view fileBytes, TelemetryStore& store) {
     std::size_t nextCr = findFrom(0, '\r');
     std::size_t nextLf = findFrom(0, '\n');
 
+    // Lines that end in CR LF stand in the raw text as they stand in the file, so a run
+    // of them is copied in one piece.
+    std::size_t runStart = 0;
     std::size_t pos = 0;
     while (pos < size) {
         if (nextCr < pos) nextCr = findFrom(pos, '\r');
@@ -164,15 +167,15 @@ std::string ReadDataFile(std::string_view fileBytes, TelemetryStore& store) {
         const std::size_t end = std::min(nextCr, nextLf);
         const std::string_view line = fileBytes.substr(pos, end - pos);
         const bool crLf = end == nextCr && end + 1 == nextLf;
-        if (crLf) {
-            rawText.append(fileBytes.substr(pos, end + 2 - pos));  // the line with its own CR LF
-        } else {
-            rawText.append(line).append("\r\n");
+        if (!crLf) {
+            rawText.append(fileBytes.substr(runStart, end - runStart)).append("\r\n");
+            runStart = end + 1;
         }
         if (lineCount < kRows) setRowFromLine(store, static_cast<int>(lineCount), line);
         ++lineCount;
         pos = end + (crLf ? 2 : 1);
     }
+    if (runStart < size) rawText.append(fileBytes.substr(runStart));
 
     const std::optional<std::int16_t> groups =
         RoundHalfEven16(static_cast<double>(lineCount) / kRowsPerGroup);

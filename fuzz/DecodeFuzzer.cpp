@@ -70,6 +70,28 @@ bool endsEveryLineInCrLf(std::string_view text) {
     return text.empty() || (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n");
 }
 
+// The raw text read the plain way: a line ends at CR, CR LF or LF, and every line is
+// written back with CR LF.
+std::string plainRawText(std::string_view bytes) {
+    std::string raw;
+    std::string line;
+    bool open = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            raw += line + "\r\n";
+            line.clear();
+            open = false;
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+            open = true;
+        }
+    }
+    if (open) raw += line + "\r\n";
+    return raw;
+}
+
 void checkReport(const DecodeResult& result, const TelemetryStore& store) {
     const int groups = store.groupCount();
     check(endsEveryLineInCrLf(result.report), "a report line does not end in CR LF");
@@ -127,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     check(store.LastGroup >= 0 && store.LastGroup < kMaxGroups, "LastGroup left 0..19");
     if (result.outcome.ok()) {
+        check(result.rawText == plainRawText(bytes), "the raw text is not the file's lines");
         checkReport(result, store);
     } else {
         check(result.outcome.status == DecodeStatus::DataError, "bytes in memory were unreadable");
