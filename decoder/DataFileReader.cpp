@@ -166,7 +166,7 @@ std::string ReadDataFile(std::string_view fileBytes, TelemetryStore& store) {
         if (nextLf < pos) nextLf = findFrom(pos, '\n');
         const std::size_t end = std::min(nextCr, nextLf);
         const std::string_view line = fileBytes.substr(pos, end - pos);
-        const bool crLf = end == nextCr && end + 1 == nextLf;
+        const bool crLf = end == nextCr && end + 1 == nextLf && nextLf < size;
         if (!crLf) {
             rawText.append(fileBytes.substr(runStart, end - runStart)).append("\r\n");
             runStart = end + 1;

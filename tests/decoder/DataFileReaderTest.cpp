@@ -62,6 +62,8 @@ TEST(ReadDataFile, EndsLinesAtCrCrLfOrLoneLf) {
         {"CR before CR LF", "ab\r\r\ncd", {"ab", "", "cd"}},
         {"mixed ends", "ab\ncd\r\nef\rgh\n", {"ab", "cd", "ef", "gh"}},
         {"no end on the last line", "ab", {"ab"}},
+        {"CR at the very end", "ab\r", {"ab"}},
+        {"a lone CR", "\r", {""}},
         {"empty file", "", {}},
     };
     for (const auto& c : cases) {
