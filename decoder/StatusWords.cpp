@@ -1,5 +1,7 @@
 #include "StatusWords.h"
 
+#include <cstring>
+
 #include "ValueFormat.h"
 
 namespace kestrova {
@@ -136,14 +138,23 @@ std::array<std::string_view, kStatusItemCount> StatusItemKeys() {
 void DecodeStatusWords(const TelemetryStore& store, int g, std::string& report) {
     const auto states = readItemBits(store, g);
     const auto& texts = reportTexts();
+    // The block is put together on the stack and appended once. At its longest (both
+    // two-bit items doubled) it is 645 characters.
+    char block[1024];
+    std::size_t used = 0;
+    const auto put = [&](std::string_view text) {
+        std::memcpy(block + used, text.data(), text.size());
+        used += text.size();
+    };
     for (std::size_t i = 0; i < states.size(); ++i) {
-        // Each of the two-bit items appends one text per set bit; a second text then
-        // stands on a line of its own.
-        if (states[i].set) report += texts[i].whenSet;
-        if (states[i].secondSet) report += texts[i].whenSecondSet;
-        if (!states[i].set && !states[i].secondSet) report += texts[i].whenClear;
+        // Each of the two-bit items puts one text per set bit; a second text then stands
+        // on a line of its own.
+        if (states[i].set) put(texts[i].whenSet);
+        if (states[i].secondSet) put(texts[i].whenSecondSet);
+        if (!states[i].set && !states[i].secondSet) put(texts[i].whenClear);
     }
-    report += kLineEnd;
+    put(kLineEnd);
+    report.append(block, used);
 }
 
 }  // namespace kestrova

@@ -5,6 +5,7 @@
 // byte's place in its row, row 0..119 the line of the file. Group g owns rows 6g..6g+5;
 // rows 0..2 of a group hold the frame whose first byte is even, rows 3..5 the odd one.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <ostream>
@@ -26,8 +27,19 @@ class ValueText {
 public:
     ValueText() { clear(); }
 
-    void setRight(std::string_view text);
-    void setLeft(std::string_view text);
+    void setRight(std::string_view text) {
+        clear();
+        if (text.size() >= chars_.size()) {
+            std::copy_n(text.begin(), chars_.size(), chars_.begin());
+        } else {
+            std::copy(text.begin(), text.end(),
+                      chars_.end() - static_cast<std::ptrdiff_t>(text.size()));
+        }
+    }
+    void setLeft(std::string_view text) {
+        clear();
+        std::copy_n(text.begin(), std::min(text.size(), chars_.size()), chars_.begin());
+    }
     void clear() { chars_.fill(' '); }
 
     std::string_view view() const { return {chars_.data(), chars_.size()}; }

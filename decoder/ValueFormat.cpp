@@ -82,17 +82,29 @@ namespace {
 // The text of tenths / 10, with a minus sign when negative is set, written backwards so
 // that it ends at end; returns where it starts.
 char* writeTenths(std::int64_t tenths, bool negative, char* end) {
+    static constexpr char kDigitPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char* first = end;
-    auto rest = static_cast<std::uint64_t>(tenths);
-    const auto putDigit = [&] {
-        const std::uint64_t next = rest / 10;
-        *--first = static_cast<char>('0' + (rest - next * 10));
-        rest = next;
-    };
-    putDigit();
+    auto tenthsLeft = static_cast<std::uint64_t>(tenths);
+    std::uint64_t whole = tenthsLeft / 10;
+    *--first = static_cast<char>('0' + (tenthsLeft - whole * 10));
     *--first = '.';
-    do putDigit();
-    while (rest != 0);
+    // The whole part two digits at a time, then the odd digit left over.
+    while (whole >= 100) {
+        const std::uint64_t next = whole / 100;
+        const std::size_t pair = 2 * (whole - next * 100);
+        *--first = kDigitPairs[pair + 1];
+        *--first = kDigitPairs[pair];
+        whole = next;
+    }
+    if (whole >= 10) {
+        *--first = kDigitPairs[2 * whole + 1];
+        *--first = kDigitPairs[2 * whole];
+    } else {
+        *--first = static_cast<char>('0' + whole);
+    }
     if (negative && tenths != 0) *--first = '-';
     return first;
 }

@@ -27,6 +27,11 @@ TEST(FormatValue, RoundsToFifteenDigitsThenHalfAwayFromZero) {
         {0.5, "0.5"},
         {-2000.0, "-2000.0"},
         {1e-300, "0.0"},
+        {10.0, "10.0"},
+        {99.95, "100.0"},
+        {-1000.04, "-1000.0"},
+        {1234567.85, "1234567.9"},
+        {-98765432.1, "-98765432.1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
