@@ -117,10 +117,14 @@ void AppendChannelLine(const ReportChannel& channel, std::string_view valueText,
 
 void UpdateMaximum(TelemetryStore& store, int slot, int g, std::string_view valueText) {
     std::string& maximum = store.MaxData[static_cast<std::size_t>(slot)];
-    const bool greater = valueText.size() == kValueTextWidth && maximum.size() == kValueTextWidth
-                             ? orderKey(valueText) > orderKey(maximum)
-                             : valueText > std::string_view(maximum);
-    if (g == 0 || greater) maximum.assign(valueText);
+    if (valueText.size() == kValueTextWidth && maximum.size() == kValueTextWidth) {
+        // The usual case, two value texts: compared as numbers and copied in place.
+        if (g == 0 || orderKey(valueText) > orderKey(maximum)) {
+            std::memcpy(maximum.data(), valueText.data(), kValueTextWidth);
+        }
+        return;
+    }
+    if (g == 0 || valueText > std::string_view(maximum)) maximum.assign(valueText);
 }
 
 void ConvertAnalogChannels(TelemetryStore& store, int g, std::string& report) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace kestrova {
 
@@ -133,10 +134,16 @@ void SetFormattedValue(ValueText& text, double v) {
         text.setRight(formatWide(v));
         return;
     }
+    // Written backwards after eight spaces, a text that fits stands right-aligned in the
+    // last eight characters already.
     char buf[24];
     char* const end = buf + sizeof buf;
+    std::memset(end - kValueTextWidth, ' ', kValueTextWidth);
     const char* first = writeTenths(*tenths, v < 0, end);
-    text.setRight(std::string_view(first, static_cast<std::size_t>(end - first)));
+    const auto length = static_cast<std::size_t>(end - first);
+    text.setRight(length <= kValueTextWidth
+                      ? std::string_view(end - kValueTextWidth, kValueTextWidth)
+                      : std::string_view(first, length));
 }
 
 double ReadLeadingNumber(std::string_view text) {

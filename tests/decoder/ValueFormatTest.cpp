@@ -39,6 +39,25 @@ TEST(FormatValue, RoundsToFifteenDigitsThenHalfAwayFromZero) {
     }
 }
 
+TEST(SetFormattedValue, StoresTheFormattedTextRightAlignedInEightCharacters) {
+    const struct {
+        double value;
+        const char* expected;
+    } cases[] = {
+        {0.0, "     0.0"},      {-0.04, "     0.0"},
+        {27.1, "    27.1"},     {152 * -0.388375 + 81.883, "    22.9"},
+        {125000.0, "125000.0"}, {-125000.0, "-125000."},
+        {1e300, "10000000"},    {std::nan(""), "     0.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        ValueText text;
+        text.setLeft("stale");
+        SetFormattedValue(text, c.value);
+        EXPECT_EQ(text.view(), c.expected);
+    }
+}
+
 TEST(NumericValue, ReadsTheLeadingNumber) {
     const struct {
         const char* text;
