@@ -88,4 +88,10 @@ bool PrintText(QPrinter& printer, const QString& text, QString* error) {
     return true;
 }
 
+void ChooseAndPrintText(QWidget* window, QPrinter& printer, const QString& text) {
+    if (!ChoosePrinter(printer, window)) return;
+    QString error;
+    if (!PrintText(printer, text + QStringLiteral("\r\n"), &error)) ShowMessage(window, error);
+}
+
 }  // namespace kestrova::ui

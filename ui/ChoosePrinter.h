@@ -20,4 +20,8 @@ namespace kestrova::ui {
 // with a sentence for the user in error.
 [[nodiscard]] bool PrintText(QPrinter& printer, const QString& text, QString* error);
 
+// The Print command of the windows that show a text: the print dialog above window, then
+// the text followed by one CR LF; a failure after the dialog is shown as a message.
+void ChooseAndPrintText(QWidget* window, QPrinter& printer, const QString& text);
+
 }  // namespace kestrova::ui

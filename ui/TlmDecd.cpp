@@ -167,10 +167,7 @@ void TlmDecd::onSaveComdClicked() {
 
 void TlmDecd::onPrntComdClicked() {
     if (!haveReport()) return;
-    QPrinter& printer = state_.printer();
-    if (!ChoosePrinter(printer, this)) return;
-    QString error;
-    if (!PrintText(printer, report_ + QStringLiteral("\r\n"), &error)) ShowMessage(this, error);
+    ChooseAndPrintText(this, state_.printer(), report_);
 }
 
 void TlmDecd::onGraphComdClicked() {

@@ -243,10 +243,7 @@ void TlmGrph::onSaveComdClicked() {
 
 void TlmGrph::onPrntComdClicked() {
     if (!haveGraph()) return;
-    QPrinter& printer = state_.printer();
-    if (!ChoosePrinter(printer, this)) return;
-    QString error;
-    if (!PrintText(printer, text_ + QStringLiteral("\r\n"), &error)) ShowMessage(this, error);
+    ChooseAndPrintText(this, state_.printer(), text_);
 }
 
 void TlmGrph::onOresenComdClicked() {
