@@ -1,4 +1,5 @@
 #include "DataFileReader.h"
+#include "ChildProcess.h"
 #include "TempFolderTest.h"
 
 #include <gtest/gtest.h>
@@ -258,12 +259,18 @@ TEST_F(LoadDataFileTest, RefusesWhatIsNotAReadableDataFileAndNamesIt) {
 }
 
 TEST_F(LoadDataFileTest, RefusesAFileWithoutReadPermission) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     const std::string path = write("secret.txt", "9C");
     std::filesystem::permissions(path, std::filesystem::perms::none);
-    const LoadedFile file = LoadDataFile(path);
-    EXPECT_EQ(file.outcome.status, DecodeStatus::Unreadable);
-    EXPECT_EQ(file.outcome.message, "Cannot open \"" + path + "\": Permission denied.");
+    testing::ChildLimits limits;
+    limits.unprivileged = true;
+    const std::string message = testing::RunInChild(
+        [&] {
+            const LoadedFile file = LoadDataFile(path);
+            return file.outcome.status == DecodeStatus::Unreadable ? file.outcome.message
+                                                                   : std::string("readable");
+        },
+        limits);
+    EXPECT_EQ(message, "Cannot open \"" + path + "\": Permission denied.");
 }
 
 }  // namespace
