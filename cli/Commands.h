@@ -19,6 +19,7 @@ enum ExitCode : int {
     kExitDataError = 65,   // EX_DATAERR
     kExitNoInput = 66,     // EX_NOINPUT
     kExitCantCreate = 73,  // EX_CANTCREAT
+    kExitIoError = 74,     // EX_IOERR
 };
 
 using Arguments = std::vector<std::string>;

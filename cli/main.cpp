@@ -1,9 +1,12 @@
 // kestrova-cli: the decoder and the graph builders of kestrova on the command line.
 
+#include <csignal>
+#include <cstring>
 #include <iostream>
 #include <string>
 
 #include "Commands.h"
+#include "StandardOutput.h"
 
 #ifndef KESTROVA_VERSION
 #define KESTROVA_VERSION "unknown"
@@ -36,36 +39,46 @@ void printHelp(std::ostream& out) {
            "Options:\n"
            "  --help     show this help and exit\n"
            "  --version  show the version and exit\n\n"
-           "Exit status: 0 success, 64 usage error, 65 data error (\"Data Error\" and where),\n"
-           "66 input file cannot be opened or read, 73 output file cannot be written.\n"
+           "Exit status: 0 success, 64 usage error, 65 data error (\"Data Error\" and where,\n"
+           "or a file over 1 MiB), 66 input file cannot be opened or read, 73 output file\n"
+           "cannot be written, 74 standard output cannot be written.\n"
            "When files of a batch fail, the status is 66 if any could not be read, else 65.\n";
+}
+
+int run(const Arguments& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        printHelp(err);
+        return kExitUsage;
+    }
+    if (args[0] == "--help" || args[0] == "-h") {
+        printHelp(out);
+        return kExitOk;
+    }
+    if (args[0] == "--version") {
+        out << "kestrova-cli " KESTROVA_VERSION "\n";
+        return kExitOk;
+    }
+    for (const Command& command : AllCommands()) {
+        if (args[0] == command.name) return command.run(Arguments(args.begin() + 1, args.end()), out, err);
+    }
+    PrintError(err, "unknown command \"" + args[0] + "\"; see kestrova-cli --help");
+    return kExitUsage;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    std::ios::sync_with_stdio(false);
-    const Arguments args(argv + 1, argv + argc);
-    if (args.empty()) {
-        printHelp(std::cerr);
-        return kExitUsage;
+    const bool outputOpen = ReserveStandardStreams();
+    // Past a file size limit a write then fails with EFBIG and is reported, instead of
+    // the signal ending the program with a temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    CheckedOutput output(outputOpen ? 1 : -1);
+    std::ostream out(&output);
+    const int code = run(Arguments(argv + 1, argv + argc), out, std::cerr);
+    if (const int error = output.finish(); error != 0) {
+        PrintError(std::cerr, std::string("cannot write standard output: ") + std::strerror(error));
+        return kExitIoError;
     }
-    if (args[0] == "--help" || args[0] == "-h") {
-        printHelp(std::cout);
-        return kExitOk;
-    }
-    if (args[0] == "--version") {
-        std::cout << "kestrova-cli " KESTROVA_VERSION "\n";
-        return kExitOk;
-    }
-    for (const Command& command : AllCommands()) {
-        if (args[0] == command.name) {
-            const int code =
-                command.run(Arguments(args.begin() + 1, args.end()), std::cout, std::cerr);
-            std::cout.flush();
-            return code;
-        }
-    }
-    PrintError(std::cerr, "unknown command \"" + args[0] + "\"; see kestrova-cli --help");
-    return kExitUsage;
+    return code;
 }

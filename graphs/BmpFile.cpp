@@ -1,26 +1,26 @@
 #include "BmpFile.h"
 
-#include <QSaveFile>
+#include <QBuffer>
+#include <QFile>
+
+#include "FileWriter.h"
 
 namespace kestrova {
 
 namespace {
 
 bool savePicture(const QImage& image, const QString& path, const char* format, QString& error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format)) {
+        error = QStringLiteral("the picture could not be encoded");
         return false;
     }
-    if (!image.save(&file, format)) {
-        error = file.error() != QFileDevice::NoError
-                    ? file.errorString()
-                    : QStringLiteral("the picture could not be encoded");
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = file.errorString();
+    const WriteResult written = WriteFileAtomically(
+        QFile::encodeName(path).toStdString(), std::string_view(bytes.constData(), bytes.size()));
+    if (!written.ok) {
+        error = QString::fromStdString(written.reason);
         return false;
     }
     return true;

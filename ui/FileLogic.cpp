@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QFile>
+
+#include "FileWriter.h"
 
 namespace kestrova::ui {
 
@@ -43,17 +45,11 @@ QString PlainWord(const QString& mode) {
 }
 
 bool WriteTextFile(const QString& path, const QString& text, QString* reason) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *reason = file.errorString();
-        return false;
-    }
     const QByteArray bytes = text.toLatin1() + QByteArrayLiteral("\r\n");
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        *reason = file.errorString();
-        return false;
-    }
-    return true;
+    const WriteResult written = WriteFileAtomically(
+        QFile::encodeName(path).toStdString(), std::string_view(bytes.constData(), bytes.size()));
+    if (!written.ok) *reason = QString::fromStdString(written.reason);
+    return written.ok;
 }
 
 }  // namespace kestrova::ui

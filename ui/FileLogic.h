@@ -28,9 +28,9 @@ inline const QString kModeOres = QStringLiteral("ORES");
 // "SAVEOK" -> "SAVE", "GRAPHOK" -> "GRAPH", "ORESOK" -> "ORES"; any other word unchanged.
 [[nodiscard]] QString PlainWord(const QString& mode);
 
-// Writes text, one byte per character (Latin-1), followed by CR LF, to path. The bytes
-// go to a temporary file that replaces path only once complete, so a failed write leaves
-// an existing file as it was. False on failure, with the system's reason in reason.
+// Writes text, one byte per character (Latin-1), followed by CR LF, to path by
+// WriteFileAtomically, so a failed write leaves an existing file as it was. False on
+// failure, with the system's reason in reason.
 [[nodiscard]] bool WriteTextFile(const QString& path, const QString& text, QString* reason);
 
 }  // namespace kestrova::ui

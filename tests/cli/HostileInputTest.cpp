@@ -16,6 +16,7 @@ namespace kestrova {
 namespace {
 
 using testing::ReadFileBytes;
+using testing::CliOptions;
 using testing::RunCli;
 
 const std::string kFixtures = KESTROVA_FIXTURES;
@@ -105,10 +106,11 @@ TEST_F(HostileInput, RefusesWhatCannotBeReadAndNamesIt) {
 }
 
 TEST_F(HostileInput, RefusesAFileWithoutReadPermission) {
-    if (::geteuid() == 0) GTEST_SKIP() << "running as root, every file is readable";
     const std::string path = write("secret.txt", ReadFileBytes(kFixtures + "/sample12.txt"));
     std::filesystem::permissions(path, std::filesystem::perms::none);
-    const auto run = RunCli({"report", path});
+    CliOptions asOrdinaryUser;
+    asOrdinaryUser.limits.unprivileged = true;
+    const auto run = RunCli({"report", path}, asOrdinaryUser);
     EXPECT_EQ(run.exitCode, 66);
     EXPECT_EQ(run.err, "kestrova-cli: Cannot open \"" + path + "\": Permission denied.\n");
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -8,7 +9,9 @@
 #include <fstream>
 #include <string>
 
+#include "FifoReader.h"
 #include "RunCli.h"
+#include "TempFolderTest.h"
 
 namespace kestrova {
 namespace {
@@ -159,6 +162,51 @@ TEST(LineCommand, RefusesWhatTheWindowRefusesAndReportsFailedWrites) {
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     ::rmdir(folder.c_str());
     std::remove(oneGroup.c_str());
+}
+
+class LineCommandOutput : public testing::TempFolderTest {};
+
+// A picture far larger than the room left: the old picture stays whole.
+TEST_F(LineCommandOutput, AFullDiskLeavesTheOldPictureAndSaysWhy) {
+    const std::string old(16 * 1024, 'o');
+    for (const char* name : {"old.png", "old.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string out = write(name, old);
+        testing::CliOptions options;
+        options.limits.fileSizeBytes = 8 * 1024;
+        const auto run = RunCli({"line", kSample, "BatAmp", out}, options);
+        EXPECT_EQ(run.exitCode, 73);
+        EXPECT_EQ(run.err, "kestrova-cli: cannot write \"" + out + "\": File too large\n");
+        EXPECT_EQ(ReadFileBytes(out), old);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
+                            std::filesystem::directory_iterator()),
+              2);
+}
+
+TEST_F(LineCommandOutput, AFifoIsWrittenIntoAndNotReplaced) {
+    const std::string fifo = pathOf("graph.bmp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    testing::CliRun run;
+    const std::string received =
+        testing::ReadFifoDuring(fifo, [&] { run = RunCli({"line", kSample, "SunAmp", fifo}); });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string copy = write("copy.bmp", received);
+    expectLineGraphBitmap(copy);
+    struct stat info {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST_F(LineCommandOutput, AFileWithOtherNamesIsNotSplitFromThem) {
+    const std::string out = write("graph.bmp", "old");
+    const std::string otherName = pathOf("same-graph.bmp");
+    ASSERT_EQ(::link(out.c_str(), otherName.c_str()), 0);
+    const auto run = RunCli({"line", kSample, "SunAmp", out});
+    EXPECT_EQ(run.exitCode, 73);
+    EXPECT_NE(run.err.find("hard links"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFileBytes(out), "old");
+    EXPECT_EQ(ReadFileBytes(otherName), "old");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "RunCli.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +18,17 @@ std::string readAndRemove(const std::string& path) {
     return bytes;
 }
 
+// Opens path as descriptor fd in the child; false when it cannot.
+bool openAs(int fd, const char* path, int flags) {
+    const int opened = ::open(path, flags, 0600);
+    if (opened < 0) return false;
+    if (opened != fd) {
+        ::dup2(opened, fd);
+        ::close(opened);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string ReadFileBytes(const std::string& path) {
@@ -28,18 +38,10 @@ std::string ReadFileBytes(const std::string& path) {
     return bytes.str();
 }
 
-CliRun RunCli(const std::vector<std::string>& args) {
+CliRun RunCli(const std::vector<std::string>& args, const CliOptions& options) {
     const std::string stem = "/tmp/kestrova-cli-test-" + std::to_string(::getpid());
     const std::string outPath = stem + ".out";
     const std::string errPath = stem + ".err";
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
 
     std::vector<std::string> argvStrings{KESTROVA_CLI};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
@@ -48,13 +50,23 @@ CliRun RunCli(const std::vector<std::string>& args) {
     argv.push_back(nullptr);
 
     CliRun run;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, KESTROVA_CLI, &actions, nullptr, argv.data(), environ) == 0) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int created = O_WRONLY | O_CREAT | O_TRUNC;
+        bool ready = openAs(0, "/dev/null", O_RDONLY) && openAs(2, errPath.c_str(), created);
+        switch (options.output) {
+            case CliOutput::Captured: ready = ready && openAs(1, outPath.c_str(), created); break;
+            case CliOutput::DevFull: ready = ready && openAs(1, "/dev/full", O_WRONLY); break;
+            case CliOutput::Closed: ::close(1); break;
+        }
+        if (ready && ApplyChildLimits(options.limits)) ::execv(KESTROVA_CLI, argv.data());
+        ::_exit(127);
+    }
+    if (pid > 0) {
         int status = 0;
         ::waitpid(pid, &status, 0);
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    posix_spawn_file_actions_destroy(&actions);
     run.out = readAndRemove(outPath);
     run.err = readAndRemove(errPath);
     return run;

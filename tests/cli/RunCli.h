@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
+
 namespace kestrova::testing {
 
 struct CliRun {
@@ -14,8 +16,20 @@ struct CliRun {
     std::string err;
 };
 
+// Where the child's standard output goes.
+enum class CliOutput {
+    Captured,  // into CliRun::out
+    DevFull,   // /dev/full: every write fails with ENOSPC
+    Closed,    // descriptor 1 closed, as the shell's ">&-" leaves it
+};
+
+struct CliOptions {
+    CliOutput output = CliOutput::Captured;
+    ChildLimits limits;  // a file size limit applies to the captured output too
+};
+
 // Runs the kestrova-cli built with these tests with the given arguments and no input.
-CliRun RunCli(const std::vector<std::string>& args);
+CliRun RunCli(const std::vector<std::string>& args, const CliOptions& options = {});
 
 // The bytes of a file, or the empty text when it cannot be read.
 std::string ReadFileBytes(const std::string& path);

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "ChildProcess.h"
+#include "FifoReader.h"
 #include "TempFolderTest.h"
 
 namespace kestrova {
@@ -118,10 +118,9 @@ TEST_F(FileWriterTest, AFifoIsWrittenIntoAndStaysAFifo) {
     const std::string path = pathOf("pipe");
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     const std::string bytes(200 * 1024, 'p');
-    std::string received;
-    std::thread reader([&] { received = contentOf(path); });
-    const WriteResult result = WriteFileAtomically(path, bytes);
-    reader.join();
+    WriteResult result;
+    const std::string received =
+        testing::ReadFifoDuring(path, [&] { result = WriteFileAtomically(path, bytes); });
     EXPECT_TRUE(result.ok) << result.reason;
     EXPECT_EQ(received.size(), bytes.size());
     struct stat info {};

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QSize>
 
+#include "ChildProcess.h"
 #include "FileLogic.h"
 #include "UiDriver.h"
 #include "WindowUtil.h"
@@ -88,6 +89,30 @@ TEST(WriteTextFile, ReportsWhyAWriteFailed) {
     QString reason;
     EXPECT_FALSE(WriteTextFile(folder.file("missing/out.txt"), QStringLiteral("A"), &reason));
     EXPECT_FALSE(reason.isEmpty());
+}
+
+// The disk fills up while a small report is saved over an old one: the old one stays
+// whole and the reason is the system's own.
+TEST(WriteTextFile, AFullDiskLeavesTheOldFile) {
+    test::TempCurrentFolder folder;
+    const QString path = folder.file("old.txt");
+    const QString old(3000, QLatin1Char('o'));
+    QString reason;
+    ASSERT_TRUE(WriteTextFile(path, old, &reason));
+    const QByteArray oldBytes = test::ReadAll(path);
+
+    testing::ChildLimits limits;
+    limits.fileSizeBytes = 1000;
+    const std::string childReason = testing::RunInChild(
+        [&] {
+            QString why;
+            return WriteTextFile(path, QString(2000, QLatin1Char('n')), &why)
+                       ? std::string("saved")
+                       : why.toStdString();
+        },
+        limits);
+    EXPECT_EQ(childReason, "File too large");
+    EXPECT_EQ(test::ReadAll(path), oldBytes);
 }
 
 TEST(CentredTopLeft, SplitsTheFreeSpace) {
