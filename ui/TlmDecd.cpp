@@ -12,6 +12,7 @@
 #include "ChoosePrinter.h"
 #include "FileLogic.h"
 #include "TlmOpSv.h"
+#include "ShownText.h"
 #include "WindowUtil.h"
 
 namespace kestrova::ui {
@@ -21,12 +22,6 @@ constexpr double kTextPointSize = 9.75;
 constexpr int kReportColumns = 64;  // the widest report line is 56 characters
 constexpr int kReportLines = 24;
 constexpr int kRawLines = 7;
-
-QString ShownText(const QString& text) {
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return shown;
-}
 }  // namespace
 
 TlmDecd::TlmDecd(AppState& state, QWidget* parent)
@@ -138,7 +133,7 @@ void TlmDecd::setDataFile(const QString& path) {
 
 void TlmDecd::setTexts(const QString& rawText, const QString& report) {
     report_ = report;
-    text2_->setPlainText(ShownText(rawText));
+    text2_->setPlainText(ShownRawText(rawText));
     text1_->setPlainText(ShownText(report));
 }
 

@@ -20,6 +20,7 @@
 #include "TlmMsgp.h"
 #include "TlmOpSv.h"
 #include "TlmOres.h"
+#include "ShownText.h"
 #include "WindowUtil.h"
 
 namespace kestrova::ui {
@@ -34,12 +35,6 @@ constexpr int kButtonWidthPx = 73;
 constexpr int kButtonHeightPx = 47;
 // The buttons start 780 twips below the top of Text1.
 constexpr int kButtonsDropPx = 52;
-
-QString ShownText(const QString& text) {
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return shown;
-}
 
 // The Select menu; its item names are those of BarChannels.
 std::vector<ChannelMenuEntry> SelectMenuEntries() {

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include "AppState.h"
+#include "ShownText.h"
 #include "TlmCntr.h"
 #include "TlmOpSv.h"
 #include "UiDriver.h"
@@ -117,6 +118,52 @@ TEST(DataFileRoad, OpensTheSampleWithProgressAndShowsRawRowsAndReport) {
     EXPECT_EQ(state.store.groupCount(), 2);
     // The analysis window's close box ends the road at the main window.
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A megabyte on the first line of a good data file: the raw-data box shows the line cut
+// short with a marker, the report is the sample's, and Save writes the whole report.
+TEST(DataFileRoad, AVeryLongLineIsShortenedInTheRawDataBoxOnly) {
+    test::TempCurrentFolder folder;
+    QByteArray sample = test::ReadAll(QStringLiteral(KESTROVA_FIXTURES "/sample12.txt"));
+    const qsizetype firstLineEnd = sample.indexOf("\r\n");
+    const QByteArray tail(1000 * 1000, '0');
+    sample.insert(firstLineEnd, " " + tail);
+    test::WriteAll(folder.file("long.txt"), sample);
+
+    AppState state;
+    TlmCntr window(state);
+    window.show();
+    QString raw, report;
+    {
+        Script script;
+        script
+            .when("TlmOpSv",
+                  [&](QWidget* fileWindow) {
+                      test::PickFile(fileWindow, "long.txt");
+                      Click(fileWindow, "OkFile");
+                  })
+            .when("TlmDecd",
+                  [&](QWidget* analysis) {
+                      raw = test::Child<QPlainTextEdit>(analysis, "Text2")->toPlainText();
+                      report = test::Child<QPlainTextEdit>(analysis, "Text1")->toPlainText();
+                      Click(analysis, "SaveComd");
+                  })
+            .when("TlmOpSv",
+                  [&](QWidget* fileWindow) {
+                      test::TypeName(fileWindow, "report.txt");
+                      Click(fileWindow, "OkFile");
+                  })
+            .when("TlmDecd", [&](QWidget* analysis) { analysis->close(); });
+        Click(&window, "OpenComd");
+    }
+    const QStringList rawLines = raw.split(QLatin1Char('\n'));
+    ASSERT_EQ(rawLines.size(), 13);
+    EXPECT_TRUE(rawLines[0].startsWith("9C 03 63 08 01 5B 00 01 00 00 000"));
+    EXPECT_TRUE(rawLines[0].endsWith(QStringLiteral("0 \u2026 [%1 more characters]")
+                                         .arg(29 + 1 + tail.size() - kLongestShownLine)));
+    EXPECT_EQ(rawLines[1], "00 00 30 F7 78 7E 60 93 90 B0");
+    EXPECT_EQ(report, Shown(test::SampleReport()));
+    EXPECT_EQ(test::ReadAll(folder.file("report.txt")), test::SampleReport() + "\r\n");
 }
 
 TEST(DataFileRoad, CancelClearsTheGridsAndReturnsToTheFileWindow) {
