@@ -91,7 +91,12 @@ bool PrintText(QPrinter& printer, const QString& text, QString* error) {
 void ChooseAndPrintText(QWidget* window, QPrinter& printer, const QString& text) {
     if (!ChoosePrinter(printer, window)) return;
     QString error;
-    if (!PrintText(printer, text + QStringLiteral("\r\n"), &error)) ShowMessage(window, error);
+    bool printed = false;
+    {
+        BusyPointer busy;
+        printed = PrintText(printer, text + QStringLiteral("\r\n"), &error);
+    }
+    if (!printed) ShowMessage(window, error);
 }
 
 }  // namespace kestrova::ui

@@ -205,6 +205,7 @@ void TlmOpSv::showFolder(const QString& path) {
         return;
     }
     folder_ = QDir::cleanPath(dir.absolutePath());
+    BusyPointer busy;
     fillFolderList();
     fillFileList();
 }

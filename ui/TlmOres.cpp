@@ -141,7 +141,12 @@ void TlmOres::onPrintTriggered() {
     QPrinter& printer = state_.printer();
     if (!ChoosePrinter(printer, this)) return;
     QString error;
-    if (!PrintPicture(printer, surface_.image(), &error)) ShowMessage(this, error);
+    bool printed = false;
+    {
+        BusyPointer busy;
+        printed = PrintPicture(printer, surface_.image(), &error);
+    }
+    if (!printed) ShowMessage(this, error);
 }
 
 void TlmOres::onBackTriggered() {

@@ -8,7 +8,9 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <memory>
 
+class QObject;
 class QWidget;
 
 namespace kestrova::ui {
@@ -45,13 +47,19 @@ void CentreOnScreen(QWidget* window, double verticalDivisor = 2.0);
 // Ends the program at once: every modal loop returns and the main loop ends.
 void EndProgram();
 
-// Shows the busy pointer over the whole program while it lives.
+// Shows the busy pointer over the whole program while it lives, and drops the clicks, key
+// presses and wheel turns made meanwhile: they were aimed at what the screen showed
+// before, and replayed afterwards they would land on whatever window has come up since.
+// The first input after the busy pointer is gone is the first that counts.
 class BusyPointer {
 public:
     BusyPointer();
     ~BusyPointer();
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    std::unique_ptr<QObject> inputDropper_;
 };
 
 }  // namespace kestrova::ui
