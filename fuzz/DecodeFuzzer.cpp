@@ -1,17 +1,28 @@
 // Feeds arbitrary bytes as a data file through the whole decode, the report, every bar
-// graph text and the line graph, and checks what must hold for any input.
+// graph text and the line graph, read from memory and from a file, and through the
+// command line's report, bars and csv commands and its checked standard output, and
+// checks what must hold for any input.
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "BarGraph.h"
+#include "Commands.h"
+#include "FileWriter.h"
 #include "DrawingSurface.h"
 #include "Oresen.h"
 #include "TlmDcdB.h"
+#include "StandardOutput.h"
 #include "TlmGphA.h"
 
 namespace {
@@ -133,6 +144,141 @@ void checkLineGraphs(const TelemetryStore& store) {
     }
 }
 
+// A file in memory with a path, so that the bytes can be read the way a data file is.
+class MemoryFile {
+public:
+    MemoryFile() : fd_(::memfd_create("kestrova-fuzz", 0)) {
+        check(fd_ >= 0, "no memory file");
+        path_ = "/proc/self/fd/" + std::to_string(fd_);
+    }
+    void replace(std::string_view bytes) {
+        check(::ftruncate(fd_, 0) == 0 && ::lseek(fd_, 0, SEEK_SET) == 0, "cannot empty");
+        check(kestrova::WriteAll(fd_, bytes), "cannot write the memory file");
+    }
+    std::string read() const {
+        std::string bytes;
+        char buffer[4096];
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
+            if (n <= 0) return bytes;
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            at += n;
+        }
+    }
+    int fd() const { return fd_; }
+    const std::string& path() const { return path_; }
+
+private:
+    int fd_;
+    std::string path_;
+};
+
+// The same decode from a file as from memory.
+void checkDecodeFromFile(const MemoryFile& file, const DecodeResult& fromMemory) {
+    TelemetryStore store;
+    const DecodeResult fromFile = DecodeTelemetry(file.path(), store);
+    check(fromFile.outcome.status == fromMemory.outcome.status,
+          "the file decodes otherwise than its bytes");
+    check(fromFile.rawText == fromMemory.rawText && fromFile.report == fromMemory.report,
+          "the file's texts differ from its bytes'");
+}
+
+// RFC 4180 fields of CR LF ended rows; false when the text is not such CSV.
+bool readCsv(std::string_view text, std::vector<std::vector<std::string>>& rows) {
+    std::vector<std::string> row(1);
+    for (std::size_t i = 0; i < text.size();) {
+        std::string& field = row.back();
+        if (text[i] == '"' && field.empty()) {
+            for (++i;; ++i) {
+                if (i >= text.size()) return false;
+                if (text[i] == '"') {
+                    if (i + 1 < text.size() && text[i + 1] == '"') {
+                        field += '"';
+                        ++i;
+                    } else {
+                        ++i;
+                        break;
+                    }
+                } else {
+                    field += text[i];
+                }
+            }
+            if (i < text.size() && text[i] != ',' && text[i] != '\r') return false;
+        } else if (text[i] == ',') {
+            row.emplace_back();
+            ++i;
+        } else if (text.substr(i, 2) == "\r\n") {
+            rows.push_back(row);
+            row.assign(1, std::string());
+            i += 2;
+        } else if (text[i] == '\r' || text[i] == '\n') {
+            return false;
+        } else {
+            field += text[i++];
+        }
+    }
+    return row.size() == 1 && row.front().empty();
+}
+
+bool isNumber(const std::string& text) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(value);
+}
+
+void checkCommands(const MemoryFile& file, const TelemetryStore& store,
+                   const DecodeResult& result) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string> one{file.path()};
+    const int reportCode = cli::RunReport(one, out, err);
+    check((reportCode == cli::kExitOk) == result.outcome.ok(), "report's exit code is wrong");
+    check(out.str() == result.report, "report wrote another text than the decode made");
+    if (!result.outcome.ok()) return;
+
+    out.str("");
+    check(cli::RunBars({file.path(), "all"}, out, err) == cli::kExitOk, "bars failed");
+    check(out.str() == BuildAllBarText(store), "bars wrote another text than the window shows");
+
+    out.str("");
+    check(cli::RunCsv(one, out, err) == cli::kExitOk, "csv failed");
+    std::vector<std::vector<std::string>> rows;
+    check(readCsv(out.str(), rows), "csv wrote something that is not CSV");
+    check(rows.size() == static_cast<std::size_t>(store.groupCount()) + 1,
+          "csv does not write one row per group");
+    const std::size_t columns = rows.front().size();
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const std::vector<std::string>& row = rows[r];
+        check(row.size() == columns, "a csv row has not the header's number of fields");
+        check(row[0] == file.path(), "a csv row does not name its file");
+        check(row[1] == std::to_string(r), "a csv row does not number its group");
+        // The last 23 fields are the spin period, the sun angle and the 21 channels.
+        for (std::size_t c = columns - 23; c < columns; ++c) {
+            const bool sunAngle = c == columns - 22;
+            check(isNumber(row[c]) || (sunAngle && row[c].empty()),
+                  "a csv value does not read back as a number");
+        }
+    }
+}
+
+// The report through kestrova-cli's checked standard output arrives whole, and the same
+// output into a closed descriptor is reported as lost.
+void checkStandardOutput(MemoryFile& sink, const DecodeResult& result) {
+    sink.replace({});
+    {
+        cli::CheckedOutput output(sink.fd());
+        std::ostream out(&output);
+        out << result.report;
+        check(output.finish() == 0, "a write to a good descriptor failed");
+    }
+    check(sink.read() == result.report, "the checked output lost bytes");
+    cli::CheckedOutput closed(-1);
+    std::ostream out(&closed);
+    out << result.report;
+    check((closed.finish() != 0) == !result.report.empty(), "lost output was not reported");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -158,5 +304,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     checkBarGraphs(store);
     if (store.LastGroup >= 1) checkLineGraphs(store);
+
+    static MemoryFile dataFile;
+    static MemoryFile outputSink;
+    dataFile.replace(bytes);
+    checkDecodeFromFile(dataFile, result);
+    checkCommands(dataFile, store, result);
+    checkStandardOutput(outputSink, result);
     return 0;
 }
