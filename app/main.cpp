@@ -1,22 +1,57 @@
 // The desktop program: the main window and the state of the run.
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <csignal>
+#include <iostream>
 
 #include "AppState.h"
+#include "CommandLine.h"
+#include "SatellitePicture.h"
 #include "TlmCntr.h"
 #include "TlmGrph.h"
 
+namespace {
+
+std::vector<std::string> ArgumentsOf(int argc, char* argv[]) {
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    using kestrova::app::StartRequest;
+    // Help and version need no display: answered before Qt looks for one.
+    const StartRequest asked = kestrova::app::ParseCommandLine(ArgumentsOf(argc, argv));
+    if (asked.action == StartRequest::Action::Help) {
+        std::cout << kestrova::app::HelpText();
+        return 0;
+    }
+    if (asked.action == StartRequest::Action::Version) {
+        std::cout << kestrova::app::VersionText();
+        return 0;
+    }
+
     // Past a file size limit a save then fails with EFBIG and says so, instead of the
     // signal ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
+    // Read again without the options Qt took for itself (-platform, -style, ...).
+    const StartRequest request = kestrova::app::ParseCommandLine(ArgumentsOf(argc, argv));
+    if (request.action == StartRequest::Action::UsageError) {
+        std::cerr << "kestrova: " << request.error << "; see kestrova --help\n";
+        return 64;
+    }
+    QGuiApplication::setDesktopFileName(QStringLiteral("kestrova"));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kestrova::ui::SatelliteIcon(128))));
+
     kestrova::ui::AppState state;
     state.openBarGraph = [&state](QWidget* opener, const QString& dataFilePath) {
         kestrova::ui::OpenBarGraph(state, opener, dataFilePath);
     };
     kestrova::ui::TlmCntr mainWindow(state);
     mainWindow.show();
+    if (!request.file.empty()) mainWindow.OpenDataFileLater(QString::fromStdString(request.file));
     return QApplication::exec();
 }

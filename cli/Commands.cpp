@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <ostream>
+#include <utility>
+
+#include "DataFileReader.h"
 
 namespace kestrova::cli {
 
@@ -23,7 +26,13 @@ void PrintError(std::ostream& err, std::string_view message) {
 
 int DecodeFileOrReport(const std::string& path, TelemetryStore& store, DecodeResult& result,
                        std::ostream& err, FileNaming naming) {
-    result = DecodeTelemetry(path, store);
+    if (path == kStandardInputName) {
+        LoadedFile input = LoadStandardInput();
+        result = input.outcome.ok() ? DecodeTelemetryBytes(input.bytes, store)
+                                    : DecodeResult{{}, {}, std::move(input.outcome)};
+    } else {
+        result = DecodeTelemetry(path, store);
+    }
     switch (result.outcome.status) {
         case DecodeStatus::Ok:
             return kExitOk;

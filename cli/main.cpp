@@ -26,7 +26,8 @@ void printHelp(std::ostream& out) {
         out << "  " << call << command.summary << '\n';
     }
     out << "\nText goes to standard output exactly as the desktop program shows it, with\n"
-           "CR LF line ends.\n\n"
+           "CR LF line ends. A FILE of \"-\" is standard input, read to its end, with\n"
+           "the same 1 MiB limit as a file.\n\n"
            "Several files: report and bars write each decoded file's text after a line\n"
            "\"==> FILE <==\"; with one file there is no such line. A file that fails is\n"
            "reported on standard error and skipped, and the others still go out.\n\n"

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "ValueFormat.h"
@@ -83,6 +84,48 @@ long long frameParity(const CellText& cell) {
 
 }  // namespace
 
+namespace {
+
+// Reads what fd holds up to its end, refusing more than kMaxDataFileBytes. name is how the
+// messages call the input; expectedSize is where the buffer starts.
+LoadedFile readToEnd(int fd, const std::string& name, std::size_t expectedSize) {
+    LoadedFile result;
+    result.bytes.resize(expectedSize);
+    std::size_t filled = 0;
+    for (;;) {
+        // Reading goes on past the limit, so that an input that is longer (a file that grew
+        // meanwhile, a pipe) is refused, but stops soon after it.
+        if (filled > kMaxDataFileBytes) {
+            return refuse(DecodeStatus::TooLarge,
+                          "The file " + quoted(name) +
+                              " is too large for a telemetry data file (the limit is 1 MiB).");
+        }
+        if (filled == result.bytes.size()) result.bytes.resize(filled + 4096);
+        const ssize_t got = ::read(fd, result.bytes.data() + filled, result.bytes.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return refuse(DecodeStatus::Unreadable,
+                          "Cannot read " + quoted(name) + ": " + std::strerror(errno) + ".");
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    result.bytes.resize(filled);
+    return result;
+}
+
+// The size check that needs no reading: a regular file's size is known up front.
+std::optional<LoadedFile> refuseBySize(const struct stat& info, const std::string& name) {
+    if (!S_ISREG(info.st_mode) || static_cast<std::uintmax_t>(info.st_size) <= kMaxDataFileBytes) {
+        return std::nullopt;
+    }
+    return refuse(DecodeStatus::TooLarge,
+                  "The file " + quoted(name) + " is too large for a telemetry data file (" +
+                      std::to_string(info.st_size) + " bytes; the limit is 1 MiB).");
+}
+
+}  // namespace
+
 LoadedFile LoadDataFile(const std::string& path) {
     // Non-blocking, so that a named pipe picked by mistake cannot hang the open.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -108,36 +151,25 @@ LoadedFile LoadDataFile(const std::string& path) {
         return refuse(DecodeStatus::Unreadable,
                       "Cannot open " + quoted(path) + ": it is not a regular file.");
     }
-    if (static_cast<std::uintmax_t>(info.st_size) > kMaxDataFileBytes) {
-        return refuse(DecodeStatus::TooLarge,
-                      "The file " + quoted(path) + " is too large for a telemetry data file (" +
-                          std::to_string(info.st_size) + " bytes; the limit is 1 MiB).");
-    }
+    if (auto refused = refuseBySize(info, path)) return std::move(*refused);
+    return readToEnd(fd, path, static_cast<std::size_t>(info.st_size));
+}
 
-    LoadedFile result;
-    result.bytes.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t filled = 0;
-    for (;;) {
-        // Read one byte past the limit, so a file that grows meanwhile is still refused.
-        if (filled == result.bytes.size()) {
-            if (filled > kMaxDataFileBytes) {
-                return refuse(DecodeStatus::TooLarge,
-                              "The file " + quoted(path) +
-                                  " is too large for a telemetry data file (the limit is 1 MiB).");
-            }
-            result.bytes.resize(filled + 4096);
-        }
-        const ssize_t got = ::read(fd, result.bytes.data() + filled, result.bytes.size() - filled);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return refuse(DecodeStatus::Unreadable,
-                          "Cannot read " + quoted(path) + ": " + std::strerror(errno) + ".");
-        }
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
+LoadedFile LoadStandardInput() {
+    // A pipe or a terminal is what standard input usually is, so only a folder is refused.
+    struct stat info {};
+    if (::fstat(STDIN_FILENO, &info) != 0) {
+        return refuse(DecodeStatus::Unreadable,
+                      "Cannot read " + quoted(kStandardInputName) + ": " + std::strerror(errno) +
+                          ".");
     }
-    result.bytes.resize(filled);
-    return result;
+    if (S_ISDIR(info.st_mode)) {
+        return refuse(DecodeStatus::Unreadable, "Cannot open " + quoted(kStandardInputName) +
+                                                    ": it is a folder, not a data file.");
+    }
+    if (auto refused = refuseBySize(info, kStandardInputName)) return std::move(*refused);
+    const std::size_t expected = S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0;
+    return readToEnd(STDIN_FILENO, kStandardInputName, expected);
 }
 
 std::string ReadDataFile(std::string_view fileBytes, TelemetryStore& store) {

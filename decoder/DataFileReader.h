@@ -27,6 +27,14 @@ struct LoadedFile {
 // refused without reading them.
 [[nodiscard]] LoadedFile LoadDataFile(const std::string& path);
 
+// The name that stands for standard input where a data file's path is expected.
+inline const std::string kStandardInputName = "-";
+
+// Reads standard input to its end, as LoadDataFile reads a file: the same 1 MiB limit and
+// messages, with the input named kStandardInputName. A pipe or terminal is read; a folder
+// is refused.
+[[nodiscard]] LoadedFile LoadStandardInput();
+
 // Splits the file into lines (a line ends at CR, CR LF or a lone LF), puts the cells of
 // the first 120 lines into TlmData rows 0.., sets GroupTotal to lines / 6 rounded half
 // to even (held at 32767 for absurdly long files) and returns the raw text: every line

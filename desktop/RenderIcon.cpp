@@ -1,6 +1,5 @@
 // Renders the program's icon from the satellite picture of its main window, so that the
-// icon is the program's own drawing: the square right part of the picture, which holds
-// the satellite and its name, scaled to SIZE x SIZE pixels.
+// icon is the program's own drawing, at SIZE x SIZE pixels.
 //
 // Usage: kestrova-render-icon SIZE OUT.png
 
@@ -28,11 +27,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
 
     const int size = QString::fromLocal8Bit(argv[1]).toInt();
-    const QImage picture = kestrova::ui::SatellitePicture();
-    const int side = qMin(picture.width(), picture.height());
-    const QImage icon = picture.copy(picture.width() - side, 0, side, side)
-                            .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (size <= 0 || !icon.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+    if (size <= 0 || !kestrova::ui::SatelliteIcon(size).save(QString::fromLocal8Bit(argv[2]), "PNG")) {
         std::fprintf(stderr, "kestrova-render-icon: cannot write %s\n", argv[2]);
         return 73;
     }

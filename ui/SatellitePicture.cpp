@@ -165,4 +165,11 @@ void SatelliteLabel::resizeEvent(QResizeEvent* event) {
     setPixmap(picture);
 }
 
+QImage SatelliteIcon(int size) {
+    const QImage picture = SatellitePicture();
+    const int side = qMin(picture.width(), picture.height());
+    return picture.copy(picture.width() - side, 0, side, side)
+        .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 }  // namespace kestrova::ui

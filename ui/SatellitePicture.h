@@ -9,6 +9,10 @@ namespace kestrova::ui {
 // a many-faced body covered with solar cells above the earth's limb, with its antennas.
 [[nodiscard]] QImage SatellitePicture();
 
+// The program's icon: the square right part of the picture, which holds the satellite and
+// its name, scaled to size x size pixels.
+[[nodiscard]] QImage SatelliteIcon(int size);
+
 // A label that shows the satellite picture drawn at the label's own size, stretched like
 // the picture to fill it: one copy at the displayed size, with no picture at the design
 // size and no scaled copies beside it, and sharp at any window size.

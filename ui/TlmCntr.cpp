@@ -2,12 +2,16 @@
 
 #include <QComboBox>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "AppState.h"
@@ -43,6 +47,8 @@ TlmCntr::TlmCntr(AppState& state, QWidget* parent)
     large.setPointSizeF(large.pointSizeF() * 1.35);
     for (QPushButton* button : {openComd_, endComd_, helpComd_}) {
         button->setFont(large);
+        // Outside a dialog a button takes Enter only when it is an auto-default one.
+        button->setAutoDefault(true);
         button->setMinimumSize(210, 60);
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     }
@@ -93,6 +99,8 @@ TlmCntr::TlmCntr(AppState& state, QWidget* parent)
     connect(combo1_, &QComboBox::editTextChanged, this, &TlmCntr::onCombo1TextChanged);
     connect(&state_, &AppState::tlmFileChanged, getFile_, &QLabel::setText);
 
+    setAcceptDrops(true);
+
     combo1_->setCurrentIndex(0);
     onCombo1TextChanged();
     resize(sizeHint());
@@ -122,6 +130,35 @@ void TlmCntr::createMenus() {
 
 void TlmCntr::onOpenComdClicked() {
     RunDataFileSelection(state_, this, QStringLiteral("kestrova Datafile Selection"));
+}
+
+void TlmCntr::OpenDataFileLater(const QString& path) {
+    // Queued, so that a drop has ended and the main window shows before the road's
+    // modal windows run.
+    QMetaObject::invokeMethod(
+        this,
+        [this, path] {
+            RunDataFileSelection(state_, this, QStringLiteral("kestrova Datafile Selection"),
+                                 path);
+        },
+        Qt::QueuedConnection);
+}
+
+QString TlmCntr::DroppedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
+    const QUrl url = data->urls().front();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+void TlmCntr::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TlmCntr::dropEvent(QDropEvent* event) {
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty()) return;
+    event->acceptProposedAction();
+    OpenDataFileLater(path);
 }
 
 void TlmCntr::onEndComdClicked() {

@@ -5,6 +5,9 @@
 #include <QMainWindow>
 
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
+class QMimeData;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -20,6 +23,18 @@ class TlmCntr : public QMainWindow {
 
 public:
     explicit TlmCntr(AppState& state, QWidget* parent = nullptr);
+
+    // Opens the data file at path from outside the program (the command line, a file
+    // manager, a drop on this window) once the event loop runs: decoded with the progress
+    // window, then shown in the analysis window, as if picked in the file window.
+    void OpenDataFileLater(const QString& path);
+
+    // The local file a drop carries when it carries exactly one, else empty.
+    [[nodiscard]] static QString DroppedFile(const QMimeData* data);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void onOpenComdClicked();

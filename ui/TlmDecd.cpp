@@ -11,8 +11,9 @@
 #include "AppState.h"
 #include "ChoosePrinter.h"
 #include "FileLogic.h"
-#include "TlmOpSv.h"
+#include "PathLabel.h"
 #include "ShownText.h"
+#include "TlmOpSv.h"
 #include "WindowUtil.h"
 
 namespace kestrova::ui {
@@ -22,13 +23,14 @@ constexpr double kTextPointSize = 9.75;
 constexpr int kReportColumns = 64;  // the widest report line is 56 characters
 constexpr int kReportLines = 24;
 constexpr int kRawLines = 7;
+constexpr int kShrunkLines = 3;
 }  // namespace
 
 TlmDecd::TlmDecd(AppState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       state_(state),
-      tlmFile_(new QLabel(this)),
+      tlmFile_(new PathLabel(this)),
       text2_(new QPlainTextEdit(this)),
       text1_(new QPlainTextEdit(this)),
       saveComd_(new QPushButton(QStringLiteral("Save"), this)),
@@ -56,16 +58,13 @@ TlmDecd::TlmDecd(AppState& state, QWidget* parent)
     command2_->setObjectName(QStringLiteral("Command2"));
 
     tlmFile_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    tlmFile_->setTextFormat(Qt::PlainText);
-    // A long path must not widen the window; the label shows what fits.
-    tlmFile_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     tlmFile_->setMinimumHeight(tlmFile_->sizeHint().height() + 4);
 
     const QFont fixed = FixedPitchFont(kTextPointSize);
     const QFontMetrics metrics(fixed);
     const int textWidth = metrics.horizontalAdvance(QString(kReportColumns, QLatin1Char('0'))) + 30;
     for (QPlainTextEdit* box : {text2_, text1_}) {
-        box->setReadOnly(true);
+        MakeReadOnlyBox(box);
         box->setFont(fixed);
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         box->setMinimumWidth(textWidth);
@@ -80,9 +79,7 @@ TlmDecd::TlmDecd(AppState& state, QWidget* parent)
     text1_->setLineWrapMode(QPlainTextEdit::NoWrap);
     text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text1_->setMinimumHeight(metrics.lineSpacing() * kReportLines);
-    QPalette analysed = text1_->palette();
-    analysed.setColor(QPalette::Text, Qt::blue);
-    text1_->setPalette(analysed);
+    ColourAsReport(text1_);
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(label1);
@@ -100,7 +97,8 @@ TlmDecd::TlmDecd(AppState& state, QWidget* parent)
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(8);
     for (QPushButton* button : {saveComd_, prntComd_, graphComd_, noFile_, command2_}) {
-        button->setAutoDefault(false);
+        // Enter presses the focused button; no button is pressed from a text box.
+        button->setAutoDefault(true);
         button->setMinimumSize(96, 34);
         buttons->addWidget(button);
     }
@@ -123,12 +121,14 @@ TlmDecd::TlmDecd(AppState& state, QWidget* parent)
     connect(&state_, &AppState::tlmFileChanged, this, &TlmDecd::setDataFile);
 
     resize(sizeHint());
+    // On a screen too small for the whole report the text boxes give up lines.
+    text2_->setMinimumHeight(metrics.lineSpacing() * kShrunkLines + 10);
+    text1_->setMinimumHeight(metrics.lineSpacing() * kShrunkLines);
     CentreOnScreen(this);
 }
 
 void TlmDecd::setDataFile(const QString& path) {
-    tlmFile_->setText(path);
-    tlmFile_->setToolTip(path);
+    tlmFile_->setPath(path);
 }
 
 void TlmDecd::setTexts(const QString& rawText, const QString& report) {

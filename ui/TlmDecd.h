@@ -5,13 +5,13 @@
 #include <QDialog>
 #include <QString>
 
-class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace kestrova::ui {
 
 class AppState;
+class PathLabel;
 
 // Shows the path of the decoded data file, its raw rows (Text2) and its report (Text1),
 // and saves, prints or graphs the report. Its Cancel clears the store's grids and ends
@@ -49,7 +49,7 @@ private:
     AppState& state_;
     QString report_;
 
-    QLabel* tlmFile_;
+    PathLabel* tlmFile_;
     QPlainTextEdit* text2_;
     QPlainTextEdit* text1_;
     QPushButton* saveComd_;

@@ -16,6 +16,7 @@
 #include "ChannelMenu.h"
 #include "ChoosePrinter.h"
 #include "FileLogic.h"
+#include "PathLabel.h"
 #include "TlmGphA.h"
 #include "TlmMsgp.h"
 #include "TlmOpSv.h"
@@ -31,6 +32,7 @@ constexpr double kButtonPointSize = 11.25;
 // Text1's 7515 x 5715 twips and the buttons' 1095 x 705 twips at 96 dots per inch.
 constexpr int kTextWidthPx = 501;
 constexpr int kTextHeightPx = 381;
+constexpr int kShrunkTextHeightPx = 80;
 constexpr int kButtonWidthPx = 73;
 constexpr int kButtonHeightPx = 47;
 // The buttons start 780 twips below the top of Text1.
@@ -72,7 +74,7 @@ TlmGrph::TlmGrph(AppState& state, QWidget* parent)
       state_(state),
       menuBar_(new QMenuBar(this)),
       s_(nullptr),
-      tlmFile_(new QLabel(this)),
+      tlmFile_(new PathLabel(this)),
       text1_(new QPlainTextEdit(this)),
       allComd_(new QPushButton(QStringLiteral("ALL"), this)),
       seleComd_(new QPushButton(QStringLiteral("Select"), this)),
@@ -104,21 +106,16 @@ TlmGrph::TlmGrph(AppState& state, QWidget* parent)
 
     tlmFile_->setFont(fixed);
     tlmFile_->setFrameStyle(QFrame::Panel | QFrame::Plain);
-    tlmFile_->setTextFormat(Qt::PlainText);
-    // A long path must not widen the window; the label shows what fits.
-    tlmFile_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     tlmFile_->setMinimumHeight(tlmFile_->sizeHint().height() + 8);
     label1->setFont(bold);
 
-    text1_->setReadOnly(true);
+    MakeReadOnlyBox(text1_);
     text1_->setFont(fixed);
     text1_->setLineWrapMode(QPlainTextEdit::NoWrap);
     text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text1_->setMinimumSize(kTextWidthPx, kTextHeightPx);
-    QPalette blue = text1_->palette();
-    blue.setColor(QPalette::Text, Qt::blue);
-    text1_->setPalette(blue);
+    ColourAsReport(text1_);
 
     auto* fileRow = new QHBoxLayout;
     fileRow->setSpacing(16);
@@ -131,7 +128,8 @@ TlmGrph::TlmGrph(AppState& state, QWidget* parent)
     for (QPushButton* button :
          {allComd_, seleComd_, saveComd_, prntComd_, oresenComd_, noFile_, endComd_}) {
         button->setFont(bold);
-        button->setAutoDefault(false);
+        // Enter presses the focused button; no button is pressed from the text box.
+        button->setAutoDefault(true);
         button->setMinimumSize(kButtonWidthPx, kButtonHeightPx);
         buttons->addWidget(button);
     }
@@ -159,6 +157,8 @@ TlmGrph::TlmGrph(AppState& state, QWidget* parent)
     connect(endComd_, &QPushButton::clicked, this, &TlmGrph::onEndComdClicked);
 
     resize(sizeHint());
+    // On a screen too small for the whole graph the text box gives up lines.
+    text1_->setMinimumHeight(kShrunkTextHeightPx);
     CentreOnScreen(this);
 }
 
@@ -181,8 +181,7 @@ void TlmGrph::createMenus() {
 }
 
 void TlmGrph::setDataFile(const QString& path) {
-    tlmFile_->setText(path);
-    tlmFile_->setToolTip(path);
+    tlmFile_->setPath(path);
 }
 
 void TlmGrph::keyPressEvent(QKeyEvent* event) {

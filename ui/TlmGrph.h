@@ -18,6 +18,7 @@ class QPushButton;
 namespace kestrova::ui {
 
 class AppState;
+class PathLabel;
 
 // Shows the bar graph of one channel or of all channels, saves and prints it, and opens
 // the line graph window for the channel picked last, whose title it keeps in the run's
@@ -58,7 +59,7 @@ private:
 
     QMenuBar* menuBar_;
     QMenu* s_;
-    QLabel* tlmFile_;
+    PathLabel* tlmFile_;
     QPlainTextEdit* text1_;
     QPushButton* allComd_;
     QPushButton* seleComd_;

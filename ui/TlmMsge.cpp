@@ -41,7 +41,9 @@ TlmMsge::TlmMsge(QWidget* parent)
     connect(command1_, &QPushButton::clicked, this, &TlmMsge::onCommand1Clicked);
     connect(command2_, &QPushButton::clicked, this, &TlmMsge::onCommand2Clicked);
 
-    setFixedSize(sizeHint());
+    // OK followed by Enter must not overwrite a file unasked: the question starts on No.
+    command2_->setFocus();
+    setFixedSize(sizeHint().expandedTo(QSize(TitleRoomWidth(this, kMessageTitle), 0)));
     CentreOnScreen(this);
 }
 

@@ -36,8 +36,8 @@ TlmMsgp::TlmMsgp(QString& answer, QWidget* parent)
     label1->setFont(bold);
     for (QPushButton* button : {command1_, command2_}) {
         button->setFont(bold);
-        // Neither answer is the default: Enter must not open a graph by accident.
-        button->setAutoDefault(false);
+        // Neither answer is the default: Enter presses only the button that has the focus.
+        button->setAutoDefault(true);
         button->setMinimumWidth(88);
     }
 
@@ -54,7 +54,7 @@ TlmMsgp::TlmMsgp(QString& answer, QWidget* parent)
     connect(command1_, &QPushButton::clicked, this, &TlmMsgp::onCommand1Clicked);
     connect(command2_, &QPushButton::clicked, this, &TlmMsgp::onCommand2Clicked);
 
-    setFixedSize(sizeHint());
+    setFixedSize(sizeHint().expandedTo(QSize(TitleRoomWidth(this, kMessageTitle), 0)));
     CentreOnScreen(this, kVerticalDivisor);
 }
 

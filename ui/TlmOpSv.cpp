@@ -24,6 +24,7 @@ namespace kestrova::ui {
 
 namespace {
 constexpr int kPathRole = Qt::UserRole;
+constexpr int kShrunkListHeightPx = 96;
 
 // Gives field the background of role as the window's palette has it.
 void SetFieldBackground(QWidget* field, QPalette::ColorRole role) {
@@ -64,8 +65,10 @@ TlmOpSv::TlmOpSv(AppState& state, QWidget* parent)
     label1->setBuddy(nowFile_);
 
     okFile_->setDefault(true);
-    noFile_->setAutoDefault(false);
-    endComd_->setAutoDefault(false);
+    // OK is pressed by Enter from the lists and the name box; a focused Cancel or Exit
+    // takes Enter itself.
+    noFile_->setAutoDefault(true);
+    endComd_->setAutoDefault(true);
     for (QPushButton* button : {okFile_, noFile_, endComd_}) button->setMinimumSize(92, 32);
 
     auto* buttons = new QVBoxLayout;
@@ -92,6 +95,11 @@ TlmOpSv::TlmOpSv(AppState& state, QWidget* parent)
     connect(noFile_, &QPushButton::clicked, this, &TlmOpSv::onNoFileClicked);
     connect(endComd_, &QPushButton::clicked, this, &TlmOpSv::onEndComdClicked);
     connect(dir1_, &QTreeWidget::itemDoubleClicked, this, &TlmOpSv::onDir1ItemDoubleClicked);
+    // The folder highlighted is the folder listed: a click or an arrow key lists it. The
+    // list is rebuilt after the tree's own handling of the click has ended.
+    connect(dir1_, &QTreeWidget::currentItemChanged, this, [this] {
+        QMetaObject::invokeMethod(this, &TlmOpSv::onDir1CurrentItemChanged, Qt::QueuedConnection);
+    });
     dir1_->installEventFilter(this);
     connect(file1_, &QListWidget::itemSelectionChanged, this, &TlmOpSv::onFile1SelectionChanged);
     connect(file1_, &QListWidget::itemDoubleClicked, this, &TlmOpSv::onFile1ItemDoubleClicked);
@@ -99,6 +107,9 @@ TlmOpSv::TlmOpSv(AppState& state, QWidget* parent)
     fillFolderList();
     fillFileList();
     resize(sizeHint());
+    // On a small screen the lists give up height.
+    dir1_->setMinimumHeight(kShrunkListHeightPx);
+    file1_->setMinimumHeight(kShrunkListHeightPx);
     CentreOnScreen(this);
 }
 
@@ -185,6 +196,13 @@ void TlmOpSv::onDir1ItemDoubleClicked(QTreeWidgetItem* item) {
     showFolder(item->data(0, kPathRole).toString());
 }
 
+void TlmOpSv::onDir1CurrentItemChanged() {
+    const QTreeWidgetItem* item = dir1_->currentItem();
+    if (item == nullptr) return;
+    const QString path = item->data(0, kPathRole).toString();
+    if (path != folder_) showFolder(path);
+}
+
 void TlmOpSv::onFile1SelectionChanged() {
     const QString name = selectedFileName();
     if (name.isEmpty()) return;
@@ -202,6 +220,7 @@ void TlmOpSv::showFolder(const QString& path) {
     const QDir dir(path);
     if (!dir.isReadable()) {
         ShowMessage(this, QStringLiteral("The folder %1 cannot be read.").arg(path));
+        fillFolderList();  // the highlight goes back to the folder still listed
         return;
     }
     folder_ = QDir::cleanPath(dir.absolutePath());
@@ -256,11 +275,24 @@ QString TlmOpSv::selectedFileName() const {
     return selected.isEmpty() ? QString() : selected.first()->text();
 }
 
-void RunDataFileSelection(AppState& state, QWidget* opener, const QString& title) {
+namespace {
+// A data file handed over from outside the program is taken as OK takes a picked one: its
+// folder becomes the current folder and its path the program's last chosen file.
+QString TakeOutsideFile(AppState& state, const QString& path) {
+    const QFileInfo info(path);
+    QDir::setCurrent(info.absolutePath());
+    const QString composed = QDir::cleanPath(info.absoluteFilePath());
+    state.setTlmFile(composed);
+    return composed;
+}
+}  // namespace
+
+void RunDataFileSelection(AppState& state, QWidget* opener, const QString& title,
+                          const QString& pickedPath) {
     QString nextTitle = title;
-    for (;;) {
-        QString path;
-        {
+    QString path = pickedPath.isEmpty() ? QString() : TakeOutsideFile(state, pickedPath);
+    for (;; path.clear()) {
+        if (path.isEmpty()) {
             TlmOpSv fileWindow(state, opener);
             fileWindow.Prepare(kModeOpen, nextTitle);
             if (fileWindow.exec() != QDialog::Accepted) return;

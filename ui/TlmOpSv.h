@@ -56,6 +56,7 @@ private:
     void onNoFileClicked();
     void onEndComdClicked();
     void onDir1ItemDoubleClicked(QTreeWidgetItem* item);
+    void onDir1CurrentItemChanged();
     void onFile1SelectionChanged();
     void onFile1ItemDoubleClicked(QListWidgetItem* item);
 
@@ -84,6 +85,9 @@ private:
 // mode "OPEN" with title, the decode with its progress window, then the analysis window.
 // The analysis window's Cancel leads back to a file window; the road ends when a file
 // window is cancelled, a decode yields no report or fails, or the analysis window closes.
-void RunDataFileSelection(AppState& state, QWidget* opener, const QString& title);
+// A pickedPath (a file named on the command line or dropped on the main window) starts
+// the road at its decode, as if it had been picked: its folder becomes the current one.
+void RunDataFileSelection(AppState& state, QWidget* opener, const QString& title,
+                          const QString& pickedPath = {});
 
 }  // namespace kestrova::ui

@@ -4,18 +4,37 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace kestrova::ui {
+
+int TitleRoomWidth(const QWidget* window, const QString& title) {
+    QFont titleFont = window->font();
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    // Room for a close, a minimise and a maximise button, each about two lines square.
+    const int buttons = 3 * 2 * metrics.height();
+    return metrics.horizontalAdvance(title) + buttons + 4 * metrics.height();
+}
 
 void ShowNotice(QWidget* parent, const QString& text, const QString& detail) {
     QMessageBox box(QMessageBox::NoIcon, kMessageTitle, text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("kestrovaMessage"));
     if (!detail.isEmpty()) box.setDetailedText(detail);
+    // A message box sizes itself to its text when shown; a spanning spacer keeps it at
+    // least as wide as its title needs.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(TitleRoomWidth(&box, kMessageTitle), 0, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
 }
 
@@ -31,11 +50,42 @@ QPoint CentredTopLeft(const QRect& screen, const QSize& window, double verticalD
     return screen.topLeft() + QPoint(left, top);
 }
 
+QRect FitOnScreen(const QRect& screen, const QRect& available, const QSize& wanted,
+                  const QSize& minimum, double verticalDivisor) {
+    const QSize size = wanted.boundedTo(available.size()).expandedTo(minimum);
+    const QPoint centred = CentredTopLeft(screen, size, verticalDivisor);
+    const auto into = [](int start, int areaStart, int areaLength, int length) {
+        return std::max(areaStart, std::min(start, areaStart + areaLength - length));
+    };
+    return {QPoint(into(centred.x(), available.x(), available.width(), size.width()),
+                   into(centred.y(), available.y(), available.height(), size.height())),
+            size};
+}
+
+namespace {
+// The frame a window manager puts around a window, as the opener's frame shows it.
+QMargins FrameMargins(const QWidget* window) {
+    const QWidget* opener = window->parentWidget() != nullptr ? window->parentWidget()->window()
+                                                               : QApplication::activeWindow();
+    if (opener == nullptr || opener == window || !opener->isVisible()) return {};
+    const QRect frame = opener->frameGeometry();
+    const QRect inner = opener->geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+}  // namespace
+
 void CentreOnScreen(QWidget* window, double verticalDivisor) {
     const QScreen* screen = window->screen();
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
-    window->move(CentredTopLeft(screen->geometry(), window->size(), verticalDivisor));
+    const QMargins frame = FrameMargins(window);
+    const QSize minimum = window->minimumSizeHint().expandedTo(window->minimumSize());
+    const QRect outer =
+        FitOnScreen(screen->geometry(), screen->availableGeometry(), window->size().grownBy(frame),
+                    minimum.boundedTo(window->size()).grownBy(frame), verticalDivisor);
+    window->resize(outer.size().shrunkBy(frame));
+    window->move(outer.topLeft());
 }
 
 int TwipsToPixels(double twips, double dpi) {
@@ -57,6 +107,18 @@ double ScreenDpiX(const QWidget* widget) {
 double ScreenDpiY(const QWidget* widget) {
     const QScreen* screen = ScreenOf(widget);
     return screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+}
+
+void MakeReadOnlyBox(QPlainTextEdit* box) {
+    box->setReadOnly(true);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void ColourAsReport(QWidget* box) {
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Text, Qt::blue);
+    palette.setColor(QPalette::Base, Qt::white);
+    box->setPalette(palette);
 }
 
 QFont FixedPitchFont(double pointSize) {

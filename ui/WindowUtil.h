@@ -11,6 +11,7 @@
 #include <memory>
 
 class QObject;
+class QPlainTextEdit;
 class QWidget;
 
 namespace kestrova::ui {
@@ -22,6 +23,10 @@ inline const QString kMessageTitle = QStringLiteral("kestrova");
 // A non-empty detail becomes the box's detailed text (shown on request).
 void ShowMessage(QWidget* parent, const QString& text, const QString& detail = {});
 
+// The narrowest a window titled title may be so that a window manager shows its whole
+// title: the title's width in the title font, the frame buttons and some room.
+[[nodiscard]] int TitleRoomWidth(const QWidget* window, const QString& title);
+
 // The same box without the beep, for a reminder that is neither a refusal nor an error.
 void ShowNotice(QWidget* parent, const QString& text, const QString& detail = {});
 
@@ -31,7 +36,19 @@ void ShowNotice(QWidget* parent, const QString& text, const QString& detail = {}
 [[nodiscard]] QPoint CentredTopLeft(const QRect& screen, const QSize& window,
                                     double verticalDivisor = 2.0);
 
-// Moves window (already at its final size) to the centre of its screen by CentredTopLeft.
+// Where a window stands on a screen whose whole area is screen and whose area left free by
+// panels is available. wanted and minimum are its outer sizes, the frame included. Its size
+// is wanted, cut to the available area but never below minimum; its top-left corner is
+// CentredTopLeft on the whole screen, moved as little as needed to lie wholly in the
+// available area. A window larger than the area even at its minimum gets the area's top-left
+// corner, so that its title bar and first controls stay reachable.
+[[nodiscard]] QRect FitOnScreen(const QRect& screen, const QRect& available, const QSize& wanted,
+                                const QSize& minimum, double verticalDivisor = 2.0);
+
+// Sizes and places window (already at the size it wants) on its screen by FitOnScreen. The
+// window can shrink to its layout's minimum, so a window whose text boxes have a small
+// minimum height gives up text lines, never buttons, on a small screen. The frame is
+// counted as the window's opener shows it (none before any window is shown).
 void CentreOnScreen(QWidget* window, double verticalDivisor = 2.0);
 
 // Twips (1440 per inch) to pixels at dpi logical dots per inch, rounded to the nearest pixel.
@@ -40,6 +57,14 @@ void CentreOnScreen(QWidget* window, double verticalDivisor = 2.0);
 // The screen's logical resolution, horizontal and vertical, for twips conversion.
 [[nodiscard]] double ScreenDpiX(const QWidget* widget);
 [[nodiscard]] double ScreenDpiY(const QWidget* widget);
+
+// Makes box read-only with a caret that shows where the focus is, so that the keyboard
+// user sees it and can select and copy with the keys.
+void MakeReadOnlyBox(QPlainTextEdit* box);
+
+// Blue text on a white page, the look of the boxes that show a report or graph text,
+// the same under a dark desktop theme.
+void ColourAsReport(QWidget* box);
 
 // The system's fixed-pitch font at pointSize, used wherever text columns must line up.
 [[nodiscard]] QFont FixedPitchFont(double pointSize);

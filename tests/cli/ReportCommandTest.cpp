@@ -11,6 +11,7 @@ namespace {
 
 using testing::ReadFileBytes;
 using testing::RunCli;
+using testing::RunCliWithInput;
 
 const std::string kFixtures = KESTROVA_FIXTURES;
 
@@ -80,6 +81,34 @@ TEST(ReportCommand, ReportsFailuresWithSysexitsCodes) {
     }
     std::remove(badOrder.c_str());
     std::remove(large.c_str());
+}
+
+TEST(ReportCommand, ReadsTheDataFileFromStandardInputForADash) {
+    const std::string sample = ReadFileBytes(kFixtures + "/sample12.txt");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        int exitCode;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"sample", {"report", "-"}, sample, 0, ReadFileBytes(kFixtures + "/sample12.report"), ""},
+        {"batch names it", {"report", "-", "/nonexistent/data.txt"}, sample, 66,
+         "==> - <==\r\n" + ReadFileBytes(kFixtures + "/sample12.report"),
+         "kestrova-cli: Cannot open \"/nonexistent/data.txt\": No such file or directory.\n"},
+        {"over the limit", {"report", "-"}, std::string(1024 * 1024 + 1, '0'), 65, "",
+         "kestrova-cli: The file \"-\" is too large for a telemetry data file (the limit is "
+         "1 MiB).\n"},
+        {"exactly the limit", {"report", "-"}, std::string(1024 * 1024, '\n'), 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = RunCliWithInput(c.args, c.input);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
 }
 
 TEST(Cli, AnswersHelpAndVersion) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -49,11 +50,16 @@ CliRun RunCli(const std::vector<std::string>& args, const CliOptions& options) {
     for (std::string& arg : argvStrings) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
+    int pipeEnds[2] = {-1, -1};
+    if (options.input && ::pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
+
     CliRun run;
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int created = O_WRONLY | O_CREAT | O_TRUNC;
-        bool ready = openAs(0, "/dev/null", O_RDONLY) && openAs(2, errPath.c_str(), created);
+        const bool inputReady = options.input ? ::dup2(pipeEnds[0], 0) == 0
+                                              : openAs(0, "/dev/null", O_RDONLY);
+        bool ready = inputReady && openAs(2, errPath.c_str(), created);
         switch (options.output) {
             case CliOutput::Captured: ready = ready && openAs(1, outPath.c_str(), created); break;
             case CliOutput::DevFull: ready = ready && openAs(1, "/dev/full", O_WRONLY); break;
@@ -61,6 +67,19 @@ CliRun RunCli(const std::vector<std::string>& args, const CliOptions& options) {
         }
         if (ready && ApplyChildLimits(options.limits)) ::execv(KESTROVA_CLI, argv.data());
         ::_exit(127);
+    }
+    if (options.input) {
+        ::close(pipeEnds[0]);
+        // A child that refuses the input closes the pipe: the write then fails with EPIPE
+        // instead of ending the test with SIGPIPE.
+        std::signal(SIGPIPE, SIG_IGN);
+        const std::string& input = *options.input;
+        for (std::size_t written = 0; pid > 0 && written < input.size();) {
+            const ssize_t n = ::write(pipeEnds[1], input.data() + written, input.size() - written);
+            if (n <= 0) break;
+            written += static_cast<std::size_t>(n);
+        }
+        ::close(pipeEnds[1]);
     }
     if (pid > 0) {
         int status = 0;

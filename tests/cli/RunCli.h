@@ -3,6 +3,7 @@
 // Runs kestrova-cli as a child process and captures what it writes, for end-to-end tests
 // of its output bytes and exit codes.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,12 @@ enum class CliOutput {
 struct CliOptions {
     CliOutput output = CliOutput::Captured;
     ChildLimits limits;  // a file size limit applies to the captured output too
+    // Written to the child's standard input through a pipe; none: /dev/null. A child that
+    // stops reading early leaves the rest unwritten.
+    std::optional<std::string> input;
 };
 
-// Runs the kestrova-cli built with these tests with the given arguments and no input.
+// Runs the kestrova-cli built with these tests with the given arguments.
 CliRun RunCli(const std::vector<std::string>& args, const CliOptions& options = {});
 
 // The bytes of a file, or the empty text when it cannot be read.

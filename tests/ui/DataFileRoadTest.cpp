@@ -52,7 +52,7 @@ private:
             percents << percent;
             busy << (QGuiApplication::overrideCursor() != nullptr &&
                      QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
-            centred << (top->pos() == CentredTopLeft(top->screen()->geometry(), top->size()));
+            centred << test::IsCentred(top);
             barWidths << top->findChild<QLabel*>("Label4")->width();
             frameWidth = top->findChild<QLabel*>("Label3")->width();
         }
@@ -82,15 +82,12 @@ TEST(DataFileRoad, OpensTheSampleWithProgressAndShowsRawRowsAndReport) {
                   [&](QWidget* fileWindow) {
                       test::PickFile(fileWindow, "sample12.txt");
                       nowFile = test::Child<QLineEdit>(fileWindow, "NowFile")->text();
-                      fileWindowCentred =
-                          fileWindow->pos() ==
-                          CentredTopLeft(fileWindow->screen()->geometry(), fileWindow->size());
+                      fileWindowCentred = test::IsCentred(fileWindow);
                       Click(fileWindow, "OkFile");
                   })
             .when("TlmDecd", [&](QWidget* analysis) {
                 title = analysis->windowTitle();
-                analysisCentred = analysis->pos() ==
-                                  CentredTopLeft(analysis->screen()->geometry(), analysis->size());
+                analysisCentred = test::IsCentred(analysis);
                 dataFile = test::Child<QLabel>(analysis, "TlmFile")->text();
                 raw = test::Child<QPlainTextEdit>(analysis, "Text2")->toPlainText();
                 report = test::Child<QPlainTextEdit>(analysis, "Text1")->toPlainText();

@@ -46,7 +46,7 @@ Seen OpenHelp(const QString& item, const QString& windowName) {
         seen.title = help->windowTitle();
         seen.labels = LabelTexts(help);
         seen.pos = help->pos();
-        seen.centred = CentredTopLeft(help->screen()->geometry(), help->size());
+        seen.centred = CentredTopLeft(help->screen()->geometry(), help->frameGeometry().size());
         QTest::keyClick(help, Qt::Key_Return);
     });
     window.findChild<QAction*>(item)->trigger();

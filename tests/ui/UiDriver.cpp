@@ -10,7 +10,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
+
+#include "WindowUtil.h"
 
 namespace kestrova::ui::test {
 
@@ -63,6 +66,11 @@ void Script::guard() {
         QCoreApplication::exit(1);
     }
     if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+}
+
+bool IsCentred(const QWidget* window, double verticalDivisor) {
+    return window->pos() == CentredTopLeft(window->screen()->geometry(),
+                                           window->frameGeometry().size(), verticalDivisor);
 }
 
 void Click(QWidget* window, const QString& name) {

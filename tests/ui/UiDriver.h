@@ -51,6 +51,9 @@ T* Child(QWidget* window, const QString& name) {
     return child;
 }
 
+// Whether window, frame included, stands where the centring rule puts it on its screen.
+bool IsCentred(const QWidget* window, double verticalDivisor = 2.0);
+
 // Clicks the button named name in window.
 void Click(QWidget* window, const QString& name);
 

@@ -1,0 +1,54 @@
+#include "CommandLine.h"
+
+#ifndef KESTROVA_VERSION
+#define KESTROVA_VERSION "unknown"
+#endif
+
+namespace kestrova::app {
+
+StartRequest ParseCommandLine(const std::vector<std::string>& args) {
+    StartRequest request;
+    bool optionsEnded = false;
+    std::vector<std::string> files;
+    for (const std::string& arg : args) {
+        if (!optionsEnded && (arg == "--help" || arg == "-h")) return {StartRequest::Action::Help, {}, {}};
+        if (!optionsEnded && arg == "--version") return {StartRequest::Action::Version, {}, {}};
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            if (request.error.empty()) request.error = "unknown option \"" + arg + "\"";
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (request.error.empty() && files.size() > 1) request.error = "only one FILE can be opened";
+    if (!request.error.empty()) {
+        request.action = StartRequest::Action::UsageError;
+        return request;
+    }
+    if (!files.empty()) request.file = files.front();
+    return request;
+}
+
+std::string HelpText() {
+    return "Usage: kestrova [FILE]\n"
+           "Analyses the PSK housekeeping telemetry of the amateur satellite KS-41: decodes a\n"
+           "data file (rows of hexadecimal bytes) into an analysed report, draws bar graphs\n"
+           "and line graphs of its channels, and saves and prints them.\n\n"
+           "With FILE, the program decodes FILE at start-up and shows its analysis window,\n"
+           "as if FILE had been picked with \"Datafile Selection\"; FILE's folder becomes the\n"
+           "folder the file window starts in. A data file dropped on the main window is\n"
+           "opened the same way.\n\n"
+           "Options:\n"
+           "  -h, --help  show this help and exit\n"
+           "  --version   show the version and exit\n\n"
+           "The options of every Qt program (-platform, -style, ...) are accepted too.\n"
+           "The same decoding without windows: kestrova-cli(1).\n\n"
+           "Exit status: 0 when the program ends, 64 for a wrong command line.\n";
+}
+
+std::string VersionText() {
+    return "kestrova " KESTROVA_VERSION "\n";
+}
+
+}  // namespace kestrova::app

@@ -1,0 +1,29 @@
+#pragma once
+
+// What the desktop program is asked to do by its command line. Plain C++, so that --help
+// and --version are answered before any window system is needed (help2man runs them on a
+// build machine without a display).
+
+#include <string>
+#include <vector>
+
+namespace kestrova::app {
+
+struct StartRequest {
+    enum class Action { Run, Help, Version, UsageError };
+    Action action = Action::Run;
+    std::string file;   // Run: the data file to open at start-up, or empty
+    std::string error;  // UsageError: what is wrong, for standard error
+};
+
+// Reads the arguments after the program's name: --help (or -h), --version, and at most
+// one FILE; "--" ends the options. Help and version win over anything else.
+[[nodiscard]] StartRequest ParseCommandLine(const std::vector<std::string>& args);
+
+// The text of --help, which the manual page is made from.
+[[nodiscard]] std::string HelpText();
+
+// The text of --version.
+[[nodiscard]] std::string VersionText();
+
+}  // namespace kestrova::app
