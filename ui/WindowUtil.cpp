@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -63,13 +64,23 @@ QRect FitOnScreen(const QRect& screen, const QRect& available, const QSize& want
 }
 
 namespace {
-// The frame a window manager puts around a window, as the opener's frame shows it.
+// The frame a window manager puts around a window, as the opener's frame shows it, or
+// any other shown window's; none before the first window is shown.
 QMargins FrameMargins(const QWidget* window) {
-    const QWidget* opener = window->parentWidget() != nullptr ? window->parentWidget()->window()
-                                                               : QApplication::activeWindow();
-    if (opener == nullptr || opener == window || !opener->isVisible()) return {};
-    const QRect frame = opener->frameGeometry();
-    const QRect inner = opener->geometry();
+    const QWidget* shown = window->parentWidget() != nullptr ? window->parentWidget()->window()
+                                                              : nullptr;
+    if (shown == nullptr || !shown->isVisible()) {
+        shown = nullptr;
+        for (const QWidget* top : QApplication::topLevelWidgets()) {
+            if (top != window && top->isVisible() && top->isWindow()) {
+                shown = top;
+                break;
+            }
+        }
+    }
+    if (shown == nullptr) return {};
+    const QRect frame = shown->frameGeometry();
+    const QRect inner = shown->geometry();
     return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
             frame.bottom() - inner.bottom()};
 }
@@ -79,6 +90,9 @@ void CentreOnScreen(QWidget* window, double verticalDivisor) {
     const QScreen* screen = window->screen();
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
+    // The layout sets the window's minimum size; text boxes may have been allowed to
+    // shrink since it last did.
+    if (window->layout() != nullptr) window->layout()->activate();
     const QMargins frame = FrameMargins(window);
     const QSize minimum = window->minimumSizeHint().expandedTo(window->minimumSize());
     const QRect outer =

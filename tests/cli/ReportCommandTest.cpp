@@ -11,7 +11,7 @@ namespace {
 
 using testing::ReadFileBytes;
 using testing::RunCli;
-using testing::RunCliWithInput;
+using testing::CliOptions;
 
 const std::string kFixtures = KESTROVA_FIXTURES;
 
@@ -104,7 +104,9 @@ TEST(ReportCommand, ReadsTheDataFileFromStandardInputForADash) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto run = RunCliWithInput(c.args, c.input);
+        CliOptions options;
+        options.input = c.input;
+        const auto run = RunCli(c.args, options);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);

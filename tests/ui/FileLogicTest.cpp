@@ -134,6 +134,44 @@ TEST(CentredTopLeft, SplitsTheFreeSpace) {
     }
 }
 
+TEST(FitOnScreen, CutsAWindowToTheFreeAreaAndKeepsItWhollyOnIt) {
+    const QRect laptop(0, 0, 1366, 768);
+    const QRect laptopFree(0, 0, 1366, 740);  // a panel of 28 pixels at the bottom
+    const QRect hiDpi(0, 0, 960, 600);
+    const QRect hiDpiFree(0, 27, 960, 573);  // a panel of 27 pixels at the top
+    struct Case {
+        const char* name;
+        QRect screen;
+        QRect available;
+        QSize wanted;
+        QSize minimum;
+        double divisor;
+        QRect placed;
+    };
+    const Case cases[] = {
+        {"fits: the centring rule on the whole screen", laptop, laptopFree, QSize(700, 600),
+         QSize(300, 200), 2.0, QRect(333, 84, 700, 600)},
+        {"the question's divisor", laptop, laptopFree, QSize(200, 90), QSize(200, 90), 1.5,
+         QRect(583, 452, 200, 90)},
+        {"centred would cover the panel: moved up onto the free area", hiDpi, hiDpiFree,
+         QSize(600, 560), QSize(300, 200), 2.0, QRect(180, 27, 600, 560)},
+        {"too tall: cut to the free height", hiDpi, hiDpiFree, QSize(700, 780), QSize(300, 200),
+         2.0, QRect(130, 27, 700, 573)},
+        {"too wide and tall: cut on both axes", hiDpi, hiDpiFree, QSize(1100, 700),
+         QSize(300, 200), 2.0, QRect(0, 27, 960, 573)},
+        {"never below the minimum: the top-left corner of the free area", hiDpi, hiDpiFree,
+         QSize(700, 780), QSize(300, 650), 2.0, QRect(130, 27, 700, 650)},
+        {"exactly the free area", hiDpi, hiDpiFree, QSize(960, 573), QSize(960, 573), 2.0,
+         QRect(0, 27, 960, 573)},
+        {"a second screen to the right", QRect(1366, 0, 960, 600), QRect(1366, 0, 960, 600),
+         QSize(700, 780), QSize(300, 200), 2.0, QRect(1496, 0, 700, 600)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FitOnScreen(c.screen, c.available, c.wanted, c.minimum, c.divisor), c.placed);
+    }
+}
+
 TEST(TwipsToPixels, UsesFourteenHundredFortyPerInch) {
     EXPECT_EQ(TwipsToPixels(1440, 96), 96);
     EXPECT_EQ(TwipsToPixels(3480, 96), 232);

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
+
+namespace kestrova::app {
+namespace {
+
+using Action = StartRequest::Action;
+
+TEST(ParseCommandLine, ReadsAtMostOneFileAndAnswersHelpAndVersion) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        Action action;
+        std::string file;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"nothing", {}, Action::Run, "", ""},
+        {"a file", {"pass.txt"}, Action::Run, "pass.txt", ""},
+        {"a file with a space", {"/home/ham/KS-41 passes/pass 1.txt"}, Action::Run,
+         "/home/ham/KS-41 passes/pass 1.txt", ""},
+        {"help", {"--help"}, Action::Help, "", ""},
+        {"short help", {"-h"}, Action::Help, "", ""},
+        {"help wins over a file", {"pass.txt", "--help"}, Action::Help, "", ""},
+        {"version", {"--version"}, Action::Version, "", ""},
+        {"a file that looks like an option", {"--", "--help"}, Action::Run, "--help", ""},
+        {"a lone dash is a name", {"-"}, Action::Run, "-", ""},
+        {"unknown option", {"--bogus", "pass.txt"}, Action::UsageError, "",
+         "unknown option \"--bogus\""},
+        {"two files", {"a.txt", "b.txt"}, Action::UsageError, "", "only one FILE can be opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StartRequest request = ParseCommandLine(c.args);
+        EXPECT_EQ(request.action, c.action);
+        EXPECT_EQ(request.file, c.file);
+        EXPECT_EQ(request.error, c.error);
+    }
+}
+
+TEST(HelpText, NamesTheFileArgumentAndTheOptionsForTheManualPage) {
+    const std::string help = HelpText();
+    EXPECT_EQ(help.rfind("Usage: kestrova [FILE]\n", 0), 0u);
+    EXPECT_NE(help.find("  --version "), std::string::npos);
+    EXPECT_EQ(VersionText().rfind("kestrova ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace kestrova::app
