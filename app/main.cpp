@@ -43,7 +43,8 @@ int main(int argc, char* argv[]) {
         std::cerr << "kestrova: " << request.error << "; see kestrova --help\n";
         return 64;
     }
-    QGuiApplication::setDesktopFileName(QStringLiteral("kestrova"));
+    // Task bars find the desktop entry, and with it the icon, by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KESTROVA_APP_ID));
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kestrova::ui::SatelliteIcon(128))));
 
     kestrova::ui::AppState state;
