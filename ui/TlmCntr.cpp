@@ -47,8 +47,6 @@ TlmCntr::TlmCntr(AppState& state, QWidget* parent)
     large.setPointSizeF(large.pointSizeF() * 1.35);
     for (QPushButton* button : {openComd_, endComd_, helpComd_}) {
         button->setFont(large);
-        // Outside a dialog a button takes Enter only when it is an auto-default one.
-        button->setAutoDefault(true);
         button->setMinimumSize(210, 60);
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     }
@@ -100,6 +98,7 @@ TlmCntr::TlmCntr(AppState& state, QWidget* parent)
     connect(&state_, &AppState::tlmFileChanged, getFile_, &QLabel::setText);
 
     setAcceptDrops(true);
+    LetEnterPressFocusedButton(this);
 
     combo1_->setCurrentIndex(0);
     onCombo1TextChanged();

@@ -97,8 +97,7 @@ TlmDecd::TlmDecd(AppState& state, QWidget* parent)
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(8);
     for (QPushButton* button : {saveComd_, prntComd_, graphComd_, noFile_, command2_}) {
-        // Enter presses the focused button; no button is pressed from a text box.
-        button->setAutoDefault(true);
+        button->setAutoDefault(false);
         button->setMinimumSize(96, 34);
         buttons->addWidget(button);
     }
@@ -120,6 +119,7 @@ TlmDecd::TlmDecd(AppState& state, QWidget* parent)
     // A save names the saved file here too, as it does in the main window.
     connect(&state_, &AppState::tlmFileChanged, this, &TlmDecd::setDataFile);
 
+    LetEnterPressFocusedButton(this);
     resize(sizeHint());
     // On a screen too small for the whole report the text boxes give up lines.
     text2_->setMinimumHeight(metrics.lineSpacing() * kShrunkLines + 10);

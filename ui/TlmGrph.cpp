@@ -128,8 +128,7 @@ TlmGrph::TlmGrph(AppState& state, QWidget* parent)
     for (QPushButton* button :
          {allComd_, seleComd_, saveComd_, prntComd_, oresenComd_, noFile_, endComd_}) {
         button->setFont(bold);
-        // Enter presses the focused button; no button is pressed from the text box.
-        button->setAutoDefault(true);
+        button->setAutoDefault(false);
         button->setMinimumSize(kButtonWidthPx, kButtonHeightPx);
         buttons->addWidget(button);
     }
@@ -156,6 +155,7 @@ TlmGrph::TlmGrph(AppState& state, QWidget* parent)
     connect(noFile_, &QPushButton::clicked, this, &TlmGrph::onNoFileClicked);
     connect(endComd_, &QPushButton::clicked, this, &TlmGrph::onEndComdClicked);
 
+    LetEnterPressFocusedButton(this);
     resize(sizeHint());
     // On a screen too small for the whole graph the text box gives up lines.
     text1_->setMinimumHeight(kShrunkTextHeightPx);

@@ -37,7 +37,7 @@ TlmMsgp::TlmMsgp(QString& answer, QWidget* parent)
     for (QPushButton* button : {command1_, command2_}) {
         button->setFont(bold);
         // Neither answer is the default: Enter presses only the button that has the focus.
-        button->setAutoDefault(true);
+        button->setAutoDefault(false);
         button->setMinimumWidth(88);
     }
 
@@ -54,6 +54,7 @@ TlmMsgp::TlmMsgp(QString& answer, QWidget* parent)
     connect(command1_, &QPushButton::clicked, this, &TlmMsgp::onCommand1Clicked);
     connect(command2_, &QPushButton::clicked, this, &TlmMsgp::onCommand2Clicked);
 
+    LetEnterPressFocusedButton(this);
     setFixedSize(sizeHint().expandedTo(QSize(TitleRoomWidth(this, kMessageTitle), 0)));
     CentreOnScreen(this, kVerticalDivisor);
 }

@@ -65,10 +65,8 @@ TlmOpSv::TlmOpSv(AppState& state, QWidget* parent)
     label1->setBuddy(nowFile_);
 
     okFile_->setDefault(true);
-    // OK is pressed by Enter from the lists and the name box; a focused Cancel or Exit
-    // takes Enter itself.
-    noFile_->setAutoDefault(true);
-    endComd_->setAutoDefault(true);
+    noFile_->setAutoDefault(false);
+    endComd_->setAutoDefault(false);
     for (QPushButton* button : {okFile_, noFile_, endComd_}) button->setMinimumSize(92, 32);
 
     auto* buttons = new QVBoxLayout;
@@ -104,6 +102,9 @@ TlmOpSv::TlmOpSv(AppState& state, QWidget* parent)
     connect(file1_, &QListWidget::itemSelectionChanged, this, &TlmOpSv::onFile1SelectionChanged);
     connect(file1_, &QListWidget::itemDoubleClicked, this, &TlmOpSv::onFile1ItemDoubleClicked);
 
+    // OK is pressed by Enter from the lists and the name box; a focused Cancel or Exit
+    // takes Enter itself.
+    LetEnterPressFocusedButton(this);
     fillFolderList();
     fillFileList();
     resize(sizeHint());

@@ -9,7 +9,9 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -121,6 +123,32 @@ double ScreenDpiX(const QWidget* widget) {
 double ScreenDpiY(const QWidget* widget) {
     const QScreen* screen = ScreenOf(widget);
     return screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+}
+
+namespace {
+class EnterPressesButton : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (!enter || !plain || button == nullptr || !button->isEnabled()) return false;
+        button->click();
+        return true;
+    }
+};
+}  // namespace
+
+void LetEnterPressFocusedButton(QWidget* window) {
+    auto* filter = new EnterPressesButton(window);
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        button->installEventFilter(filter);
+    }
 }
 
 void MakeReadOnlyBox(QPlainTextEdit* box) {

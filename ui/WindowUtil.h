@@ -58,6 +58,11 @@ void CentreOnScreen(QWidget* window, double verticalDivisor = 2.0);
 [[nodiscard]] double ScreenDpiX(const QWidget* widget);
 [[nodiscard]] double ScreenDpiY(const QWidget* widget);
 
+// Lets Enter press whichever button of window has the focus, as Space does, without
+// making any button the window's default: Enter elsewhere does what it did before. Covers
+// the buttons window holds when called.
+void LetEnterPressFocusedButton(QWidget* window);
+
 // Makes box read-only with a caret that shows where the focus is, so that the keyboard
 // user sees it and can select and copy with the keys.
 void MakeReadOnlyBox(QPlainTextEdit* box);

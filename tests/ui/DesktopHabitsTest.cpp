@@ -68,8 +68,17 @@ TEST(DesktopHabits, EnterPressesTheFocusedButtonInEveryWindow) {
         SCOPED_TRACE("analysis window: Cancel");
         TlmDecd analysis(state, &main);
         Script script;
-        script.when("TlmDecd", [&](QWidget* window) { EnterOn(window, "NoFile"); });
+        bool stillOpen = false;
+        script.when("TlmDecd", [&](QWidget* window) {
+            // No button is the default: Enter in the report presses nothing.
+            auto* report = test::Child<QPlainTextEdit>(window, "Text1");
+            report->setFocus();
+            QTest::keyClick(report, Qt::Key_Return);
+            stillOpen = window->isVisible();
+            EnterOn(window, "NoFile");
+        });
         EXPECT_EQ(analysis.exec(), TlmDecd::BackToFileWindow);
+        EXPECT_TRUE(stillOpen);
     }
     {
         SCOPED_TRACE("bar graph window: Save with nothing to save");
