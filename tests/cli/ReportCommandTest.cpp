@@ -9,9 +9,9 @@
 namespace kestrova {
 namespace {
 
+using testing::CliOptions;
 using testing::ReadFileBytes;
 using testing::RunCli;
-using testing::CliOptions;
 
 const std::string kFixtures = KESTROVA_FIXTURES;
 
