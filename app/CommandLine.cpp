@@ -11,7 +11,8 @@ StartRequest ParseCommandLine(const std::vector<std::string>& args) {
     bool optionsEnded = false;
     std::vector<std::string> files;
     for (const std::string& arg : args) {
-        if (!optionsEnded && (arg == "--help" || arg == "-h")) return {StartRequest::Action::Help, {}, {}};
+        if (!optionsEnded && (arg == "--help" || arg == "-h"))
+            return {StartRequest::Action::Help, {}, {}};
         if (!optionsEnded && arg == "--version") return {StartRequest::Action::Version, {}, {}};
         if (!optionsEnded && arg == "--") {
             optionsEnded = true;

@@ -41,8 +41,9 @@ void PrintError(std::ostream& err, std::string_view message);
 // files always do; a data error names it only when asked, as a batch must.
 enum class FileNaming { DataErrorUnnamed, Named };
 
-// Decodes FILE into the store; FILE "-" is standard input, read to its end. On failure prints the outcome (the message, then the
-// detail of a data error) and returns its exit code; on success returns kExitOk.
+// Decodes FILE into the store (FILE "-": standard input, read to its end). On failure prints
+// the outcome (the message, then the detail of a data error) and returns its exit code; on
+// success returns kExitOk.
 [[nodiscard]] int DecodeFileOrReport(const std::string& path, TelemetryStore& store,
                                      DecodeResult& result, std::ostream& err,
                                      FileNaming naming = FileNaming::DataErrorUnnamed);

@@ -159,9 +159,8 @@ LoadedFile LoadStandardInput() {
     // A pipe or a terminal is what standard input usually is, so only a folder is refused.
     struct stat info {};
     if (::fstat(STDIN_FILENO, &info) != 0) {
-        return refuse(DecodeStatus::Unreadable,
-                      "Cannot read " + quoted(kStandardInputName) + ": " + std::strerror(errno) +
-                          ".");
+        return refuse(DecodeStatus::Unreadable, "Cannot read " + quoted(kStandardInputName) + ": " +
+                                                    std::strerror(errno) + ".");
     }
     if (S_ISDIR(info.st_mode)) {
         return refuse(DecodeStatus::Unreadable, "Cannot open " + quoted(kStandardInputName) +

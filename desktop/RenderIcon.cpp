@@ -27,7 +27,8 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
 
     const int size = QString::fromLocal8Bit(argv[1]).toInt();
-    if (size <= 0 || !kestrova::ui::SatelliteIcon(size).save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+    if (size <= 0 ||
+        !kestrova::ui::SatelliteIcon(size).save(QString::fromLocal8Bit(argv[2]), "PNG")) {
         std::fprintf(stderr, "kestrova-render-icon: cannot write %s\n", argv[2]);
         return 73;
     }

@@ -137,8 +137,7 @@ void TlmCntr::OpenDataFileLater(const QString& path) {
     QMetaObject::invokeMethod(
         this,
         [this, path] {
-            RunDataFileSelection(state_, this, QStringLiteral("kestrova Datafile Selection"),
-                                 path);
+            RunDataFileSelection(state_, this, QStringLiteral("kestrova Datafile Selection"), path);
         },
         Qt::QueuedConnection);
 }

@@ -7,9 +7,9 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMessageBox>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -69,8 +69,8 @@ namespace {
 // The frame a window manager puts around a window, as the opener's frame shows it, or
 // any other shown window's; none before the first window is shown.
 QMargins FrameMargins(const QWidget* window) {
-    const QWidget* shown = window->parentWidget() != nullptr ? window->parentWidget()->window()
-                                                              : nullptr;
+    const QWidget* shown =
+        window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
     if (shown == nullptr || !shown->isVisible()) {
         shown = nullptr;
         for (const QWidget* top : QApplication::topLevelWidgets()) {

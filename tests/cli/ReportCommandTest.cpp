@@ -94,10 +94,17 @@ TEST(ReportCommand, ReadsTheDataFileFromStandardInputForADash) {
         std::string err;
     } cases[] = {
         {"sample", {"report", "-"}, sample, 0, ReadFileBytes(kFixtures + "/sample12.report"), ""},
-        {"batch names it", {"report", "-", "/nonexistent/data.txt"}, sample, 66,
+        {"batch names it",
+         {"report", "-", "/nonexistent/data.txt"},
+         sample,
+         66,
          "==> - <==\r\n" + ReadFileBytes(kFixtures + "/sample12.report"),
          "kestrova-cli: Cannot open \"/nonexistent/data.txt\": No such file or directory.\n"},
-        {"over the limit", {"report", "-"}, std::string(1024 * 1024 + 1, '0'), 65, "",
+        {"over the limit",
+         {"report", "-"},
+         std::string(1024 * 1024 + 1, '0'),
+         65,
+         "",
          "kestrova-cli: The file \"-\" is too large for a telemetry data file (the limit is "
          "1 MiB).\n"},
         {"exactly the limit", {"report", "-"}, std::string(1024 * 1024, '\n'), 0, "", ""},

@@ -119,8 +119,9 @@ TEST(DesktopHabits, MessageBoxesAreWideEnoughForTheirTitle) {
 }
 
 TEST(DesktopHabits, APathLabelKeepsTheFileNameInViewAndShowsTheWholePathAsTooltip) {
-    const QString path = "/home/ham/satellites/KS-41/passes/2026/december/13/morning/"
-                         "pass-0612-JA1XYZ.txt";
+    const QString path =
+        "/home/ham/satellites/KS-41/passes/2026/december/13/morning/"
+        "pass-0612-JA1XYZ.txt";
     PathLabel label;
     label.resize(220, 30);
     label.setPath(path);
