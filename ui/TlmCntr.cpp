@@ -1,5 +1,6 @@
 #include "TlmCntr.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -128,18 +129,25 @@ void TlmCntr::createMenus() {
 }
 
 void TlmCntr::onOpenComdClicked() {
-    RunDataFileSelection(state_, this, QStringLiteral("kestrova Datafile Selection"));
+    runRoad({});
+}
+
+void TlmCntr::runRoad(const QString& pickedPath) {
+    // A file dropped while a decode runs arrives between its groups; one road at a time.
+    if (roadRunning_) {
+        QApplication::beep();
+        return;
+    }
+    roadRunning_ = true;
+    RunDataFileSelection(state_, this, QStringLiteral("kestrova Datafile Selection"), pickedPath);
+    roadRunning_ = false;
 }
 
 void TlmCntr::OpenDataFileLater(const QString& path) {
     // Queued, so that a drop has ended and the main window shows before the road's
     // modal windows run.
     QMetaObject::invokeMethod(
-        this,
-        [this, path] {
-            RunDataFileSelection(state_, this, QStringLiteral("kestrova Datafile Selection"), path);
-        },
-        Qt::QueuedConnection);
+        this, [this, path] { runRoad(path); }, Qt::QueuedConnection);
 }
 
 QString TlmCntr::DroppedFile(const QMimeData* data) {

@@ -46,6 +46,8 @@ private:
     void onCombo1TextChanged();
 
     void createMenus();
+    // The road of a data file, from the file window or from pickedPath when given.
+    void runRoad(const QString& pickedPath);
 
     AppState& state_;
     QPushButton* openComd_;
@@ -54,6 +56,7 @@ private:
     QComboBox* combo1_;
     QLabel* getFile_;
     QMenu* h_;
+    bool roadRunning_ = false;
 };
 
 }  // namespace kestrova::ui

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -10,6 +11,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "AppState.h"
@@ -111,6 +113,42 @@ TEST_F(OpenFromOutside, AFileDroppedOnTheMainWindowReachesTheAnalysisWindow) {
     EXPECT_EQ(seen.dataFile, folder.file("passes/sample12.txt"));
     EXPECT_FALSE(seen.report.isEmpty());
     expectGoneOnAsIfPicked();
+}
+
+TEST_F(OpenFromOutside, AFileDroppedWhileADecodeRunsIsRefused) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(folder.file("passes/sample12.txt"))});
+    // Drops the file on the main window as soon as the progress window shows.
+    bool dropped = false;
+    QTimer dropper;
+    dropper.setInterval(0);
+    QObject::connect(&dropper, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (dropped || top->objectName() != "Tlmindi" || !top->isVisible()) continue;
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(&window, &enter);
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                            Qt::NoModifier);
+            QApplication::sendEvent(&window, &drop);
+            dropped = true;
+        }
+    });
+    dropper.start();
+
+    SeenAnalysis seen;
+    {
+        Script script;
+        script.when("TlmDecd", ReadAndCloseAnalysis(&seen));
+        window.OpenDataFileLater(folder.file("passes/sample12.txt"));
+        RunUntilDone(script);
+    }
+    dropper.stop();
+    EXPECT_TRUE(dropped);
+    EXPECT_FALSE(seen.report.isEmpty());
+    // No second road started over the first one's store.
+    QTest::qWait(100);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(OpenFromOutside, ADropOfAnythingButOneLocalFileIsRefused) {
