@@ -126,6 +126,7 @@ double ScreenDpiY(const QWidget* widget) {
 }
 
 namespace {
+// Clicks the watched button when Enter or Return is pressed on it.
 class EnterPressesButton : public QObject {
 public:
     using QObject::QObject;

@@ -1,7 +1,8 @@
 #pragma once
 
 // Pieces every window of the desktop program shares: the beep-and-message box, the
-// centring rule, twips, the report font, the busy pointer and the program's end.
+// centring rule and the fitting to the screen, twips, Enter on buttons, the read-only and
+// report text boxes, the report font, the busy pointer and the program's end.
 
 #include <QFont>
 #include <QPoint>
