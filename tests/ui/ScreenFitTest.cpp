@@ -1,7 +1,7 @@
 // Every window on the screen the tests run on: wholly on its free area, placed by the
 // centring rule where it fits, with every button whole. ctest runs these cases on the
-// offscreen platform's own screen and again on a small one of 960 x 600 (a 1920 x 1200
-// laptop at 200 %).
+// offscreen platform's own screen and again on 1366 x 768 and on a logical 960 x 600 (a
+// 1920 x 1200 laptop at 200 %).
 
 #include <gtest/gtest.h>
 
@@ -108,14 +108,17 @@ TEST(ScreenFit, TheAnalysisWindowGivesUpReportLinesOnASmallScreen) {
     window.show();
     auto* report = test::Child<QPlainTextEdit>(&window, "Text1");
     const int lineHeight = report->fontMetrics().lineSpacing();
-    // Twenty-four report lines where there is room, and at least three where there is not.
-    if (available.height() >= 800) {
-        EXPECT_GE(report->height(), 24 * lineHeight);
-    } else {
-        EXPECT_LT(report->height(), 24 * lineHeight);
+    const int frameHeight = window.frameGeometry().height();
+    // Twenty-four report lines where there is room; where there is not, the report gives
+    // up just the lines the screen lacks, keeping at least three.
+    const bool shrunk = report->height() < 24 * lineHeight;
+    if (shrunk) {
+        EXPECT_EQ(frameHeight, available.height());
         EXPECT_GE(report->height(), 3 * lineHeight);
     }
-    EXPECT_LE(window.frameGeometry().height(), available.height());
+    EXPECT_LE(frameHeight, available.height());
+    // A logical 600 pixels is too little for the whole report.
+    if (available.height() <= 600) EXPECT_TRUE(shrunk);
 }
 
 }  // namespace
