@@ -1,6 +1,7 @@
 #include "DataFileReader.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,10 +83,6 @@ long long frameParity(const CellText& cell) {
     return static_cast<long long>(std::fmod(value, 2.0));
 }
 
-}  // namespace
-
-namespace {
-
 // Reads what fd holds up to its end, refusing more than kMaxDataFileBytes. name is how the
 // messages call the input; expectedSize is where the buffer starts.
 LoadedFile readToEnd(int fd, const std::string& name, std::size_t expectedSize) {
@@ -104,6 +101,12 @@ LoadedFile readToEnd(int fd, const std::string& name, std::size_t expectedSize) 
         const ssize_t got = ::read(fd, result.bytes.data() + filled, result.bytes.size() - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
+            // Standard input may have been left non-blocking by whoever started us.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                pollfd ready{fd, POLLIN, 0};
+                ::poll(&ready, 1, -1);
+                continue;
+            }
             return refuse(DecodeStatus::Unreadable,
                           "Cannot read " + quoted(name) + ": " + std::strerror(errno) + ".");
         }

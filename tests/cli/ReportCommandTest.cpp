@@ -85,34 +85,48 @@ TEST(ReportCommand, ReportsFailuresWithSysexitsCodes) {
 
 TEST(ReportCommand, ReadsTheDataFileFromStandardInputForADash) {
     const std::string sample = ReadFileBytes(kFixtures + "/sample12.txt");
+    const std::string report = ReadFileBytes(kFixtures + "/sample12.report");
     const struct {
         const char* name;
         std::vector<std::string> args;
         std::string input;
+        bool nonBlocking;
         int exitCode;
         std::string out;
         std::string err;
     } cases[] = {
-        {"sample", {"report", "-"}, sample, 0, ReadFileBytes(kFixtures + "/sample12.report"), ""},
+        {"sample", {"report", "-"}, sample, false, 0, report, ""},
+        {"a pipe left non-blocking", {"report", "-"}, sample, true, 0, report, ""},
         {"batch names it",
          {"report", "-", "/nonexistent/data.txt"},
          sample,
+         false,
          66,
-         "==> - <==\r\n" + ReadFileBytes(kFixtures + "/sample12.report"),
+         "==> - <==\r\n" + report,
          "kestrova-cli: Cannot open \"/nonexistent/data.txt\": No such file or directory.\n"},
         {"over the limit",
          {"report", "-"},
          std::string(1024 * 1024 + 1, '0'),
+         false,
          65,
          "",
          "kestrova-cli: The file \"-\" is too large for a telemetry data file (the limit is "
          "1 MiB).\n"},
-        {"exactly the limit", {"report", "-"}, std::string(1024 * 1024, '\n'), 0, "", ""},
+        {"exactly the limit", {"report", "-"}, std::string(1024 * 1024, '\n'), false, 0, "", ""},
+        // Read faster than it is written, so that the reads find the pipe empty.
+        {"a non-blocking pipe of 1 MiB",
+         {"report", "-"},
+         std::string(1024 * 1024, '\n'),
+         true,
+         0,
+         "",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CliOptions options;
         options.input = c.input;
+        options.inputNonBlocking = c.nonBlocking;
         const auto run = RunCli(c.args, options);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.out, c.out);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -52,6 +53,7 @@ CliRun RunCli(const std::vector<std::string>& args, const CliOptions& options) {
 
     int pipeEnds[2] = {-1, -1};
     if (options.input && ::pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
+    if (options.input && options.inputNonBlocking) ::fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
 
     CliRun run;
     const pid_t pid = ::fork();
@@ -75,7 +77,9 @@ CliRun RunCli(const std::vector<std::string>& args, const CliOptions& options) {
         std::signal(SIGPIPE, SIG_IGN);
         const std::string& input = *options.input;
         for (std::size_t written = 0; pid > 0 && written < input.size();) {
-            const ssize_t n = ::write(pipeEnds[1], input.data() + written, input.size() - written);
+            // Small writes, so that a fast reader finds the pipe empty now and then.
+            const std::size_t chunk = std::min<std::size_t>(input.size() - written, 512);
+            const ssize_t n = ::write(pipeEnds[1], input.data() + written, chunk);
             if (n <= 0) break;
             written += static_cast<std::size_t>(n);
         }

@@ -30,6 +30,7 @@ struct CliOptions {
     // Written to the child's standard input through a pipe; none: /dev/null. A child that
     // stops reading early leaves the rest unwritten.
     std::optional<std::string> input;
+    bool inputNonBlocking = false;  // the pipe as a caller may leave it: O_NONBLOCK
 };
 
 // Runs the kestrova-cli built with these tests with the given arguments.
