@@ -17,11 +17,11 @@
 #include "ChoosePrinter.h"
 #include "FileLogic.h"
 #include "PathLabel.h"
+#include "ShownText.h"
 #include "TlmGphA.h"
 #include "TlmMsgp.h"
 #include "TlmOpSv.h"
 #include "TlmOres.h"
-#include "ShownText.h"
 #include "WindowUtil.h"
 
 namespace kestrova::ui {

@@ -59,8 +59,8 @@ CliRun RunCli(const std::vector<std::string>& args, const CliOptions& options) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int created = O_WRONLY | O_CREAT | O_TRUNC;
-        const bool inputReady = options.input ? ::dup2(pipeEnds[0], 0) == 0
-                                              : openAs(0, "/dev/null", O_RDONLY);
+        const bool inputReady =
+            options.input ? ::dup2(pipeEnds[0], 0) == 0 : openAs(0, "/dev/null", O_RDONLY);
         bool ready = inputReady && openAs(2, errPath.c_str(), created);
         switch (options.output) {
             case CliOutput::Captured: ready = ready && openAs(1, outPath.c_str(), created); break;
