@@ -7,9 +7,6 @@ namespace kestrova {
 
 namespace {
 
-constexpr int kSpinSlot = 0;
-constexpr int kSunSlot = 1;
-
 double cellValue(const TelemetryStore& store, int column, int g, int rowInGroup) {
     return NumericValue(store.TlmData(column, GroupRow(g, rowInGroup)));
 }

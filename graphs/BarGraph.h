@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "ChannelCell.h"
+#include "ChannelCatalogue.h"
 #include "TlmStore.h"
 
 namespace kestrova {
@@ -20,11 +20,13 @@ struct BarChannel {
     std::string_view menuItem;  // the bar graph window's Select menu item
     std::string_view title;     // the window's Title; names the line graph's channel
     std::string_view header;
-    ChannelCell cell;
+    int slot;                   // the channel in the catalogue
     BarSense sense;
     double step;                // one '#' per step of the sensed value
     std::string_view label;     // unit label in the channel graph
     std::string_view allLabel;  // unit label in the all-channel graph
+
+    [[nodiscard]] const ReportChannel& channel() const { return ChannelOfSlot(slot); }
 };
 
 inline constexpr int kBarChannelCount = 21;

@@ -226,9 +226,26 @@ TEST(OresenChannelTitles, EveryBarChannelTitleNamesALineGraphOfTheSameCell) {
         SCOPED_TRACE(std::string(bar.title));
         const OresenChannel* row = FindOresenChannelByTitle(bar.title);
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->cell.source, bar.cell.source);
-        EXPECT_EQ(row->cell.column, bar.cell.column);
-        EXPECT_EQ(row->cell.row, bar.cell.row);
+        EXPECT_EQ(row->slot, bar.slot);
+    }
+}
+
+// Each graph table names its channel by slot and keeps the title it shows; a wrong slot
+// would draw another channel's values or scale by another channel's maximum, and shows as
+// a title that is not its channel's name.
+TEST(GraphChannelTables, EveryRowIsTheCatalogueChannelItsTitleNames) {
+    for (const BarChannel& bar : BarChannels) {
+        SCOPED_TRACE(std::string(bar.menuItem));
+        ASSERT_GE(bar.slot, 0);
+        ASSERT_LT(bar.slot, kReportChannelCount);
+        EXPECT_EQ(bar.channel().name, bar.title);
+    }
+    for (const OresenChannel& line : OresenChannels) {
+        SCOPED_TRACE(std::string(line.menuItem));
+        ASSERT_GE(line.slot, 0);
+        ASSERT_LT(line.slot, kReportChannelCount);
+        EXPECT_EQ(line.channel().name, line.title);
+        EXPECT_EQ(line.channel().slot, line.slot);
     }
 }
 

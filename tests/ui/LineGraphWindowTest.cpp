@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <QAction>
 #include <QDir>
 #include <QLabel>
@@ -304,6 +307,30 @@ INSTANTIATE_TEST_SUITE_P(LineGraphWindow, PrintCases,
                                            PrintCase{"PrinterFailure", "no-such-folder/graph.pdf",
                                                      true, false, ": the printer did not start."}),
                          [](const auto& testCase) { return std::string(testCase.param.label); });
+
+// A channel item that names no channel would do nothing, or crash, only when clicked.
+TEST_F(LineGraphWindow, EverySelectItemNamesAChannel) {
+    TlmOres window(state, nullptr);
+    const QList<QAction*> top = test::Child<QMenuBar>(&window, "")->actions();
+    const auto select = std::find_if(top.begin(), top.end(), [](QAction* action) {
+        return action->text() == QStringLiteral("Select(&L)");
+    });
+    ASSERT_NE(select, top.end());
+    int items = 0;
+    std::function<void(QMenu*)> visit = [&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->menu() != nullptr) {
+                visit(action->menu());
+                continue;
+            }
+            SCOPED_TRACE(action->objectName().toStdString());
+            EXPECT_NE(FindOresenChannelByMenuItem(action->objectName().toStdString()), nullptr);
+            ++items;
+        }
+    };
+    visit((*select)->menu());
+    EXPECT_EQ(items, 21);
+}
 
 TEST_F(LineGraphWindow, MenusCarryTheirCaptions) {
     TlmOres window(state, nullptr);
