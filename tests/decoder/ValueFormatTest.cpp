@@ -69,6 +69,9 @@ TEST(NumericValue, ReadsTheLeadingNumber) {
         {"1E3", 1000},   {"1E", 1},          {".5", 0.5},
         {"-", 0},        {"+7", 7},          {"1 2", 12},
         {"5.", 5},
+        // Longer than any buffer a number might be copied into.
+        {"0.00000000000000000000000000000000000000000000000000000000000000000000000005", 5e-74},
+        {"1000000000000000000000000000000000000000000000000000000000000000000000000000", 1e75},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
