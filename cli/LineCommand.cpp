@@ -7,6 +7,7 @@
 
 #include "BmpFile.h"
 #include "Commands.h"
+#include "PictureCommands.h"
 #include "Oresen.h"
 #include "QImageSurface.h"
 
@@ -38,7 +39,7 @@ std::unique_ptr<QGuiApplication> startGuiIfNeeded() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(keepSeriousQtMessages);
     static int argc = 1;
-    static char name[] = "kestrova-cli";
+    static char name[] = "kestrova-picture";
     static char* argv[] = {name, nullptr};
     return std::make_unique<QGuiApplication>(argc, argv);
 }
