@@ -5,7 +5,6 @@
 
 #include "AppState.h"
 #include "TlmCntr.h"
-#include "TlmGrph.h"
 
 int main(int argc, char* argv[]) {
     // Past a file size limit a save then fails with EFBIG and says so, instead of the
@@ -13,9 +12,6 @@ int main(int argc, char* argv[]) {
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     kestrova::ui::AppState state;
-    state.openBarGraph = [&state](QWidget* opener, const QString& dataFilePath) {
-        kestrova::ui::OpenBarGraph(state, opener, dataFilePath);
-    };
     kestrova::ui::TlmCntr mainWindow(state);
     mainWindow.show();
     return QApplication::exec();

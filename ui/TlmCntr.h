@@ -30,15 +30,20 @@ private:
     void onVerTriggered();
     void onCombo1TextChanged();
 
+    void createWidgets();
     void createMenus();
+    void layOutWidgets();
+    void connectWidgets();
 
     AppState& state_;
-    QPushButton* openComd_;
-    QPushButton* endComd_;
-    QPushButton* helpComd_;
-    QComboBox* combo1_;
-    QLabel* getFile_;
-    QMenu* h_;
+    QPushButton* openComd_ = nullptr;
+    QPushButton* endComd_ = nullptr;
+    QPushButton* helpComd_ = nullptr;
+    QLabel* image1_ = nullptr;
+    QLabel* label1_ = nullptr;
+    QComboBox* combo1_ = nullptr;
+    QLabel* getFile_ = nullptr;
+    QMenu* h_ = nullptr;
 };
 
 }  // namespace kestrova::ui

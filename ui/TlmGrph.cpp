@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,17 +15,17 @@
 #include "ChannelMenu.h"
 #include "ChoosePrinter.h"
 #include "FileLogic.h"
+#include "PathLabel.h"
+#include "ReportBox.h"
 #include "TlmGphA.h"
 #include "TlmMsgp.h"
 #include "TlmOpSv.h"
 #include "TlmOres.h"
-#include "ShownText.h"
 #include "WindowUtil.h"
 
 namespace kestrova::ui {
 
 namespace {
-constexpr double kTextPointSize = 9.75;
 constexpr double kButtonPointSize = 11.25;
 // Text1's 7515 x 5715 twips and the buttons' 1095 x 705 twips at 96 dots per inch.
 constexpr int kTextWidthPx = 501;
@@ -69,75 +68,56 @@ std::vector<ChannelMenuEntry> SelectMenuEntries() {
 TlmGrph::TlmGrph(AppState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
-      state_(state),
-      menuBar_(new QMenuBar(this)),
-      s_(nullptr),
-      tlmFile_(new QLabel(this)),
-      text1_(new QPlainTextEdit(this)),
-      allComd_(new QPushButton(QStringLiteral("ALL"), this)),
-      seleComd_(new QPushButton(QStringLiteral("Select"), this)),
-      saveComd_(new QPushButton(QStringLiteral("Save"), this)),
-      prntComd_(new QPushButton(QStringLiteral("Print"), this)),
-      oresenComd_(new QPushButton(QStringLiteral("Line"), this)),
-      noFile_(new QPushButton(QStringLiteral("Cancel"), this)),
-      endComd_(new QPushButton(QStringLiteral("Exit"), this)) {
+      state_(state) {
     setObjectName(QStringLiteral("TlmGrph"));
     setWindowTitle(QStringLiteral("kestrova Bargraph"));
     setSizeGripEnabled(true);
+    createWidgets();
+    createMenus();
+    layOutWidgets();
+    connectWidgets();
+    resize(sizeHint());
+    CentreOnScreen(this);
+}
 
-    auto* label1 = new QLabel(QStringLiteral(": File Name"), this);
-    label1->setObjectName(QStringLiteral("Label1"));
-    tlmFile_->setObjectName(QStringLiteral("TlmFile"));
-    text1_->setObjectName(QStringLiteral("Text1"));
-    allComd_->setObjectName(QStringLiteral("AllComd"));
-    seleComd_->setObjectName(QStringLiteral("SeleComd"));
-    saveComd_->setObjectName(QStringLiteral("SaveComd"));
-    prntComd_->setObjectName(QStringLiteral("PrntComd"));
-    oresenComd_->setObjectName(QStringLiteral("OresenComd"));
-    noFile_->setObjectName(QStringLiteral("NoFile"));
-    endComd_->setObjectName(QStringLiteral("EndComd"));
-
-    // The bars of all lines start in one column only in a fixed-pitch font.
-    const QFont fixed = FixedPitchFont(kTextPointSize);
+void TlmGrph::createWidgets() {
     QFont bold = FixedPitchFont(kButtonPointSize);
     bold.setBold(true);
-
-    tlmFile_->setFont(fixed);
+    label1_ = NamedLabel(QStringLiteral(": File Name"), QStringLiteral("Label1"), this);
+    label1_->setFont(bold);
+    tlmFile_ = new PathLabel(this);
+    // The path in the fixed-pitch font of the bars below it.
+    tlmFile_->setFont(FixedPitchFont(kReportPointSize));
     tlmFile_->setFrameStyle(QFrame::Panel | QFrame::Plain);
-    tlmFile_->setTextFormat(Qt::PlainText);
-    // A long path must not widen the window; the label shows what fits.
-    tlmFile_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     tlmFile_->setMinimumHeight(tlmFile_->sizeHint().height() + 8);
-    label1->setFont(bold);
-
-    text1_->setReadOnly(true);
-    text1_->setFont(fixed);
-    text1_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text1_ = new ReportBox(this);
     text1_->setMinimumSize(kTextWidthPx, kTextHeightPx);
-    QPalette blue = text1_->palette();
-    blue.setColor(QPalette::Text, Qt::blue);
-    text1_->setPalette(blue);
 
-    auto* fileRow = new QHBoxLayout;
-    fileRow->setSpacing(16);
-    fileRow->addWidget(tlmFile_, 3);
-    fileRow->addWidget(label1, 2);
-
-    auto* buttons = new QVBoxLayout;
-    buttons->setSpacing(2);
-    buttons->addSpacing(kButtonsDropPx);
-    for (QPushButton* button :
-         {allComd_, seleComd_, saveComd_, prntComd_, oresenComd_, noFile_, endComd_}) {
+    allComd_ = NamedButton(QStringLiteral("ALL"), QStringLiteral("AllComd"), this);
+    seleComd_ = NamedButton(QStringLiteral("Select"), QStringLiteral("SeleComd"), this);
+    saveComd_ = NamedButton(QStringLiteral("Save"), QStringLiteral("SaveComd"), this);
+    prntComd_ = NamedButton(QStringLiteral("Print"), QStringLiteral("PrntComd"), this);
+    oresenComd_ = NamedButton(QStringLiteral("Line"), QStringLiteral("OresenComd"), this);
+    noFile_ = NamedButton(QStringLiteral("Cancel"), QStringLiteral("NoFile"), this);
+    endComd_ = NamedButton(QStringLiteral("Exit"), QStringLiteral("EndComd"), this);
+    for (QPushButton* button : buttons()) {
         button->setFont(bold);
         button->setAutoDefault(false);
         button->setMinimumSize(kButtonWidthPx, kButtonHeightPx);
-        buttons->addWidget(button);
     }
-    buttons->addStretch();
+}
 
-    createMenus();
+void TlmGrph::layOutWidgets() {
+    auto* fileRow = new QHBoxLayout;
+    fileRow->setSpacing(16);
+    fileRow->addWidget(tlmFile_, 3);
+    fileRow->addWidget(label1_, 2);
+
+    auto* buttonColumn = new QVBoxLayout;
+    buttonColumn->setSpacing(2);
+    buttonColumn->addSpacing(kButtonsDropPx);
+    for (QPushButton* button : buttons()) buttonColumn->addWidget(button);
+    buttonColumn->addStretch();
 
     auto* layout = new QGridLayout(this);
     layout->setMenuBar(menuBar_);
@@ -146,10 +126,12 @@ TlmGrph::TlmGrph(AppState& state, QWidget* parent)
     layout->setVerticalSpacing(20);
     layout->addLayout(fileRow, 0, 0);
     layout->addWidget(text1_, 1, 0);
-    layout->addLayout(buttons, 1, 1);
+    layout->addLayout(buttonColumn, 1, 1);
     layout->setColumnStretch(0, 1);
     layout->setRowStretch(1, 1);
+}
 
+void TlmGrph::connectWidgets() {
     connect(allComd_, &QPushButton::clicked, this, &TlmGrph::onAllComdClicked);
     connect(seleComd_, &QPushButton::clicked, this, &TlmGrph::onSeleComdClicked);
     connect(saveComd_, &QPushButton::clicked, this, &TlmGrph::onSaveComdClicked);
@@ -157,12 +139,16 @@ TlmGrph::TlmGrph(AppState& state, QWidget* parent)
     connect(oresenComd_, &QPushButton::clicked, this, &TlmGrph::onOresenComdClicked);
     connect(noFile_, &QPushButton::clicked, this, &TlmGrph::onNoFileClicked);
     connect(endComd_, &QPushButton::clicked, this, &TlmGrph::onEndComdClicked);
+    // Escape presses Cancel, which forgets the channel; the close box keeps it.
+    PressOnEscape(this, noFile_);
+}
 
-    resize(sizeHint());
-    CentreOnScreen(this);
+std::array<QPushButton*, 7> TlmGrph::buttons() const {
+    return {allComd_, seleComd_, saveComd_, prntComd_, oresenComd_, noFile_, endComd_};
 }
 
 void TlmGrph::createMenus() {
+    menuBar_ = new QMenuBar(this);
     QAction* all = menuBar_->addAction(QStringLiteral("   ALL(&A)"));
     all->setObjectName(QStringLiteral("A"));
     connect(all, &QAction::triggered, this, &TlmGrph::onAllComdClicked);
@@ -181,22 +167,12 @@ void TlmGrph::createMenus() {
 }
 
 void TlmGrph::setDataFile(const QString& path) {
-    tlmFile_->setText(path);
-    tlmFile_->setToolTip(path);
-}
-
-void TlmGrph::keyPressEvent(QKeyEvent* event) {
-    // Escape presses Cancel, which forgets the channel; the close box keeps it.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        noFile_->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    tlmFile_->setPath(path);
 }
 
 void TlmGrph::showText(const QString& text) {
     text_ = text;
-    text1_->setPlainText(ShownText(text));
+    text1_->showText(text);
 }
 
 bool TlmGrph::haveGraph() {

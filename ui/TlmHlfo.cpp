@@ -28,7 +28,7 @@ TlmHlfo::TlmHlfo(QWidget* parent) : QDialog(parent) {
     name->setFont(bold);
 
     QLabel* version = HelpLabel(QStringLiteral("Version"),
-                                QStringLiteral("Ver 5.71  by the kestrova developers"), this);
+                                QStringLiteral("Ver " KESTROVA_VERSION "  by the kestrova developers"), this);
     version->setAlignment(Qt::AlignCenter);
 
     QLabel* about = HelpLabel(

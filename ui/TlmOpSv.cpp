@@ -15,9 +15,7 @@
 
 #include "AppState.h"
 #include "FileLogic.h"
-#include "TlmDecd.h"
 #include "TlmMsge.h"
-#include "Tlmindi.h"
 #include "WindowUtil.h"
 
 namespace kestrova::ui {
@@ -254,46 +252,6 @@ void TlmOpSv::fillFileList() {
 QString TlmOpSv::selectedFileName() const {
     const QList<QListWidgetItem*> selected = file1_->selectedItems();
     return selected.isEmpty() ? QString() : selected.first()->text();
-}
-
-void RunDataFileSelection(AppState& state, QWidget* opener, const QString& title) {
-    QString nextTitle = title;
-    for (;;) {
-        QString path;
-        {
-            TlmOpSv fileWindow(state, opener);
-            fileWindow.Prepare(kModeOpen, nextTitle);
-            if (fileWindow.exec() != QDialog::Accepted) return;
-            path = fileWindow.composedPath();
-        }
-
-        DecodeResult result;
-        {
-            BusyPointer busy;
-            result = DecodeWithProgress(path, state.store, opener);
-        }
-        const DecodeOutcome& outcome = result.outcome;
-        if (outcome.status == DecodeStatus::Unreadable ||
-            outcome.status == DecodeStatus::TooLarge) {
-            // Nothing was read: the user picks again where they were.
-            ShowMessage(opener, QString::fromStdString(outcome.message));
-            continue;
-        }
-        if (outcome.status == DecodeStatus::DataError) {
-            ShowMessage(opener, QString::fromStdString(outcome.message),
-                        QString::fromStdString(outcome.detail));
-            return;
-        }
-        if (result.report.empty()) return;
-
-        TlmDecd analysis(state, opener);
-        analysis.setDataFile(path);
-        analysis.setTexts(
-            QString::fromLatin1(result.rawText.data(), qsizetype(result.rawText.size())),
-            QString::fromLatin1(result.report.data(), qsizetype(result.report.size())));
-        if (analysis.exec() != TlmDecd::BackToFileWindow) return;
-        nextTitle = QStringLiteral("kestrova Data File Open");
-    }
 }
 
 }  // namespace kestrova::ui

@@ -26,8 +26,6 @@ class TlmOres : public QDialog {
 public:
     TlmOres(AppState& state, QWidget* parent = nullptr);
 
-    const QImage& picture() const { return surface_.image(); }
-
 private:
     void onChannelItemTriggered(const OresenChannel& channel);
     void onSaveTriggered();

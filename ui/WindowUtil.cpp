@@ -5,8 +5,11 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QKeyEvent>
 #include <QWidget>
 #include <cmath>
 
@@ -65,6 +68,46 @@ QFont FixedPitchFont(double pointSize) {
     font.setFixedPitch(true);
     font.setPointSizeF(pointSize);
     return font;
+}
+
+QLabel* NamedLabel(const QString& caption, const QString& name, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QPushButton* NamedButton(const QString& caption, const QString& name, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+namespace {
+// Watches the keys that reach a window, from any of its controls, before the window's
+// own handling (a dialog's Escape would reject it).
+class EscapePresses : public QObject {
+public:
+    EscapePresses(QWidget* window, QAbstractButton* button) : QObject(window), button_(button) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+                button_->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractButton* button_;
+};
+}  // namespace
+
+void PressOnEscape(QWidget* window, QAbstractButton* button) {
+    window->installEventFilter(new EscapePresses(window, button));
 }
 
 void EndProgram() {

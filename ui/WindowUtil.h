@@ -1,7 +1,8 @@
 #pragma once
 
 // Pieces every window of the desktop program shares: the beep-and-message box, the
-// centring rule, twips, the report font, the busy pointer and the program's end.
+// centring rule, twips, the fixed-pitch font, named controls, Escape, the busy pointer
+// and the program's end.
 
 #include <QFont>
 #include <QPoint>
@@ -10,7 +11,10 @@
 #include <QString>
 #include <memory>
 
+class QAbstractButton;
+class QLabel;
 class QObject;
+class QPushButton;
 class QWidget;
 
 namespace kestrova::ui {
@@ -43,6 +47,14 @@ void CentreOnScreen(QWidget* window, double verticalDivisor = 2.0);
 
 // The system's fixed-pitch font at pointSize, used wherever text columns must line up.
 [[nodiscard]] QFont FixedPitchFont(double pointSize);
+
+// A label or a button of parent with its caption and object name.
+[[nodiscard]] QLabel* NamedLabel(const QString& caption, const QString& name, QWidget* parent);
+[[nodiscard]] QPushButton* NamedButton(const QString& caption, const QString& name,
+                                       QWidget* parent);
+
+// Makes Escape (without modifiers) in window press button, wherever the focus is.
+void PressOnEscape(QWidget* window, QAbstractButton* button);
 
 // Ends the program at once: every modal loop returns and the main loop ends.
 void EndProgram();

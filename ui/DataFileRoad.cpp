@@ -1,0 +1,70 @@
+#include "DataFileRoad.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <memory>
+
+#include "AppState.h"
+#include "FileLogic.h"
+#include "TlmDecd.h"
+#include "TlmOpSv.h"
+#include "Tlmindi.h"
+#include "WindowUtil.h"
+
+namespace kestrova::ui {
+
+void RunDataFileSelection(AppState& state, QWidget* opener, const QString& title) {
+    QString nextTitle = title;
+    for (;;) {
+        QString path;
+        {
+            TlmOpSv fileWindow(state, opener);
+            fileWindow.Prepare(kModeOpen, nextTitle);
+            if (fileWindow.exec() != QDialog::Accepted) return;
+            path = fileWindow.composedPath();
+        }
+
+        DecodeResult result;
+        {
+            BusyPointer busy;
+            result = DecodeWithProgress(path, state.store, opener);
+        }
+        const DecodeOutcome& outcome = result.outcome;
+        if (outcome.status == DecodeStatus::Unreadable ||
+            outcome.status == DecodeStatus::TooLarge) {
+            // Nothing was read: the user picks again where they were.
+            ShowMessage(opener, QString::fromStdString(outcome.message));
+            continue;
+        }
+        if (outcome.status == DecodeStatus::DataError) {
+            ShowMessage(opener, QString::fromStdString(outcome.message),
+                        QString::fromStdString(outcome.detail));
+            return;
+        }
+        if (result.report.empty()) return;
+
+        TlmDecd analysis(state, opener);
+        analysis.setDataFile(path);
+        analysis.setTexts(
+            QString::fromLatin1(result.rawText.data(), qsizetype(result.rawText.size())),
+            QString::fromLatin1(result.report.data(), qsizetype(result.report.size())));
+        if (analysis.exec() != TlmDecd::BackToFileWindow) return;
+        nextTitle = QStringLiteral("kestrova Data File Open");
+    }
+}
+
+DecodeResult DecodeWithProgress(const QString& path, TelemetryStore& store, QWidget* parent) {
+    std::unique_ptr<Tlmindi> indicator;
+    const auto onGroupDone = [&](int g) {
+        if (!indicator) {
+            indicator = std::make_unique<Tlmindi>(parent);
+            indicator->show();
+        }
+        indicator->ShowProgress(g, store.GroupTotal);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    return DecodeTelemetry(QFile::encodeName(path).toStdString(), store, onGroupDone);
+}
+
+}  // namespace kestrova::ui

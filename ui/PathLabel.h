@@ -1,0 +1,19 @@
+#pragma once
+
+// The label of the analysis and bar graph windows that names the decoded data file.
+
+#include <QLabel>
+#include <QString>
+
+namespace kestrova::ui {
+
+// Named "TlmFile". Shows the path as plain text and never widens its window: a long path
+// shows what fits, and the whole path is its tooltip.
+class PathLabel : public QLabel {
+public:
+    explicit PathLabel(QWidget* parent);
+
+    void setPath(const QString& path);
+};
+
+}  // namespace kestrova::ui
