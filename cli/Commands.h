@@ -15,9 +15,9 @@ namespace kestrova::cli {
 
 enum ExitCode : int {
     kExitOk = 0,
-    kExitUsage = 64,       // EX_USAGE
-    kExitDataError = 65,   // EX_DATAERR
-    kExitNoInput = 66,     // EX_NOINPUT
+    kExitUsage = 64,        // EX_USAGE
+    kExitDataError = 65,    // EX_DATAERR
+    kExitNoInput = 66,      // EX_NOINPUT
     kExitUnavailable = 69,  // EX_UNAVAILABLE: the picture program is missing
     kExitCantCreate = 73,   // EX_CANTCREAT
     kExitIoError = 74,      // EX_IOERR

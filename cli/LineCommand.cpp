@@ -7,8 +7,8 @@
 
 #include "BmpFile.h"
 #include "Commands.h"
-#include "PictureCommands.h"
 #include "Oresen.h"
+#include "PictureCommands.h"
 #include "QImageSurface.h"
 
 namespace kestrova::cli {

@@ -20,7 +20,8 @@ int main(int argc, char* argv[]) {
             }
         }
     }
-    PrintError(std::cerr, "kestrova-picture runs the picture commands of kestrova-cli; see "
-                          "kestrova-cli --help");
+    PrintError(std::cerr,
+               "kestrova-picture runs the picture commands of kestrova-cli; see "
+               "kestrova-cli --help");
     return kExitUsage;
 }

@@ -72,10 +72,11 @@ constexpr std::size_t longestStatusBlock() {
     std::size_t total = kLineEnd.size();
     for (std::size_t i = 0; i < kStatusItemCount; ++i) {
         const StatusBits& bits = kStatusBits[i];
-        std::size_t longest = atLeast(itemTextLength(i, bits.whenClear), itemTextLength(i, bits.whenSet));
+        std::size_t longest =
+            atLeast(itemTextLength(i, bits.whenClear), itemTextLength(i, bits.whenSet));
         if (bits.secondBit >= 0) {
-            longest = atLeast(longest, itemTextLength(i, bits.whenSet) +
-                                           itemTextLength(i, bits.whenSecondSet));
+            longest = atLeast(
+                longest, itemTextLength(i, bits.whenSet) + itemTextLength(i, bits.whenSecondSet));
         }
         total += longest;
     }

@@ -201,7 +201,8 @@ double ReadLeadingNumber(std::string_view text) {
     if (!exponent && mantissaDigits <= kSignificantDigits) {
         // Both operands are exact, so the one division rounds correctly.
         value = static_cast<double>(mantissa) / static_cast<double>(kPowersOfTen[fractionDigits]);
-    } else if (std::from_chars(number.data(), number.data() + number.size(), value).ec != std::errc()) {
+    } else if (std::from_chars(number.data(), number.data() + number.size(), value).ec !=
+               std::errc()) {
         return 0.0;  // out of range: no usable number
     }
     return negative ? -value : value;

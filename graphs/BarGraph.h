@@ -20,7 +20,7 @@ struct BarChannel {
     std::string_view menuItem;  // the bar graph window's Select menu item
     std::string_view title;     // the window's Title; names the line graph's channel
     std::string_view header;
-    int slot;                   // the channel in the catalogue
+    int slot;  // the channel in the catalogue
     BarSense sense;
     double step;                // one '#' per step of the sensed value
     std::string_view label;     // unit label in the channel graph

@@ -17,7 +17,7 @@ struct OresenChannel {
     std::string_view menuItem;  // the line graph window's menu item
     std::string_view caption;   // that item's caption
     std::string_view title;     // printed above the graph; the bar graph window's Title
-    int slot;  // the channel in the catalogue, whose MaxData slot scales the graph
+    int slot;                   // the channel in the catalogue, whose MaxData slot scales the graph
 
     [[nodiscard]] const ReportChannel& channel() const { return ChannelOfSlot(slot); }
 };

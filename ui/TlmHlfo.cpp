@@ -27,8 +27,9 @@ TlmHlfo::TlmHlfo(QWidget* parent) : QDialog(parent) {
     name->setAlignment(Qt::AlignCenter);
     name->setFont(bold);
 
-    QLabel* version = HelpLabel(QStringLiteral("Version"),
-                                QStringLiteral("Ver " KESTROVA_VERSION "  by the kestrova developers"), this);
+    QLabel* version =
+        HelpLabel(QStringLiteral("Version"),
+                  QStringLiteral("Ver " KESTROVA_VERSION "  by the kestrova developers"), this);
     version->setAlignment(Qt::AlignCenter);
 
     QLabel* about = HelpLabel(

@@ -44,11 +44,8 @@ TEST(ChannelCatalogue, ReadsAGroupsValuesFromTheStore) {
         const char* name;
         const char* text;
     } cases[] = {
-        {"Battery Voltage", "    15.8"},
-        {"Solar Current", "  1235.3"},
-        {"Spin Period", " 25274.0"},
-        {"Sun Angle", "    19.5"},
-        {"GAS-X", "115686.3"},
+        {"Battery Voltage", "    15.8"}, {"Solar Current", "  1235.3"}, {"Spin Period", " 25274.0"},
+        {"Sun Angle", "    19.5"},       {"GAS-X", "115686.3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -70,17 +70,28 @@ TEST(LineGraph, TwoGroupsDrawTheFrameTheTitleAndOneSegment) {
     // Groups 1 and 2 stand at x = 0 and 1, ratios at y = 0 to 1, with margins for labels.
     EXPECT_EQ(calls.front(), "scale -0.1 1.1 1.1 -0.2");
     EXPECT_EQ(labels(calls), (Calls{
-                                 "at -0.1 1.02 ' 1'",   "at 1.025 1.02 ' 1'",
-                                 "at -0.1 0.92 ' 0.9'", "at 1.025 0.92 ' 0.9'",
-                                 "at -0.1 0.82 ' 0.8'", "at 1.025 0.82 ' 0.8'",
-                                 "at -0.1 0.72 ' 0.7'", "at 1.025 0.72 ' 0.7'",
-                                 "at -0.1 0.62 ' 0.6'", "at 1.025 0.62 ' 0.6'",
-                                 "at -0.1 0.52 ' 0.5'", "at 1.025 0.52 ' 0.5'",
-                                 "at -0.1 0.42 ' 0.4'", "at 1.025 0.42 ' 0.4'",
-                                 "at -0.1 0.32 ' 0.3'", "at 1.025 0.32 ' 0.3'",
-                                 "at -0.1 0.22 ' 0.2'", "at 1.025 0.22 ' 0.2'",
-                                 "at -0.1 0.12 ' 0.1'", "at 1.025 0.12 ' 0.1'",
-                                 "at -0.02 -0.02 ' 1'", "at 0.98 -0.02 ' 2'",
+                                 "at -0.1 1.02 ' 1'",
+                                 "at 1.025 1.02 ' 1'",
+                                 "at -0.1 0.92 ' 0.9'",
+                                 "at 1.025 0.92 ' 0.9'",
+                                 "at -0.1 0.82 ' 0.8'",
+                                 "at 1.025 0.82 ' 0.8'",
+                                 "at -0.1 0.72 ' 0.7'",
+                                 "at 1.025 0.72 ' 0.7'",
+                                 "at -0.1 0.62 ' 0.6'",
+                                 "at 1.025 0.62 ' 0.6'",
+                                 "at -0.1 0.52 ' 0.5'",
+                                 "at 1.025 0.52 ' 0.5'",
+                                 "at -0.1 0.42 ' 0.4'",
+                                 "at 1.025 0.42 ' 0.4'",
+                                 "at -0.1 0.32 ' 0.3'",
+                                 "at 1.025 0.32 ' 0.3'",
+                                 "at -0.1 0.22 ' 0.2'",
+                                 "at 1.025 0.22 ' 0.2'",
+                                 "at -0.1 0.12 ' 0.1'",
+                                 "at 1.025 0.12 ' 0.1'",
+                                 "at -0.02 -0.02 ' 1'",
+                                 "at 0.98 -0.02 ' 2'",
                                  "at 0.1 -0.1 'Vertical:ratio per maximum,  Horizon:data numbers'",
                              }));
     const Calls lines = only(calls, "line ");
@@ -90,8 +101,7 @@ TEST(LineGraph, TwoGroupsDrawTheFrameTheTitleAndOneSegment) {
         SCOPED_TRACE(y);
         EXPECT_NE(std::find(lines.begin(), lines.end(), "line -0.02 " + y + " 0 " + y),
                   lines.end());
-        EXPECT_NE(std::find(lines.begin(), lines.end(), "line 1 " + y + " 1.02 " + y),
-                  lines.end());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "line 1 " + y + " 1.02 " + y), lines.end());
     }
     // The axis, a tick per group, and the segment between the two dots.
     EXPECT_EQ(Calls(lines.begin() + 20, lines.end()),
