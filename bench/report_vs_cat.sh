@@ -7,7 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-41}"
-cli="$(pwd)/${KESTROVA_BUILD_DIR:-build}/cli/kestrova-cli"
+build="${KESTROVA_BUILD_DIR:-build}"
+[[ "$build" = /* ]] || build="$(pwd)/$build"
+cli="$build/cli/kestrova-cli"
 if [ ! -x "$cli" ]; then
   echo "no $cli: build first (scripts/build.sh)" >&2
   exit 1
@@ -32,25 +34,23 @@ awk -v path="$dir/pass.txt" 'BEGIN {
       }
 }'
 
-elapsed() {  # prints the wall time of one run of the command, in nanoseconds
-  local start end
-  start=$(date +%s%N)
-  "$@" > /dev/null
-  end=$(date +%s%N)
-  echo $((end - start))
-}
-
-"$cli" report "$dir/pass.txt" > /dev/null  # warm the caches
-for ((i = 0; i < runs; i++)); do
-  a=$(elapsed "$cli" report "$dir/pass.txt")
-  b=$(elapsed cat "$dir/pass.txt")
-  echo "$a $b"
-done | awk '{ ratio[NR] = $1 / $2; a[NR] = $1; b[NR] = $2 }
-  function median(v, n,   i, j, t) {
-    for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
-    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+# Perl (always present on Debian) starts each command itself, without a shell, and reads
+# a monotonic clock around it.
+perl -MTime::HiRes=clock_gettime,CLOCK_MONOTONIC -e '
+  my ($runs, $cli, $file) = @ARGV;
+  open(my $report, ">&", \*STDOUT) or die;
+  open(STDOUT, ">", "/dev/null") or die;
+  sub elapsed { my $t = clock_gettime(CLOCK_MONOTONIC); system(@_) == 0 or die "@_ failed";
+                return clock_gettime(CLOCK_MONOTONIC) - $t; }
+  sub median { my @v = sort { $a <=> $b } @_; my $n = @v;
+               return $n % 2 ? $v[($n - 1) / 2] : ($v[$n / 2 - 1] + $v[$n / 2]) / 2; }
+  elapsed($cli, "report", $file);  # warm the caches
+  my (@a, @b, @ratio);
+  for (1 .. $runs) {
+    my $a = elapsed($cli, "report", $file);
+    my $b = elapsed("cat", $file);
+    push @a, $a; push @b, $b; push @ratio, $a / $b;
   }
-  END {
-    printf "report %.2f ms, cat %.2f ms (medians of %d runs each); report / cat %.2fx (median of the pairs)\n",
-      median(a, NR) / 1e6, median(b, NR) / 1e6, NR, median(ratio, NR)
-  }'
+  printf $report "report %.2f ms, cat %.2f ms (medians of %d runs each); report / cat %.2fx (median of the pairs)\n",
+    median(@a) * 1e3, median(@b) * 1e3, $runs, median(@ratio);
+' "$runs" "$cli" "$dir/pass.txt"
