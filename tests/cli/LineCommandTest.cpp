@@ -209,34 +209,35 @@ TEST_F(LineCommandOutput, AFileWithOtherNamesIsNotSplitFromThem) {
     EXPECT_NE(run.err.find("hard links"), std::string::npos) << run.err;
     EXPECT_EQ(ReadFileBytes(out), "old");
     EXPECT_EQ(ReadFileBytes(otherName), "old");
+}
 
-    // A kestrova-cli without its picture program still runs its text commands, and says
-    // what line is missing.
-    TEST(LineCommand, WithoutThePictureProgramSaysSoAndTheTextCommandsStillRun) {
-        const std::string folder = "/tmp/kestrova-line-test-alone-" + std::to_string(::getpid());
-        ::mkdir(folder.c_str(), 0700);
-        const std::string cli = folder + "/kestrova-cli";
-        std::ofstream(cli, std::ios::binary) << ReadFileBytes(KESTROVA_CLI);
-        ::chmod(cli.c_str(), 0700);
+// A kestrova-cli without its picture program still runs its text commands, and says
+// what line is missing.
+TEST(LineCommand, WithoutThePictureProgramSaysSoAndTheTextCommandsStillRun) {
+    const std::string folder = "/tmp/kestrova-line-test-alone-" + std::to_string(::getpid());
+    ::mkdir(folder.c_str(), 0700);
+    const std::string cli = folder + "/kestrova-cli";
+    std::ofstream(cli, std::ios::binary) << ReadFileBytes(KESTROVA_CLI);
+    ::chmod(cli.c_str(), 0700);
 
-        const auto line = RunProgram(cli, {"line", kSample, "Spin", kOut});
-        EXPECT_EQ(line.exitCode, 69);
-        EXPECT_EQ(line.out, "");
-        EXPECT_EQ(line.err.rfind("kestrova-cli: line needs the picture program kestrova-picture, "
-                                 "which is not installed (no \"" +
-                                     folder + "/kestrova-picture\" or ",
-                                 0),
-                  0u)
-            << line.err;
-        EXPECT_FALSE(std::ifstream(kOut).good());
+    const auto line = RunProgram(cli, {"line", kSample, "Spin", kOut});
+    EXPECT_EQ(line.exitCode, 69);
+    EXPECT_EQ(line.out, "");
+    EXPECT_EQ(line.err.rfind("kestrova-cli: line needs the picture program kestrova-picture, "
+                             "which is not installed (no \"" +
+                                 folder + "/kestrova-picture\" or ",
+                             0),
+              0u)
+        << line.err;
+    EXPECT_FALSE(std::ifstream(kOut).good());
 
-        const auto report = RunProgram(cli, {"report", kSample});
-        EXPECT_EQ(report.exitCode, 0);
-        EXPECT_EQ(report.out, ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/sample12.report"));
+    const auto report = RunProgram(cli, {"report", kSample});
+    EXPECT_EQ(report.exitCode, 0);
+    EXPECT_EQ(report.out, ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/sample12.report"));
 
-        std::remove(cli.c_str());
-        ::rmdir(folder.c_str());
-    }
+    std::remove(cli.c_str());
+    ::rmdir(folder.c_str());
+}
 
 }  // namespace
 }  // namespace kestrova
