@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <csignal>
 
-#include "AppState.h"
-#include "TlmCntr.h"
+#include "ui/AppState.h"
+#include "ui/TlmCntr.h"
 
 int main(int argc, char* argv[]) {
     // Past a file size limit a save then fails with EFBIG and says so, instead of the

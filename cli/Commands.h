@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TlmDcdB.h"
+#include "decoder/TlmDcdB.h"
 
 namespace kestrova::cli {
 

@@ -1,8 +1,8 @@
 #include <ostream>
 
-#include "ChannelCatalogue.h"
-#include "Commands.h"
-#include "StatusWords.h"
+#include "cli/Commands.h"
+#include "decoder/ChannelCatalogue.h"
+#include "decoder/StatusWords.h"
 
 namespace kestrova::cli {
 

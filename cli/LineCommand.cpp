@@ -5,11 +5,11 @@
 #include <memory>
 #include <ostream>
 
-#include "BmpFile.h"
-#include "Commands.h"
-#include "Oresen.h"
-#include "PictureCommands.h"
-#include "QImageSurface.h"
+#include "cli/Commands.h"
+#include "cli/PictureCommands.h"
+#include "graphs/BmpFile.h"
+#include "graphs/Oresen.h"
+#include "graphs/QImageSurface.h"
 
 namespace kestrova::cli {
 

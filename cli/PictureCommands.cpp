@@ -1,4 +1,4 @@
-#include "PictureCommands.h"
+#include "cli/PictureCommands.h"
 
 namespace kestrova::cli {
 

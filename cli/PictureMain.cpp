@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "PictureCommands.h"
+#include "cli/PictureCommands.h"
 
 int main(int argc, char* argv[]) {
     using namespace kestrova::cli;

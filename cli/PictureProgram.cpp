@@ -1,4 +1,4 @@
-#include "PictureProgram.h"
+#include "cli/PictureProgram.h"
 
 #include <unistd.h>
 

@@ -5,9 +5,9 @@
 #include <iostream>
 #include <string>
 
-#include "Commands.h"
-#include "PictureProgram.h"
-#include "StandardOutput.h"
+#include "cli/Commands.h"
+#include "cli/PictureProgram.h"
+#include "cli/StandardOutput.h"
 
 #ifndef KESTROVA_VERSION
 #define KESTROVA_VERSION "unknown"

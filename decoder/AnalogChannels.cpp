@@ -1,10 +1,10 @@
-#include "AnalogChannels.h"
+#include "decoder/AnalogChannels.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-#include "ValueFormat.h"
+#include "decoder/ValueFormat.h"
 
 namespace kestrova {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "ChannelCatalogue.h"
-#include "TlmStore.h"
+#include "decoder/ChannelCatalogue.h"
+#include "decoder/TlmStore.h"
 
 namespace kestrova {
 

@@ -1,8 +1,8 @@
-#include "ChannelCatalogue.h"
+#include "decoder/ChannelCatalogue.h"
 
 #include <cmath>
 
-#include "ValueFormat.h"
+#include "decoder/ValueFormat.h"
 
 namespace kestrova {
 

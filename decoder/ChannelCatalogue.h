@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "TlmStore.h"
+#include "decoder/TlmStore.h"
 
 namespace kestrova {
 

@@ -1,7 +1,7 @@
-#include "SpinAndSun.h"
+#include "decoder/SpinAndSun.h"
 
-#include "AnalogChannels.h"
-#include "ValueFormat.h"
+#include "decoder/AnalogChannels.h"
+#include "decoder/ValueFormat.h"
 
 namespace kestrova {
 

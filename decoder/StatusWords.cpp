@@ -1,8 +1,8 @@
-#include "StatusWords.h"
+#include "decoder/StatusWords.h"
 
 #include <cstring>
 
-#include "ValueFormat.h"
+#include "decoder/ValueFormat.h"
 
 namespace kestrova {
 

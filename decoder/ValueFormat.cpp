@@ -1,4 +1,4 @@
-#include "ValueFormat.h"
+#include "decoder/ValueFormat.h"
 
 #include <charconv>
 #include <cmath>

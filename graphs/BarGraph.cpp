@@ -1,9 +1,9 @@
-#include "BarGraph.h"
+#include "graphs/BarGraph.h"
 
 #include <cmath>
 #include <optional>
 
-#include "ValueFormat.h"
+#include "decoder/ValueFormat.h"
 
 namespace kestrova {
 

@@ -1,10 +1,10 @@
-#include "Oresen.h"
+#include "graphs/Oresen.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
-#include "ValueFormat.h"
+#include "decoder/ValueFormat.h"
 
 namespace kestrova {
 

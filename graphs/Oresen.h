@@ -7,9 +7,9 @@
 #include <array>
 #include <string_view>
 
-#include "ChannelCatalogue.h"
-#include "DrawingSurface.h"
-#include "TlmStore.h"
+#include "decoder/ChannelCatalogue.h"
+#include "decoder/TlmStore.h"
+#include "graphs/DrawingSurface.h"
 
 namespace kestrova {
 

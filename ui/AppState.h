@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-#include "TlmStore.h"
+#include "decoder/TlmStore.h"
 
 class QPrinter;
 class QWidget;

@@ -1,4 +1,4 @@
-#include "ChoosePrinter.h"
+#include "ui/ChoosePrinter.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -7,8 +7,8 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "ReportBox.h"
-#include "WindowUtil.h"
+#include "ui/ReportBox.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 

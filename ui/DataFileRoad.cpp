@@ -1,16 +1,16 @@
-#include "DataFileRoad.h"
+#include "ui/DataFileRoad.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <memory>
 
-#include "AppState.h"
-#include "FileLogic.h"
-#include "TlmDecd.h"
-#include "TlmOpSv.h"
-#include "Tlmindi.h"
-#include "WindowUtil.h"
+#include "ui/AppState.h"
+#include "ui/FileLogic.h"
+#include "ui/TlmDecd.h"
+#include "ui/TlmOpSv.h"
+#include "ui/Tlmindi.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "TlmDcdB.h"
+#include "decoder/TlmDcdB.h"
 
 class QWidget;
 

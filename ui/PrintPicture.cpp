@@ -1,11 +1,11 @@
-#include "PrintPicture.h"
+#include "ui/PrintPicture.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
 
-#include "ChoosePrinter.h"
+#include "ui/ChoosePrinter.h"
 
 namespace kestrova::ui {
 

@@ -1,7 +1,7 @@
-#include "ReportBox.h"
+#include "ui/ReportBox.h"
 
-#include "ShownText.h"
-#include "WindowUtil.h"
+#include "ui/ShownText.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 

@@ -1,4 +1,4 @@
-#include "TlmCntr.h"
+#include "ui/TlmCntr.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -10,13 +10,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "AppState.h"
-#include "DataFileRoad.h"
-#include "SatellitePicture.h"
-#include "TlmHlfo.h"
-#include "TlmHlpe.h"
-#include "TlmHlvr.h"
-#include "WindowUtil.h"
+#include "ui/AppState.h"
+#include "ui/DataFileRoad.h"
+#include "ui/SatellitePicture.h"
+#include "ui/TlmHlfo.h"
+#include "ui/TlmHlpe.h"
+#include "ui/TlmHlvr.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 

@@ -1,4 +1,4 @@
-#include "TlmDecd.h"
+#include "ui/TlmDecd.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -7,15 +7,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "AppState.h"
-#include "ChoosePrinter.h"
-#include "FileLogic.h"
-#include "PathLabel.h"
-#include "ReportBox.h"
-#include "ShownText.h"
-#include "TlmGrph.h"
-#include "TlmOpSv.h"
-#include "WindowUtil.h"
+#include "ui/AppState.h"
+#include "ui/ChoosePrinter.h"
+#include "ui/FileLogic.h"
+#include "ui/PathLabel.h"
+#include "ui/ReportBox.h"
+#include "ui/ShownText.h"
+#include "ui/TlmGrph.h"
+#include "ui/TlmOpSv.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 

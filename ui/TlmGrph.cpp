@@ -1,4 +1,4 @@
-#include "TlmGrph.h"
+#include "ui/TlmGrph.h"
 
 #include <QAction>
 #include <QCursor>
@@ -11,17 +11,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "AppState.h"
-#include "ChannelMenu.h"
-#include "ChoosePrinter.h"
-#include "FileLogic.h"
-#include "PathLabel.h"
-#include "ReportBox.h"
-#include "TlmGphA.h"
-#include "TlmMsgp.h"
-#include "TlmOpSv.h"
-#include "TlmOres.h"
-#include "WindowUtil.h"
+#include "graphs/TlmGphA.h"
+#include "ui/AppState.h"
+#include "ui/ChannelMenu.h"
+#include "ui/ChoosePrinter.h"
+#include "ui/FileLogic.h"
+#include "ui/PathLabel.h"
+#include "ui/ReportBox.h"
+#include "ui/TlmMsgp.h"
+#include "ui/TlmOpSv.h"
+#include "ui/TlmOres.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 

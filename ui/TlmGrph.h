@@ -7,7 +7,7 @@
 #include <QString>
 #include <array>
 
-#include "BarGraph.h"
+#include "graphs/BarGraph.h"
 
 class QLabel;
 class QMenu;

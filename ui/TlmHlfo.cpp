@@ -1,11 +1,11 @@
-#include "TlmHlfo.h"
+#include "ui/TlmHlfo.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "HelpParts.h"
-#include "WindowUtil.h"
+#include "ui/HelpParts.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 

@@ -1,4 +1,4 @@
-#include "TlmMsge.h"
+#include "ui/TlmMsge.h"
 
 namespace kestrova::ui {
 

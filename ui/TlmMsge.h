@@ -2,7 +2,7 @@
 
 // The question asked before an existing file is replaced.
 
-#include "YesNoQuestion.h"
+#include "ui/YesNoQuestion.h"
 
 namespace kestrova::ui {
 

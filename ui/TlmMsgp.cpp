@@ -1,4 +1,4 @@
-#include "TlmMsgp.h"
+#include "ui/TlmMsgp.h"
 
 namespace kestrova::ui {
 

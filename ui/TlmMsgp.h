@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "YesNoQuestion.h"
+#include "ui/YesNoQuestion.h"
 
 namespace kestrova::ui {
 

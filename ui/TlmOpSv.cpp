@@ -1,4 +1,4 @@
-#include "TlmOpSv.h"
+#include "ui/TlmOpSv.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,10 +13,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "AppState.h"
-#include "FileLogic.h"
-#include "TlmMsge.h"
-#include "WindowUtil.h"
+#include "ui/AppState.h"
+#include "ui/FileLogic.h"
+#include "ui/TlmMsge.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 

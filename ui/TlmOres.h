@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QString>
 
-#include "Oresen.h"
-#include "QImageSurface.h"
+#include "graphs/Oresen.h"
+#include "graphs/QImageSurface.h"
 
 class QLabel;
 class QMenuBar;

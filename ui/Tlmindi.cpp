@@ -1,10 +1,10 @@
-#include "Tlmindi.h"
+#include "ui/Tlmindi.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 
-#include "TlmDcdB.h"
-#include "WindowUtil.h"
+#include "decoder/TlmDcdB.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 

@@ -1,11 +1,11 @@
-#include "YesNoQuestion.h"
+#include "ui/YesNoQuestion.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "WindowUtil.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 

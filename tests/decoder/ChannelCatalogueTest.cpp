@@ -1,11 +1,11 @@
-#include "ChannelCatalogue.h"
+#include "decoder/ChannelCatalogue.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "TlmDcdB.h"
+#include "decoder/TlmDcdB.h"
 
 namespace kestrova {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "AnalogChannels.h"
-#include "ChannelCatalogue.h"
-#include "ValueFormat.h"
+#include "decoder/AnalogChannels.h"
+#include "decoder/ChannelCatalogue.h"
+#include "decoder/ValueFormat.h"
 
 namespace kestrova {
 namespace {

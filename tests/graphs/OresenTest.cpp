@@ -1,4 +1,4 @@
-#include "Oresen.h"
+#include "graphs/Oresen.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "BarGraph.h"
 #include "RecordingSurface.h"
+#include "graphs/BarGraph.h"
 
 namespace kestrova {
 namespace {

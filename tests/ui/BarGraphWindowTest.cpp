@@ -11,12 +11,12 @@
 #include <QScreen>
 #include <QTest>
 
-#include "AppState.h"
-#include "BarGraph.h"
-#include "TlmDcdB.h"
-#include "TlmGrph.h"
-#include "TlmMsgp.h"
 #include "UiDriver.h"
+#include "decoder/TlmDcdB.h"
+#include "graphs/BarGraph.h"
+#include "ui/AppState.h"
+#include "ui/TlmGrph.h"
+#include "ui/TlmMsgp.h"
 
 namespace kestrova::ui {
 namespace {

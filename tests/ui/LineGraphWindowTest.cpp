@@ -11,11 +11,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include "AppState.h"
-#include "Oresen.h"
-#include "TlmDcdB.h"
-#include "TlmOres.h"
 #include "UiDriver.h"
+#include "decoder/TlmDcdB.h"
+#include "graphs/Oresen.h"
+#include "ui/AppState.h"
+#include "ui/TlmOres.h"
 
 namespace kestrova::ui {
 namespace {

@@ -6,11 +6,11 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
-#include "AppState.h"
-#include "ChoosePrinter.h"
-#include "TlmDecd.h"
-#include "TlmOpSv.h"
 #include "UiDriver.h"
+#include "ui/AppState.h"
+#include "ui/ChoosePrinter.h"
+#include "ui/TlmDecd.h"
+#include "ui/TlmOpSv.h"
 
 namespace kestrova::ui {
 namespace {
