@@ -18,6 +18,7 @@ enum class BarSense { Value, Negated, Magnitude };
 
 struct BarChannel {
     std::string_view menuItem;  // the bar graph window's Select menu item
+    std::string_view caption;   // that item's caption
     std::string_view title;     // the window's Title; names the line graph's channel
     std::string_view header;
     int slot;  // the channel in the catalogue

@@ -9,6 +9,7 @@ PathLabel::PathLabel(QWidget* parent) : QLabel(parent) {
 }
 
 void PathLabel::setPath(const QString& path) {
+    path_ = path;
     setText(path);
     setToolTip(path);
 }

@@ -14,6 +14,11 @@ public:
     explicit PathLabel(QWidget* parent);
 
     void setPath(const QString& path);
+    // The whole path, however the label shows it.
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
 };
 
 }  // namespace kestrova::ui

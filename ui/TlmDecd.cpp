@@ -145,7 +145,7 @@ void TlmDecd::onPrntComdClicked() {
 
 void TlmDecd::onGraphComdClicked() {
     if (!haveReport()) return;
-    OpenBarGraph(state_, this, tlmFile_->text());
+    OpenBarGraph(state_, this, tlmFile_->path());
 }
 
 void TlmDecd::onNoFileClicked() {

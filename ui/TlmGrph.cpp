@@ -35,32 +35,28 @@ constexpr int kButtonHeightPx = 47;
 // The buttons start 780 twips below the top of Text1.
 constexpr int kButtonsDropPx = 52;
 
-// The Select menu; its item names are those of BarChannels.
+// The Select menu: groups of items of BarChannels, captioned by the table.
 std::vector<ChannelMenuEntry> SelectMenuEntries() {
-    const auto item = [](const char* name, const char* caption) {
-        return ChannelMenuEntry{QString::fromLatin1(name), QString::fromLatin1(caption), {}};
+    const auto item = [](const char* name) {
+        const BarChannel* channel = FindBarChannel(name);
+        return ChannelMenuEntry{
+            QString::fromLatin1(name),
+            QString::fromLatin1(channel->caption.data(), qsizetype(channel->caption.size())),
+            {}};
     };
     return {
-        {QStringLiteral("Amp"),
-         QStringLiteral("Current"),
-         {item("SunAmp", "Solar Current"), item("BatAmp", "Battery Current")}},
+        {QStringLiteral("Amp"), QStringLiteral("Current"), {item("SunAmp"), item("BatAmp")}},
         {QStringLiteral("Vol"),
          QStringLiteral("Voltage"),
-         {item("BatAVol", "Battery Voltage"), item("BatBVol", "Battery Middle Voltage"),
-          item("BusVol", "Bus Voltage"), item("Vol5", "+5V Stabilizer Voltage"),
-          item("Vol_5", "-5V Stabilizer Voltage"), item("Vol10", "+10V Stabilizer Votage")}},
-        {QStringLiteral("Watt"),
-         QStringLiteral("Power"),
-         {item("AnalWatt", "Analog  Tx Power"), item("DegiWatt", "Degital Tx Power")}},
+         {item("BatAVol"), item("BatBVol"), item("BusVol"), item("Vol5"), item("Vol_5"),
+          item("Vol10")}},
+        {QStringLiteral("Watt"), QStringLiteral("Power"), {item("AnalWatt"), item("DegiWatt")}},
         {QStringLiteral("Temp"),
          QStringLiteral("Temperature"),
-         {item("BatTemp", "Battery Cell Temp."), item("KouTemp1", "Structure Temp. 1"),
-          item("KouTemp2", "Structure Temp. 2"), item("KouTemp3", "Structure Temp. 3"),
-          item("KouTemp4", "Structure Temp. 4"), item("SunTemp1", "Solar Panel Temp. 1"),
-          item("SunTemp2", "Solar Panel Temp. 2"), item("SunTemp3", "Solar Panel Temp. 3"),
-          item("DegiTemp", "Digital Tx Temp.")}},
-        item("Spin", "Spin Period"),
-        item("SunAngle", "Sun Angle"),
+         {item("BatTemp"), item("KouTemp1"), item("KouTemp2"), item("KouTemp3"), item("KouTemp4"),
+          item("SunTemp1"), item("SunTemp2"), item("SunTemp3"), item("DegiTemp")}},
+        item("Spin"),
+        item("SunAngle"),
     };
 }
 }  // namespace
