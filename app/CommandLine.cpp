@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "app/CommandLine.h"
 
 #ifndef KESTROVA_VERSION
 #define KESTROVA_VERSION "unknown"

@@ -6,11 +6,10 @@
 #include <csignal>
 #include <iostream>
 
-#include "AppState.h"
-#include "CommandLine.h"
-#include "SatellitePicture.h"
-#include "TlmCntr.h"
-#include "TlmGrph.h"
+#include "app/CommandLine.h"
+#include "ui/AppState.h"
+#include "ui/SatellitePicture.h"
+#include "ui/TlmCntr.h"
 
 namespace {
 
@@ -48,9 +47,6 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kestrova::ui::SatelliteIcon(128))));
 
     kestrova::ui::AppState state;
-    state.openBarGraph = [&state](QWidget* opener, const QString& dataFilePath) {
-        kestrova::ui::OpenBarGraph(state, opener, dataFilePath);
-    };
     kestrova::ui::TlmCntr mainWindow(state);
     mainWindow.show();
     if (!request.file.empty()) mainWindow.OpenDataFileLater(QString::fromStdString(request.file));

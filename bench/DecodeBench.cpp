@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "TlmDcdB.h"
+#include "decoder/TlmDcdB.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <ostream>
 
-#include "BarGraph.h"
-#include "Commands.h"
-#include "TlmGphA.h"
+#include "cli/Commands.h"
+#include "graphs/BarGraph.h"
+#include "graphs/TlmGphA.h"
 
 namespace kestrova::cli {
 

@@ -1,10 +1,10 @@
-#include "Commands.h"
+#include "cli/Commands.h"
 
 #include <algorithm>
 #include <ostream>
 #include <utility>
 
-#include "DataFileReader.h"
+#include "decoder/DataFileReader.h"
 
 namespace kestrova::cli {
 
@@ -14,7 +14,7 @@ const std::vector<Command>& AllCommands() {
         {"bars", "FILE... CHANNEL", "write the bar graph text of a channel, or of all", RunBars},
         {"csv", "FILE...", "write every group of data files as CSV", RunCsv},
 #ifdef KESTROVA_CLI_LINE
-        {"line", "FILE CHANNEL OUT", "save the line graph of a channel as a picture", RunLine},
+        {"line", "FILE CHANNEL OUT", "save the line graph of a channel as a picture", nullptr},
 #endif
     };
     return commands;

@@ -9,17 +9,18 @@
 #include <string_view>
 #include <vector>
 
-#include "TlmDcdB.h"
+#include "decoder/TlmDcdB.h"
 
 namespace kestrova::cli {
 
 enum ExitCode : int {
     kExitOk = 0,
-    kExitUsage = 64,       // EX_USAGE
-    kExitDataError = 65,   // EX_DATAERR
-    kExitNoInput = 66,     // EX_NOINPUT
-    kExitCantCreate = 73,  // EX_CANTCREAT
-    kExitIoError = 74,     // EX_IOERR
+    kExitUsage = 64,        // EX_USAGE
+    kExitDataError = 65,    // EX_DATAERR
+    kExitNoInput = 66,      // EX_NOINPUT
+    kExitUnavailable = 69,  // EX_UNAVAILABLE: the picture program is missing
+    kExitCantCreate = 73,   // EX_CANTCREAT
+    kExitIoError = 74,      // EX_IOERR
 };
 
 using Arguments = std::vector<std::string>;
@@ -28,6 +29,7 @@ struct Command {
     std::string_view name;
     std::string_view arguments;  // "FILE CHANNEL", for the usage text
     std::string_view summary;    // one line for --help
+    // nullptr for a picture command, which the picture program runs (PictureProgram.h).
     int (*run)(const Arguments& args, std::ostream& out, std::ostream& err);
 };
 
@@ -68,8 +70,5 @@ using DecodedFile = std::function<void(const std::string& path, const TelemetryS
 int RunReport(const Arguments& args, std::ostream& out, std::ostream& err);
 int RunBars(const Arguments& args, std::ostream& out, std::ostream& err);
 int RunCsv(const Arguments& args, std::ostream& out, std::ostream& err);
-#ifdef KESTROVA_CLI_LINE
-int RunLine(const Arguments& args, std::ostream& out, std::ostream& err);
-#endif
 
 }  // namespace kestrova::cli

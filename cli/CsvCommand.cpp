@@ -1,9 +1,8 @@
-#include <cctype>
 #include <ostream>
 
-#include "AnalogChannels.h"
-#include "Commands.h"
-#include "StatusWords.h"
+#include "cli/Commands.h"
+#include "decoder/ChannelCatalogue.h"
+#include "decoder/StatusWords.h"
 
 namespace kestrova::cli {
 
@@ -25,33 +24,6 @@ void appendField(std::string& row, std::string_view text) {
     row += '"';
 }
 
-// "Solar Current" and " [mA]" give "solar_current_mA": the name's words in lower case
-// joined by "_", a sign before a digit spelt out ("-5V" gives "minus5v", while the
-// hyphen of "GAS-X" only joins), then the unit as the report shows it.
-std::string columnName(std::string_view name, std::string_view unit) {
-    std::string column;
-    bool pendingJoin = false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        const bool signOfNumber = (c == '+' || c == '-') && i + 1 < name.size() &&
-                                  std::isdigit(static_cast<unsigned char>(name[i + 1]));
-        if (!signOfNumber && !std::isalnum(static_cast<unsigned char>(c))) {
-            pendingJoin = !column.empty();
-            continue;
-        }
-        if (pendingJoin) column += '_';
-        pendingJoin = false;
-        if (signOfNumber) {
-            column += c == '+' ? "plus" : "minus";
-        } else {
-            column += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-    }
-    const std::size_t open = unit.find('[');
-    const std::size_t close = unit.find(']');
-    return column + "_" + std::string(unit.substr(open + 1, close - open - 1));
-}
-
 std::string_view trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
@@ -62,7 +34,7 @@ std::string headerRow() {
     std::string row = "file,group";
     for (const std::string_view key : StatusItemKeys()) (row += ',') += key;
     for (const ReportChannel& channel : ReportChannels()) {
-        (row += ',') += columnName(channel.name, channel.unit);
+        (row += ',') += channel.csvColumn;
     }
     return row += kLineEnd;
 }
@@ -74,25 +46,10 @@ void appendGroupRow(std::string& rows, std::string_view path, const TelemetrySto
         (rows += ',') += item.value;
         if (!item.alsoValue.empty()) (rows += '+') += item.alsoValue;
     }
-    const auto group = static_cast<std::size_t>(g);
     for (const ReportChannel& channel : ReportChannels()) {
         rows += ',';
-        switch (channel.source) {
-            case ChannelSource::SpinData:
-                rows += trimmed(store.SpinData[group].view());
-                break;
-            case ChannelSource::SunData: {
-                // An angle stands right-aligned; a left-aligned text is the sensor's bit
-                // pattern when it saw no sun, which is no angle at all.
-                const std::string_view sun = store.SunData[group].view();
-                if (sun.front() == ' ') rows += trimmed(sun);
-                break;
-            }
-            case ChannelSource::TlmValue:
-                rows +=
-                    trimmed(store.TlmValue(channel.column, GroupRow(g, channel.rowInGroup)).view());
-                break;
-        }
+        // A group without a value of the channel (no sun seen) leaves the field empty.
+        if (ChannelValue(store, channel, g)) rows += trimmed(ChannelValueText(store, channel, g));
     }
     rows += kLineEnd;
 }

@@ -5,10 +5,11 @@
 #include <memory>
 #include <ostream>
 
-#include "BmpFile.h"
-#include "Commands.h"
-#include "Oresen.h"
-#include "QImageSurface.h"
+#include "cli/Commands.h"
+#include "cli/PictureCommands.h"
+#include "graphs/BmpFile.h"
+#include "graphs/Oresen.h"
+#include "graphs/QImageSurface.h"
 
 namespace kestrova::cli {
 
@@ -38,7 +39,7 @@ std::unique_ptr<QGuiApplication> startGuiIfNeeded() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(keepSeriousQtMessages);
     static int argc = 1;
-    static char name[] = "kestrova-cli";
+    static char name[] = "kestrova-picture";
     static char* argv[] = {name, nullptr};
     return std::make_unique<QGuiApplication>(argc, argv);
 }

@@ -1,6 +1,6 @@
 #include <ostream>
 
-#include "Commands.h"
+#include "cli/Commands.h"
 
 namespace kestrova::cli {
 

@@ -1,4 +1,4 @@
-#include "StandardOutput.h"
+#include "cli/StandardOutput.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "FileWriter.h"
+#include "decoder/FileWriter.h"
 
 namespace kestrova::cli {
 

@@ -5,8 +5,9 @@
 #include <iostream>
 #include <string>
 
-#include "Commands.h"
-#include "StandardOutput.h"
+#include "cli/Commands.h"
+#include "cli/PictureProgram.h"
+#include "cli/StandardOutput.h"
 
 #ifndef KESTROVA_VERSION
 #define KESTROVA_VERSION "unknown"
@@ -41,8 +42,9 @@ void printHelp(std::ostream& out) {
            "  --help     show this help and exit\n"
            "  --version  show the version and exit\n\n"
            "Exit status: 0 success, 64 usage error, 65 data error (\"Data Error\" and where,\n"
-           "or a file over 1 MiB), 66 input file cannot be opened or read, 73 output file\n"
-           "cannot be written, 74 standard output cannot be written.\n"
+           "or a file over 1 MiB), 66 input file cannot be opened or read, 69 the picture\n"
+           "program that line runs is missing, 73 output file cannot be written, 74 standard\n"
+           "output cannot be written.\n"
            "When files of a batch fail, the status is 66 if any could not be read, else 65.\n";
 }
 
@@ -60,7 +62,10 @@ int run(const Arguments& args, std::ostream& out, std::ostream& err) {
         return kExitOk;
     }
     for (const Command& command : AllCommands()) {
-        if (args[0] == command.name) return command.run(Arguments(args.begin() + 1, args.end()), out, err);
+        if (args[0] != command.name) continue;
+        const Arguments commandArgs(args.begin() + 1, args.end());
+        return command.run != nullptr ? command.run(commandArgs, out, err)
+                                      : RunPictureProgram(command.name, commandArgs, out, err);
     }
     PrintError(err, "unknown command \"" + args[0] + "\"; see kestrova-cli --help");
     return kExitUsage;

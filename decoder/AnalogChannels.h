@@ -1,39 +1,15 @@
 #pragma once
 
-// The channel catalogue: every channel of the analysed report, in report order, with its
-// label, unit, source cell and MaxData slot; and the conversion of the 21 analogue ones.
+// The conversion of the 21 analogue channels of the catalogue, their report lines and the
+// running maxima of every channel.
 
-#include <array>
 #include <string>
 #include <string_view>
 
-#include "TlmStore.h"
+#include "decoder/ChannelCatalogue.h"
+#include "decoder/TlmStore.h"
 
 namespace kestrova {
-
-enum class ChannelSource { SpinData, SunData, TlmValue };
-enum class Formula { Linear, Decibel };
-
-struct ReportChannel {
-    int slot;                // MaxData slot
-    std::string_view name;   // "Solar Current"
-    std::string_view label;  // 28 characters: two spaces and the name, padded
-    std::string_view unit;   // " [mA]"
-    ChannelSource source;
-    int column = 0;      // source byte in TlmData and value cell in TlmValue,
-    int rowInGroup = 0;  // for ChannelSource::TlmValue
-    Formula formula = Formula::Linear;
-    double factor = 0.0;  // Linear: factor * x + offset;
-    double offset = 0.0;  // Decibel: 10 ^ ((factor * x + offset) / 10)
-
-    // The engineering value of the source byte x.
-    [[nodiscard]] double convert(double x) const;
-};
-
-inline constexpr int kReportChannelCount = kMaxSlots;
-
-// All 23 report channels; entry i has slot i.
-[[nodiscard]] const std::array<ReportChannel, kReportChannelCount>& ReportChannels();
 
 // Converts the 21 analogue channels of group g (slots 2 to 22) into TlmValue, appends
 // one report line each and updates their maxima.

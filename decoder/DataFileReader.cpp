@@ -1,4 +1,4 @@
-#include "DataFileReader.h"
+#include "decoder/DataFileReader.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 #include <optional>
 #include <utility>
 
-#include "ValueFormat.h"
+#include "decoder/ValueFormat.h"
 
 namespace kestrova {
 

@@ -1,14 +1,11 @@
-#include "SpinAndSun.h"
+#include "decoder/SpinAndSun.h"
 
-#include "AnalogChannels.h"
-#include "ValueFormat.h"
+#include "decoder/AnalogChannels.h"
+#include "decoder/ValueFormat.h"
 
 namespace kestrova {
 
 namespace {
-
-constexpr int kSpinSlot = 0;
-constexpr int kSunSlot = 1;
 
 double cellValue(const TelemetryStore& store, int column, int g, int rowInGroup) {
     return NumericValue(store.TlmData(column, GroupRow(g, rowInGroup)));

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "TlmStore.h"
+#include "decoder/TlmStore.h"
 
 namespace kestrova {
 

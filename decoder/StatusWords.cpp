@@ -1,8 +1,8 @@
-#include "StatusWords.h"
+#include "decoder/StatusWords.h"
 
 #include <cstring>
 
-#include "ValueFormat.h"
+#include "decoder/ValueFormat.h"
 
 namespace kestrova {
 
@@ -54,6 +54,34 @@ static_assert(kStatusItemCount % 2 == 1, "the last line has a left item only");
 constexpr std::size_t kLabelWidth = 18;
 constexpr std::size_t kLeftValueWidth = 6;
 constexpr std::string_view kLineEnd = "\r\n";
+
+constexpr std::size_t atLeast(std::size_t width, std::size_t size) {
+    return size > width ? size : width;
+}
+
+// The length of an item's report text for one of its values, as reportTexts() builds it.
+constexpr std::size_t itemTextLength(std::size_t item, std::string_view value) {
+    const std::size_t label = atLeast(kLabelWidth, kStatusBits[item].label.size());
+    return item % 2 == 0 ? 2 + label + atLeast(kLeftValueWidth, value.size()) + 3
+                         : label + value.size() + kLineEnd.size();
+}
+
+// The longest status block any group can give: every item at its longest, a two-bit item
+// with both bits set, and the closing line end.
+constexpr std::size_t longestStatusBlock() {
+    std::size_t total = kLineEnd.size();
+    for (std::size_t i = 0; i < kStatusItemCount; ++i) {
+        const StatusBits& bits = kStatusBits[i];
+        std::size_t longest =
+            atLeast(itemTextLength(i, bits.whenClear), itemTextLength(i, bits.whenSet));
+        if (bits.secondBit >= 0) {
+            longest = atLeast(
+                longest, itemTextLength(i, bits.whenSet) + itemTextLength(i, bits.whenSecondSet));
+        }
+        total += longest;
+    }
+    return total;
+}
 
 // Which of an item's bits are set.
 struct ItemBits {
@@ -138,9 +166,8 @@ std::array<std::string_view, kStatusItemCount> StatusItemKeys() {
 void DecodeStatusWords(const TelemetryStore& store, int g, std::string& report) {
     const auto states = readItemBits(store, g);
     const auto& texts = reportTexts();
-    // The block is put together on the stack and appended once. At its longest (both
-    // two-bit items doubled) it is 645 characters.
-    char block[1024];
+    // The block is put together on the stack and appended once.
+    char block[longestStatusBlock()];
     std::size_t used = 0;
     const auto put = [&](std::string_view text) {
         std::memcpy(block + used, text.data(), text.size());

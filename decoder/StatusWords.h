@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "TlmStore.h"
+#include "decoder/TlmStore.h"
 
 namespace kestrova {
 

@@ -1,12 +1,12 @@
-#include "TlmDcdB.h"
+#include "decoder/TlmDcdB.h"
 
 #include <array>
 
-#include "AnalogChannels.h"
-#include "DataFileReader.h"
-#include "SpinAndSun.h"
-#include "StatusWords.h"
-#include "ValueFormat.h"
+#include "decoder/AnalogChannels.h"
+#include "decoder/DataFileReader.h"
+#include "decoder/SpinAndSun.h"
+#include "decoder/StatusWords.h"
+#include "decoder/ValueFormat.h"
 
 namespace kestrova {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "DecodeOutcome.h"
-#include "TlmStore.h"
+#include "decoder/DecodeOutcome.h"
+#include "decoder/TlmStore.h"
 
 namespace kestrova {
 

@@ -1,4 +1,4 @@
-#include "TlmStore.h"
+#include "decoder/TlmStore.h"
 
 namespace kestrova {
 

@@ -107,8 +107,6 @@ public:
     Cell& operator()(int column, int row) { return cells_[index(column, row)]; }
     const Cell& operator()(int column, int row) const { return cells_[index(column, row)]; }
 
-    void fill(const Cell& value) { cells_.fill(value); }
-
 private:
     static std::size_t index(int column, int row) {
         return static_cast<std::size_t>(row) * kColumns + static_cast<std::size_t>(column);

@@ -1,4 +1,4 @@
-#include "ValueFormat.h"
+#include "decoder/ValueFormat.h"
 
 #include <charconv>
 #include <cmath>
@@ -34,9 +34,9 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Tenths of |v| after the two rounding steps, exactly: v in decimal to 15 significant
-// digits, then to one place with halves away from zero. Empty beyond 64 bits.
-std::optional<std::int64_t> exactRoundedTenths(double v) {
+}  // namespace
+
+std::optional<std::int64_t> ExactRoundedTenths(double v) {
     // Scientific notation with 14 decimals is v taken to 15 significant digits.
     char buf[40];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(v),
@@ -63,20 +63,17 @@ std::optional<std::int64_t> exactRoundedTenths(double v) {
     return remainder * 2 >= divisor ? quotient + 1 : quotient;  // halves away from zero
 }
 
-// The same result without going through decimal text for the values telemetry produces:
-// only a value within a hair of a half tenth can be moved by the 15-digit step, and for
-// tenths below 1e7 neither that step nor the multiplication moves anything by 1e-6.
-std::optional<std::int64_t> roundedTenths(double v) {
+std::optional<std::int64_t> RoundedTenths(double v) {
+    // Only a value within a hair of a half tenth can be moved by the 15-digit step, and for
+    // tenths below 1e7 neither that step nor the multiplication moves anything by 1e-6.
     const double tenths = std::fabs(v) * 10.0;
     if (tenths < 1e7) {
         const auto whole = static_cast<std::int64_t>(tenths);  // truncation: tenths >= 0
         const double fraction = tenths - static_cast<double>(whole);
         if (std::fabs(fraction - 0.5) > 1e-6) return whole + (fraction > 0.5 ? 1 : 0);
     }
-    return exactRoundedTenths(v);
+    return ExactRoundedTenths(v);
 }
-
-}  // namespace
 
 namespace {
 
@@ -120,7 +117,7 @@ std::string formatWide(double v) {
 
 std::string FormatValue(double v) {
     if (!std::isfinite(v)) return "0.0";
-    const std::optional<std::int64_t> tenths = roundedTenths(v);
+    const std::optional<std::int64_t> tenths = RoundedTenths(v);
     if (!tenths) return formatWide(v);
     char buf[24];
     char* const end = buf + sizeof buf;
@@ -129,7 +126,7 @@ std::string FormatValue(double v) {
 
 void SetFormattedValue(ValueText& text, double v) {
     const std::optional<std::int64_t> tenths =
-        std::isfinite(v) ? roundedTenths(v) : std::optional<std::int64_t>(0);
+        std::isfinite(v) ? RoundedTenths(v) : std::optional<std::int64_t>(0);
     if (!tenths) {
         text.setRight(formatWide(v));
         return;
@@ -148,9 +145,9 @@ void SetFormattedValue(ValueText& text, double v) {
 
 double ReadLeadingNumber(std::string_view text) {
     // Copy the leading number without its blanks, then convert it in one go,
-    // independently of the locale. Short plain decimals are converted on the way.
-    char number[64];
-    std::size_t length = 0;
+    // independently of the locale. Short plain decimals are converted on the way and need
+    // no copy; a number of any length is copied whole.
+    std::string number;
     std::uint64_t mantissa = 0;
     int mantissaDigits = 0;
     int fractionDigits = 0;
@@ -159,9 +156,7 @@ double ReadLeadingNumber(std::string_view text) {
     const auto skipBlanks = [&] {
         while (i < text.size() && isBlank(text[i])) ++i;
     };
-    const auto take = [&](char c) {
-        if (length < sizeof number) number[length++] = c;
-    };
+    const auto take = [&](char c) { number += c; };
     const auto takeDigits = [&] {
         bool any = false;
         for (skipBlanks(); i < text.size() && isDigit(text[i]); skipBlanks()) {
@@ -190,7 +185,7 @@ double ReadLeadingNumber(std::string_view text) {
     // An exponent counts only when digits follow it ("1E3" is 1000, "1E" is 1).
     bool exponent = false;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        const std::size_t mantissaLength = length;
+        const std::size_t mantissaLength = number.size();
         ++i;
         take('e');
         skipBlanks();
@@ -199,14 +194,15 @@ double ReadLeadingNumber(std::string_view text) {
         const int digitsBefore = mantissaDigits;
         exponent = takeDigits();
         mantissaDigits = digitsBefore;
-        if (!exponent) length = mantissaLength;
+        if (!exponent) number.resize(mantissaLength);
     }
 
     double value = 0.0;
     if (!exponent && mantissaDigits <= kSignificantDigits) {
         // Both operands are exact, so the one division rounds correctly.
         value = static_cast<double>(mantissa) / static_cast<double>(kPowersOfTen[fractionDigits]);
-    } else if (std::from_chars(number, number + length, value).ec != std::errc()) {
+    } else if (std::from_chars(number.data(), number.data() + number.size(), value).ec !=
+               std::errc()) {
         return 0.0;  // out of range: no usable number
     }
     return negative ? -value : value;

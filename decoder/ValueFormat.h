@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "TlmStore.h"
+#include "decoder/TlmStore.h"
 
 namespace kestrova {
 
@@ -21,13 +21,21 @@ namespace kestrova {
 // Sets text right-aligned to FormatValue(v), without building a string on the way.
 void SetFormattedValue(ValueText& text, double v);
 
+// Tenths of |v| after FormatValue's two rounding steps: v in decimal to 15 significant
+// digits, then to one place with halves away from zero. Empty beyond 64 bits.
+// ExactRoundedTenths goes through the decimal text; RoundedTenths, which the format uses,
+// gives the same result without it for the values telemetry produces (a decode formats
+// some five hundred values) and falls back to the exact one near a half tenth.
+[[nodiscard]] std::optional<std::int64_t> ExactRoundedTenths(double v);
+[[nodiscard]] std::optional<std::int64_t> RoundedTenths(double v);
+
 // The number at the start of a text: blanks are skipped, then an optional sign, digits,
 // an optional decimal point with digits and an optional exponent. 0 when the text does
 // not start with a number ("9C" reads 9, "" and "AB" read 0).
 [[nodiscard]] double ReadLeadingNumber(std::string_view text);
 
 // ReadLeadingNumber, with the texts most often read, a byte's "0" to "255", read on the
-// spot: a decode reads some six hundred of them.
+// spot: a decode reads some six hundred of them. Both give the same for every text.
 [[nodiscard]] inline double NumericValue(std::string_view text) {
     if (!text.empty() && text.size() <= 3) {
         unsigned whole = 0;
@@ -44,10 +52,10 @@ void SetFormattedValue(ValueText& text, double v);
 // Empty when the result does not fit a signed 16-bit integer or x is not finite.
 [[nodiscard]] std::optional<std::int16_t> RoundHalfEven16(double x);
 
-// ByteBit for any value, however large.
+// Bit k (0 = least significant) of a byte read as a number: floor(value / 2^k) mod 2,
+// for any value, however large. ByteBit gives the same through integer arithmetic for the
+// values a 64-bit integer holds, which are all a decode meets.
 [[nodiscard]] bool ByteBitOfAnyValue(double byteValue, int bit);
-
-// Bit k (0 = least significant) of a byte read as a number: floor(value / 2^k) mod 2.
 [[nodiscard]] inline bool ByteBit(double byteValue, int bit) {
     if (byteValue > -9e15 && byteValue < 9e15) {
         // floor(v / 2^k) is the whole part of v shifted right, rounding towards minus infinity.

@@ -8,7 +8,7 @@
 #include <QString>
 #include <cstdio>
 
-#include "SatellitePicture.h"
+#include "ui/SatellitePicture.h"
 
 int main(int argc, char* argv[]) {
     if (argc != 3) {

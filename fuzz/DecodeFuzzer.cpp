@@ -16,14 +16,14 @@
 #include <string_view>
 #include <vector>
 
-#include "BarGraph.h"
-#include "Commands.h"
-#include "FileWriter.h"
-#include "DrawingSurface.h"
-#include "Oresen.h"
-#include "TlmDcdB.h"
-#include "StandardOutput.h"
-#include "TlmGphA.h"
+#include "cli/Commands.h"
+#include "cli/StandardOutput.h"
+#include "decoder/FileWriter.h"
+#include "decoder/TlmDcdB.h"
+#include "graphs/BarGraph.h"
+#include "graphs/DrawingSurface.h"
+#include "graphs/Oresen.h"
+#include "graphs/TlmGphA.h"
 
 namespace {
 

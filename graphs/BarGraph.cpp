@@ -1,9 +1,9 @@
-#include "BarGraph.h"
+#include "graphs/BarGraph.h"
 
 #include <cmath>
 #include <optional>
 
-#include "ValueFormat.h"
+#include "decoder/ValueFormat.h"
 
 namespace kestrova {
 
@@ -27,27 +27,27 @@ double sensed(BarSense sense, double v) {
 
 // clang-format off
 const std::array<BarChannel, kBarChannelCount> BarChannels = {{
-    {"SunAmp",   "Solar Current",           "Solar Current (# 50mA)",          ValueCell(5, 1), BarSense::Value,     50,   "[mA] : ",   "[mA] : "},
-    {"BatAmp",   "Battery Current",         "Battery Current (# -20mA)",       ValueCell(6, 1), BarSense::Negated,   20,   "[mA] : ",   "[mA] : "},
-    {"BatAVol",  "Battery Voltage",         "Battery Voltage (# 1V)",          ValueCell(7, 1), BarSense::Value,     1,    "[V] : ",    " [V] : "},
-    {"BatBVol",  "Battery Middle Voltage",  "Battery Middle Voltage (# 1V)",   ValueCell(8, 1), BarSense::Value,     1,    "[V] : ",    " [V] : "},
-    {"BusVol",   "Bus Voltage",             "Bus Voltage (# 1V)",              ValueCell(9, 1), BarSense::Value,     1,    "[V] : ",    " [V] : "},
-    {"Vol5",     "+5V Stabilizer Voltage",  "+5V Stabilizer Voltage (# 1V)",   ValueCell(0, 2), BarSense::Value,     1,    "[V] : ",    " [V] : "},
-    {"Vol_5",    "-5V Stabilizer Voltage",  "-5V Stabilizer Voltage (# -1V)",  ValueCell(1, 2), BarSense::Negated,   1,    "[V] : ",    " [V] : "},
-    {"Vol10",    "+10V Stabilizer Voltage", "+10V Stabilizer Voltage (# 1V)",  ValueCell(2, 2), BarSense::Value,     1,    "[V] : ",    " [V] : "},
-    {"AnalWatt", "Analog Tx Power",         "Analog Tx Power (# 20mW)",        ValueCell(3, 2), BarSense::Magnitude, 20,   "[mW] : ",   "[mW] : "},
-    {"DegiWatt", "Digital Tx Power",        "Digital Tx Power (# 50mW)",       ValueCell(4, 2), BarSense::Value,     50,   "[mW] : ",   "[mW] : "},
-    {"BatTemp",  "Battery Cell Temp.",      "Battery Cell Temp. (# 1C)",       ValueCell(5, 2), BarSense::Value,     1,    "[C] : ",    " [C] : "},
-    {"KouTemp1", "Structure Temp. 1",       "Structure Temp. 1 (# 1C)",        ValueCell(6, 2), BarSense::Value,     1,    "[C] : ",    " [C] : "},
-    {"KouTemp2", "Structure Temp. 2",       "Structure Temp. 2 (# 1C)",        ValueCell(7, 2), BarSense::Value,     1,    "[C] : ",    " [C] : "},
-    {"KouTemp3", "Structure Temp. 3",       "Structure Temp. 3 (# 1C)",        ValueCell(8, 2), BarSense::Value,     1,    "[C] : ",    " [C] : "},
-    {"KouTemp4", "Structure Temp. 4",       "Structure Temp. 4 (# 1C)",        ValueCell(9, 2), BarSense::Value,     1,    "[C] : ",    " [C] : "},
-    {"SunTemp1", "Solar Panel Temp. 1",     "Solar Panel Temp. 1 (# 1C)",      ValueCell(8, 4), BarSense::Value,     1,    "[C] : ",    " [C] : "},
-    {"SunTemp2", "Solar Panel Temp. 2",     "Solar Panel Temp. 2 (# 1C)",      ValueCell(9, 4), BarSense::Value,     1,    "[C] : ",    " [C] : "},
-    {"SunTemp3", "Solar Panel Temp. 3",     "Solar Panel Temp. 3 (# 1C)",      ValueCell(4, 5), BarSense::Value,     1,    "[C] : ",    " [C] : "},
-    {"DegiTemp", "Digital Tx Temp.",        "Digital Tx Temp. (# 1C)",         ValueCell(3, 5), BarSense::Value,     1,    "[C] : ",    " [C] : "},
-    {"Spin",     "Spin Period",             "Spin Period (# 1sec)",            kSpinCell,       BarSense::Value,     1000, "[msec] : ", "[ms] : "},
-    {"SunAngle", "Sun Angle",               "Sun Angle (# 5deg)",              kSunCell,        BarSense::Value,     5,    "[deg] : ",  " [d] : "},
+    {"SunAmp",   "Solar Current",          "Solar Current",           "Solar Current (# 50mA)",          2,  BarSense::Value,     50,   "[mA] : ",   "[mA] : "},
+    {"BatAmp",   "Battery Current",        "Battery Current",         "Battery Current (# -20mA)",       3,  BarSense::Negated,   20,   "[mA] : ",   "[mA] : "},
+    {"BatAVol",  "Battery Voltage",        "Battery Voltage",         "Battery Voltage (# 1V)",          4,  BarSense::Value,     1,    "[V] : ",    " [V] : "},
+    {"BatBVol",  "Battery Middle Voltage", "Battery Middle Voltage",  "Battery Middle Voltage (# 1V)",   5,  BarSense::Value,     1,    "[V] : ",    " [V] : "},
+    {"BusVol",   "Bus Voltage",            "Bus Voltage",             "Bus Voltage (# 1V)",              6,  BarSense::Value,     1,    "[V] : ",    " [V] : "},
+    {"Vol5",     "+5V Stabilizer Voltage", "+5V Stabilizer Voltage",  "+5V Stabilizer Voltage (# 1V)",   7,  BarSense::Value,     1,    "[V] : ",    " [V] : "},
+    {"Vol_5",    "-5V Stabilizer Voltage", "-5V Stabilizer Voltage",  "-5V Stabilizer Voltage (# -1V)",  8,  BarSense::Negated,   1,    "[V] : ",    " [V] : "},
+    {"Vol10",    "+10V Stabilizer Votage", "+10V Stabilizer Voltage", "+10V Stabilizer Voltage (# 1V)",  9,  BarSense::Value,     1,    "[V] : ",    " [V] : "},
+    {"AnalWatt", "Analog  Tx Power",       "Analog Tx Power",         "Analog Tx Power (# 20mW)",        10, BarSense::Magnitude, 20,   "[mW] : ",   "[mW] : "},
+    {"DegiWatt", "Degital Tx Power",       "Digital Tx Power",        "Digital Tx Power (# 50mW)",       11, BarSense::Value,     50,   "[mW] : ",   "[mW] : "},
+    {"BatTemp",  "Battery Cell Temp.",     "Battery Cell Temp.",      "Battery Cell Temp. (# 1C)",       12, BarSense::Value,     1,    "[C] : ",    " [C] : "},
+    {"KouTemp1", "Structure Temp. 1",      "Structure Temp. 1",       "Structure Temp. 1 (# 1C)",        13, BarSense::Value,     1,    "[C] : ",    " [C] : "},
+    {"KouTemp2", "Structure Temp. 2",      "Structure Temp. 2",       "Structure Temp. 2 (# 1C)",        14, BarSense::Value,     1,    "[C] : ",    " [C] : "},
+    {"KouTemp3", "Structure Temp. 3",      "Structure Temp. 3",       "Structure Temp. 3 (# 1C)",        15, BarSense::Value,     1,    "[C] : ",    " [C] : "},
+    {"KouTemp4", "Structure Temp. 4",      "Structure Temp. 4",       "Structure Temp. 4 (# 1C)",        16, BarSense::Value,     1,    "[C] : ",    " [C] : "},
+    {"SunTemp1", "Solar Panel Temp. 1",    "Solar Panel Temp. 1",     "Solar Panel Temp. 1 (# 1C)",      19, BarSense::Value,     1,    "[C] : ",    " [C] : "},
+    {"SunTemp2", "Solar Panel Temp. 2",    "Solar Panel Temp. 2",     "Solar Panel Temp. 2 (# 1C)",      20, BarSense::Value,     1,    "[C] : ",    " [C] : "},
+    {"SunTemp3", "Solar Panel Temp. 3",    "Solar Panel Temp. 3",     "Solar Panel Temp. 3 (# 1C)",      21, BarSense::Value,     1,    "[C] : ",    " [C] : "},
+    {"DegiTemp", "Digital Tx Temp.",       "Digital Tx Temp.",        "Digital Tx Temp. (# 1C)",         22, BarSense::Value,     1,    "[C] : ",    " [C] : "},
+    {"Spin",     "Spin Period",            "Spin Period",             "Spin Period (# 1sec)",            0,  BarSense::Value,     1000, "[msec] : ", "[ms] : "},
+    {"SunAngle", "Sun Angle",              "Sun Angle",               "Sun Angle (# 5deg)",              1,  BarSense::Value,     5,    "[deg] : ",  " [d] : "},
 }};
 // clang-format on
 
@@ -68,7 +68,7 @@ int BarLength(const BarChannel& channel, std::string_view valueText) {
 
 std::string BuildBarLine(const TelemetryStore& store, const BarChannel& channel, int g,
                          std::string_view label) {
-    const std::string_view value = ChannelValueText(store, channel.cell, g);
+    const std::string_view value = ChannelValueText(store, channel.channel(), g);
     const int k = g + 1;
     std::string line = " ( Data";
     if (k < 10) line += ' ';

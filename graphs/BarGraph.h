@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "ChannelCell.h"
-#include "TlmStore.h"
+#include "decoder/ChannelCatalogue.h"
+#include "decoder/TlmStore.h"
 
 namespace kestrova {
 
@@ -18,13 +18,16 @@ enum class BarSense { Value, Negated, Magnitude };
 
 struct BarChannel {
     std::string_view menuItem;  // the bar graph window's Select menu item
+    std::string_view caption;   // that item's caption
     std::string_view title;     // the window's Title; names the line graph's channel
     std::string_view header;
-    ChannelCell cell;
+    int slot;  // the channel in the catalogue
     BarSense sense;
     double step;                // one '#' per step of the sensed value
     std::string_view label;     // unit label in the channel graph
     std::string_view allLabel;  // unit label in the all-channel graph
+
+    [[nodiscard]] const ReportChannel& channel() const { return ChannelOfSlot(slot); }
 };
 
 inline constexpr int kBarChannelCount = 21;

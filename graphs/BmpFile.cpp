@@ -1,9 +1,9 @@
-#include "BmpFile.h"
+#include "graphs/BmpFile.h"
 
 #include <QBuffer>
 #include <QFile>
 
-#include "FileWriter.h"
+#include "decoder/FileWriter.h"
 
 namespace kestrova {
 

@@ -1,10 +1,10 @@
-#include "Oresen.h"
+#include "graphs/Oresen.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
-#include "ValueFormat.h"
+#include "decoder/ValueFormat.h"
 
 namespace kestrova {
 
@@ -36,27 +36,27 @@ void printAt(DrawingSurface& surface, double x, double y, std::string_view text)
 
 // clang-format off
 const std::array<OresenChannel, kOresenChannelCount> OresenChannels = {{
-    {"Spin",     "Spin Period",             "Spin Period",             kSpinCell,       0},
-    {"SunAngle", "Sun Angle",               "Sun Angle",               kSunCell,        1},
-    {"SunAmp",   "Solar Current",           "Solar Current",           ValueCell(5, 1), 2},
-    {"BatAmp",   "Battery Current",         "Battery Current",         ValueCell(6, 1), 3},
-    {"BatAVol",  "Battery Voltage",         "Battery Voltage",         ValueCell(7, 1), 4},
-    {"BatBVol",  "Battery Middle Voltage",  "Battery Middle Voltage",  ValueCell(8, 1), 5},
-    {"BusVol",   "Bus Voltage",             "Bus Voltage",             ValueCell(9, 1), 6},
-    {"Vol5",     "+5V Stabilizer Voltage",  "+5V Stabilizer Voltage",  ValueCell(0, 2), 7},
-    {"Vol_5",    "-5V Stabilizer Voltage",  "-5V Stabilizer Voltage",  ValueCell(1, 2), 8},
-    {"Vol10",    "+10V Stabilizer Voltage", "+10V Stabilizer Voltage", ValueCell(2, 2), 9},
-    {"AnalWatt", "Analog  Tx Power",        "Analog Tx Power",         ValueCell(3, 2), 10},
-    {"DegiWatt", "Digital Tx Power",        "Digital Tx Power",        ValueCell(4, 2), 11},
-    {"ButTemp",  "Battery Cell Temp.",      "Battery Cell Temp.",      ValueCell(5, 2), 12},
-    {"KouTemp1", "Structure Temp. 1",       "Structure Temp. 1",       ValueCell(6, 2), 13},
-    {"KouTemp2", "Structure Temp. 2",       "Structure Temp. 2",       ValueCell(7, 2), 14},
-    {"KouTemp3", "Structure Temp. 3",       "Structure Temp. 3",       ValueCell(8, 2), 15},
-    {"KouTemp4", "Structure Temp. 4",       "Structure Temp. 4",       ValueCell(9, 2), 16},
-    {"SunTemp1", "Solar Panel Temp. 1",     "Solar Panel Temp. 1",     ValueCell(8, 4), 19},
-    {"SunTemp2", "Solar Panel Temp. 2",     "Solar Panel Temp. 2",     ValueCell(9, 4), 20},
-    {"SunTemp3", "Solar Panel Temp. 3",     "Solar Panel Temp. 3",     ValueCell(4, 5), 21},
-    {"DegiTemp", "Digital Tx Temp.",        "Digital Tx Temp.",        ValueCell(3, 5), 22},
+    {"Spin",     "Spin Period",             "Spin Period",             0},
+    {"SunAngle", "Sun Angle",               "Sun Angle",               1},
+    {"SunAmp",   "Solar Current",           "Solar Current",           2},
+    {"BatAmp",   "Battery Current",         "Battery Current",         3},
+    {"BatAVol",  "Battery Voltage",         "Battery Voltage",         4},
+    {"BatBVol",  "Battery Middle Voltage",  "Battery Middle Voltage",  5},
+    {"BusVol",   "Bus Voltage",             "Bus Voltage",             6},
+    {"Vol5",     "+5V Stabilizer Voltage",  "+5V Stabilizer Voltage",  7},
+    {"Vol_5",    "-5V Stabilizer Voltage",  "-5V Stabilizer Voltage",  8},
+    {"Vol10",    "+10V Stabilizer Voltage", "+10V Stabilizer Voltage", 9},
+    {"AnalWatt", "Analog  Tx Power",        "Analog Tx Power",         10},
+    {"DegiWatt", "Digital Tx Power",        "Digital Tx Power",        11},
+    {"ButTemp",  "Battery Cell Temp.",      "Battery Cell Temp.",      12},
+    {"KouTemp1", "Structure Temp. 1",       "Structure Temp. 1",       13},
+    {"KouTemp2", "Structure Temp. 2",       "Structure Temp. 2",       14},
+    {"KouTemp3", "Structure Temp. 3",       "Structure Temp. 3",       15},
+    {"KouTemp4", "Structure Temp. 4",       "Structure Temp. 4",       16},
+    {"SunTemp1", "Solar Panel Temp. 1",     "Solar Panel Temp. 1",     19},
+    {"SunTemp2", "Solar Panel Temp. 2",     "Solar Panel Temp. 2",     20},
+    {"SunTemp3", "Solar Panel Temp. 3",     "Solar Panel Temp. 3",     21},
+    {"DegiTemp", "Digital Tx Temp.",        "Digital Tx Temp.",        22},
 }};
 // clang-format on
 
@@ -113,11 +113,11 @@ void DrawOresenTrace(DrawingSurface& surface, const TelemetryStore& store,
     surface.setFontSize(kOresenTraceFontPt);
     surface.setPenWidth(kTracePenWidthPx);
 
-    const double maximum = NumericValue(store.MaxData[static_cast<std::size_t>(channel.maxSlot)]);
+    const double maximum = NumericValue(store.MaxData[static_cast<std::size_t>(channel.slot)]);
     // A maximum of 0 leaves every ratio undefined: the title stands alone.
     if (maximum == 0.0) return;
     const auto ratio = [&](int g) {
-        return NumericValue(ChannelValueText(store, channel.cell, g)) / maximum;
+        return NumericValue(ChannelValueText(store, channel.channel(), g)) / maximum;
     };
     const double radius = 0.01 * n;
     for (int i = 1; i <= lastGroup; ++i) {

@@ -7,9 +7,9 @@
 #include <array>
 #include <string_view>
 
-#include "ChannelCell.h"
-#include "DrawingSurface.h"
-#include "TlmStore.h"
+#include "decoder/ChannelCatalogue.h"
+#include "decoder/TlmStore.h"
+#include "graphs/DrawingSurface.h"
 
 namespace kestrova {
 
@@ -17,8 +17,9 @@ struct OresenChannel {
     std::string_view menuItem;  // the line graph window's menu item
     std::string_view caption;   // that item's caption
     std::string_view title;     // printed above the graph; the bar graph window's Title
-    ChannelCell cell;
-    int maxSlot;  // the channel's MaxData slot
+    int slot;                   // the channel in the catalogue, whose MaxData slot scales the graph
+
+    [[nodiscard]] const ReportChannel& channel() const { return ChannelOfSlot(slot); }
 };
 
 inline constexpr int kOresenChannelCount = 21;

@@ -1,4 +1,4 @@
-#include "QImageSurface.h"
+#include "graphs/QImageSurface.h"
 
 #include <QFontDatabase>
 #include <QPainter>

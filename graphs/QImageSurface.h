@@ -9,7 +9,7 @@
 #include <QPointF>
 #include <QSize>
 
-#include "DrawingSurface.h"
+#include "graphs/DrawingSurface.h"
 
 namespace kestrova {
 

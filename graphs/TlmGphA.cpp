@@ -1,6 +1,6 @@
-#include "TlmGphA.h"
+#include "graphs/TlmGphA.h"
 
-#include "BarGraph.h"
+#include "graphs/BarGraph.h"
 
 namespace kestrova {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "TlmStore.h"
+#include "decoder/TlmStore.h"
 
 namespace kestrova {
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds kestrova if needed and starts the desktop program.
+# Builds the desktop program if needed (nothing else: no tests, no benchmarks) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+scripts/build.sh kestrova
 exec "${KESTROVA_BUILD_DIR:-build}/app/kestrova" "$@"

@@ -1,4 +1,4 @@
-#include "AppState.h"
+#include "ui/AppState.h"
 
 #include <QPrinter>
 

@@ -4,10 +4,9 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
 
-#include "TlmStore.h"
+#include "decoder/TlmStore.h"
 
 class QPrinter;
 class QWidget;
@@ -32,10 +31,6 @@ public:
 
     // The title of the channel the bar graph window showed last, or empty.
     QString Title;
-
-    // Opens the bar graph window modally above opener for the data file at dataFilePath.
-    // The program sets it; while it is empty the analysis window's Graph is disabled.
-    std::function<void(QWidget* opener, const QString& dataFilePath)> openBarGraph;
 
     // The path composed by the last file window OK that got past its first checks.
     const QString& TlmFile() const { return tlmFile_; }

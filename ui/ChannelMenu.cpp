@@ -1,4 +1,4 @@
-#include "ChannelMenu.h"
+#include "ui/ChannelMenu.h"
 
 #include <QAction>
 #include <QMenu>

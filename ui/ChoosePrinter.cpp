@@ -1,4 +1,4 @@
-#include "ChoosePrinter.h"
+#include "ui/ChoosePrinter.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -7,19 +7,18 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "WindowUtil.h"
+#include "ui/ReportBox.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 
-namespace {
-constexpr double kPrintPointSize = 9.75;
-
-// Names the printer for a message: the PDF file, or the printer's name.
 QString PrinterLabel(const QPrinter& printer) {
     const QString name = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
                                                                        : printer.printerName();
     return name.isEmpty() ? QStringLiteral("the printer") : name;
 }
+
+namespace {
 
 // Splits text into printed lines: CR LF or LF ends a line; a line wider than columns
 // characters continues on the next printed line.
@@ -56,7 +55,7 @@ bool PrintText(QPrinter& printer, const QString& text, QString* error) {
                      .arg(PrinterLabel(printer));
         return false;
     }
-    const QFont font(FixedPitchFont(kPrintPointSize), painter.device());
+    const QFont font(FixedPitchFont(kReportPointSize), painter.device());
     painter.setFont(font);
     const QFontMetricsF metrics(font, painter.device());
     const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());

@@ -14,6 +14,9 @@ namespace kestrova::ui {
 // to a file. True when the user confirmed; printer then holds the choices made.
 [[nodiscard]] bool ChoosePrinter(QPrinter& printer, QWidget* parent);
 
+// Names printer in a message: the PDF file it writes, its name, or "the printer".
+[[nodiscard]] QString PrinterLabel(const QPrinter& printer);
+
 // Prints text (lines ended by CR LF or LF) in the fixed-pitch font, as many pages as it
 // takes; a line wider than the page goes on in the next line. False when the printer
 // could not be started or a page could not be begun or the job could not be finished,

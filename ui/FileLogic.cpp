@@ -1,10 +1,10 @@
-#include "FileLogic.h"
+#include "ui/FileLogic.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
 
-#include "FileWriter.h"
+#include "decoder/FileWriter.h"
 
 namespace kestrova::ui {
 

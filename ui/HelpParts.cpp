@@ -1,4 +1,4 @@
-#include "HelpParts.h"
+#include "ui/HelpParts.h"
 
 #include <QBoxLayout>
 #include <QDialog>

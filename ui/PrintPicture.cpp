@@ -1,20 +1,13 @@
-#include "PrintPicture.h"
+#include "ui/PrintPicture.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
 
-namespace kestrova::ui {
+#include "ui/ChoosePrinter.h"
 
-namespace {
-// Names the printer for a message: the PDF file, or the printer's name.
-QString PrinterLabel(const QPrinter& printer) {
-    const QString name = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
-                                                                       : printer.printerName();
-    return name.isEmpty() ? QStringLiteral("the printer") : name;
-}
-}  // namespace
+namespace kestrova::ui {
 
 QRectF FitOnPage(const QSizeF& picture, const QRectF& page) {
     if (picture.isEmpty() || page.isEmpty()) return QRectF(page.topLeft(), QSizeF(0, 0));

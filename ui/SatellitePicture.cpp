@@ -1,4 +1,4 @@
-#include "SatellitePicture.h"
+#include "ui/SatellitePicture.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ShownText.h"
+#include "ui/ShownText.h"
 
 namespace kestrova::ui {
 

@@ -1,4 +1,4 @@
-#include "TlmCntr.h"
+#include "ui/TlmCntr.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,34 +15,38 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "AppState.h"
-#include "SatellitePicture.h"
-#include "TlmHlfo.h"
-#include "TlmHlpe.h"
-#include "TlmHlvr.h"
-#include "TlmOpSv.h"
-#include "WindowUtil.h"
+#include "ui/AppState.h"
+#include "ui/DataFileRoad.h"
+#include "ui/SatellitePicture.h"
+#include "ui/TlmHlfo.h"
+#include "ui/TlmHlpe.h"
+#include "ui/TlmHlvr.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 
-TlmCntr::TlmCntr(AppState& state, QWidget* parent)
-    : QMainWindow(parent),
-      state_(state),
-      openComd_(new QPushButton(QStringLiteral("Datafile Selection"))),
-      endComd_(new QPushButton(QStringLiteral("Exit"))),
-      helpComd_(new QPushButton(QStringLiteral("Help"))),
-      combo1_(new QComboBox),
-      getFile_(new QLabel),
-      h_(nullptr) {
-    setObjectName(QStringLiteral("TlmCntr"));
-    setWindowTitle(QStringLiteral("KS-41 PSK Telemetry Analysis Ver5.71"));
-    openComd_->setObjectName(QStringLiteral("OpenComd"));
-    endComd_->setObjectName(QStringLiteral("EndComd"));
-    helpComd_->setObjectName(QStringLiteral("HelpComd"));
-    combo1_->setObjectName(QStringLiteral("Combo1"));
-    getFile_->setObjectName(QStringLiteral("GetFile"));
-    getFile_->hide();
+namespace {
+// The disabled title item is this many characters wide, spaces after the version.
+constexpr int kTitleItemWidth = 63;
+}  // namespace
 
+TlmCntr::TlmCntr(AppState& state, QWidget* parent) : QMainWindow(parent), state_(state) {
+    setObjectName(QStringLiteral("TlmCntr"));
+    setWindowTitle(QStringLiteral("KS-41 PSK Telemetry Analysis Ver" KESTROVA_VERSION));
+    createWidgets();
+    createMenus();
+    layOutWidgets();
+    connectWidgets();
+    combo1_->setCurrentIndex(0);
+    onCombo1TextChanged();
+    resize(sizeHint());
+    CentreOnScreen(this);
+}
+
+void TlmCntr::createWidgets() {
+    openComd_ = NamedButton(QStringLiteral("Datafile Selection"), QStringLiteral("OpenComd"), this);
+    endComd_ = NamedButton(QStringLiteral("Exit"), QStringLiteral("EndComd"), this);
+    helpComd_ = NamedButton(QStringLiteral("Help"), QStringLiteral("HelpComd"), this);
     QFont large = font();
     large.setBold(true);
     large.setPointSizeF(large.pointSizeF() * 1.35);
@@ -52,19 +56,25 @@ TlmCntr::TlmCntr(AppState& state, QWidget* parent)
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     }
 
-    auto* image1 = new SatelliteLabel;
-    image1->setObjectName(QStringLiteral("Image1"));
-    image1->setMinimumSize(261, 225);
-    image1->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    image1_ = new SatelliteLabel(this);
+    image1_->setObjectName(QStringLiteral("Image1"));
+    image1_->setMinimumSize(261, 225);
+    image1_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
 
-    auto* label1 = new QLabel(QStringLiteral("File Type :"));
-    label1->setObjectName(QStringLiteral("Label1"));
-    label1->setBuddy(combo1_);
+    combo1_ = new QComboBox(this);
+    combo1_->setObjectName(QStringLiteral("Combo1"));
     combo1_->setEditable(true);
     combo1_->addItems({QStringLiteral("*.*"), QStringLiteral("*.txt")});
     combo1_->setInsertPolicy(QComboBox::NoInsert);
     combo1_->setMinimumWidth(160);
+    label1_ = NamedLabel(QStringLiteral("File Type :"), QStringLiteral("Label1"), this);
+    label1_->setBuddy(combo1_);
 
+    getFile_ = NamedLabel(QString(), QStringLiteral("GetFile"), this);
+    getFile_->hide();
+}
+
+void TlmCntr::layOutWidgets() {
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(10);
     buttons->addWidget(openComd_);
@@ -73,7 +83,7 @@ TlmCntr::TlmCntr(AppState& state, QWidget* parent)
 
     auto* fileType = new QHBoxLayout;
     fileType->addStretch();
-    fileType->addWidget(label1);
+    fileType->addWidget(label1_);
     fileType->addWidget(combo1_);
 
     auto* central = new QWidget;
@@ -82,34 +92,30 @@ TlmCntr::TlmCntr(AppState& state, QWidget* parent)
     layout->setHorizontalSpacing(14);
     layout->setVerticalSpacing(10);
     layout->addLayout(buttons, 0, 0);
-    layout->addWidget(image1, 0, 1);
+    layout->addWidget(image1_, 0, 1);
     layout->addLayout(fileType, 1, 0, 1, 2);
     layout->addWidget(getFile_, 2, 0);
     layout->setColumnStretch(1, 1);
     layout->setRowStretch(0, 1);
     setCentralWidget(central);
+}
 
-    createMenus();
-
+void TlmCntr::connectWidgets() {
     connect(openComd_, &QPushButton::clicked, this, &TlmCntr::onOpenComdClicked);
     connect(endComd_, &QPushButton::clicked, this, &TlmCntr::onEndComdClicked);
     connect(helpComd_, &QPushButton::clicked, this, &TlmCntr::onHelpComdClicked);
     connect(combo1_, &QComboBox::currentTextChanged, this, &TlmCntr::onCombo1TextChanged);
     connect(combo1_, &QComboBox::editTextChanged, this, &TlmCntr::onCombo1TextChanged);
     connect(&state_, &AppState::tlmFileChanged, getFile_, &QLabel::setText);
-
     setAcceptDrops(true);
     LetEnterPressFocusedButton(this);
-
-    combo1_->setCurrentIndex(0);
-    onCombo1TextChanged();
-    resize(sizeHint());
-    CentreOnScreen(this);
 }
 
 void TlmCntr::createMenus() {
     // The disabled title item's width pushes the Help menu to the right.
-    QAction* s = menuBar()->addAction(QStringLiteral("  kestrova  Ver5.71") + QString(44, ' '));
+    QString title = QStringLiteral("  kestrova  Ver" KESTROVA_VERSION);
+    title.resize(kTitleItemWidth, QLatin1Char(' '));
+    QAction* s = menuBar()->addAction(title);
     s->setObjectName(QStringLiteral("S"));
     s->setEnabled(false);
 

@@ -45,17 +45,22 @@ private:
     void onVerTriggered();
     void onCombo1TextChanged();
 
+    void createWidgets();
     void createMenus();
+    void layOutWidgets();
+    void connectWidgets();
     // The road of a data file, from the file window or from pickedPath when given.
     void runRoad(const QString& pickedPath);
 
     AppState& state_;
-    QPushButton* openComd_;
-    QPushButton* endComd_;
-    QPushButton* helpComd_;
-    QComboBox* combo1_;
-    QLabel* getFile_;
-    QMenu* h_;
+    QPushButton* openComd_ = nullptr;
+    QPushButton* endComd_ = nullptr;
+    QPushButton* helpComd_ = nullptr;
+    QLabel* image1_ = nullptr;
+    QLabel* label1_ = nullptr;
+    QComboBox* combo1_ = nullptr;
+    QLabel* getFile_ = nullptr;
+    QMenu* h_ = nullptr;
     bool roadRunning_ = false;
 };
 

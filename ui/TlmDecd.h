@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -12,6 +13,7 @@ namespace kestrova::ui {
 
 class AppState;
 class PathLabel;
+class ReportBox;
 
 // Shows the path of the decoded data file, its raw rows (Text2) and its report (Text1),
 // and saves, prints or graphs the report. Its Cancel clears the store's grids and ends
@@ -31,12 +33,11 @@ public:
     // The raw rows and the report, each line ended by CR LF.
     void setTexts(const QString& rawText, const QString& report);
 
-    const QString& report() const { return report_; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
+    void createWidgets();
+    void layOutWidgets();
+    void connectWidgets();
+
     void onSaveComdClicked();
     void onPrntComdClicked();
     void onGraphComdClicked();
@@ -49,14 +50,17 @@ private:
     AppState& state_;
     QString report_;
 
-    PathLabel* tlmFile_;
-    QPlainTextEdit* text2_;
-    QPlainTextEdit* text1_;
-    QPushButton* saveComd_;
-    QPushButton* prntComd_;
-    QPushButton* graphComd_;
-    QPushButton* noFile_;
-    QPushButton* command2_;
+    QLabel* label1_ = nullptr;
+    QLabel* label2_ = nullptr;
+    QLabel* label3_ = nullptr;
+    PathLabel* tlmFile_ = nullptr;
+    QPlainTextEdit* text2_ = nullptr;
+    ReportBox* text1_ = nullptr;
+    QPushButton* saveComd_ = nullptr;
+    QPushButton* prntComd_ = nullptr;
+    QPushButton* graphComd_ = nullptr;
+    QPushButton* noFile_ = nullptr;
+    QPushButton* command2_ = nullptr;
 };
 
 }  // namespace kestrova::ui

@@ -1,10 +1,9 @@
-#include "TlmGrph.h"
+#include "ui/TlmGrph.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,22 +11,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "AppState.h"
-#include "ChannelMenu.h"
-#include "ChoosePrinter.h"
-#include "FileLogic.h"
-#include "PathLabel.h"
-#include "ShownText.h"
-#include "TlmGphA.h"
-#include "TlmMsgp.h"
-#include "TlmOpSv.h"
-#include "TlmOres.h"
-#include "WindowUtil.h"
+#include "graphs/TlmGphA.h"
+#include "ui/AppState.h"
+#include "ui/ChannelMenu.h"
+#include "ui/ChoosePrinter.h"
+#include "ui/FileLogic.h"
+#include "ui/PathLabel.h"
+#include "ui/ReportBox.h"
+#include "ui/TlmMsgp.h"
+#include "ui/TlmOpSv.h"
+#include "ui/TlmOres.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 
 namespace {
-constexpr double kTextPointSize = 9.75;
 constexpr double kButtonPointSize = 11.25;
 // Text1's 7515 x 5715 twips and the buttons' 1095 x 705 twips at 96 dots per inch.
 constexpr int kTextWidthPx = 501;
@@ -38,32 +36,28 @@ constexpr int kButtonHeightPx = 47;
 // The buttons start 780 twips below the top of Text1.
 constexpr int kButtonsDropPx = 52;
 
-// The Select menu; its item names are those of BarChannels.
+// The Select menu: groups of items of BarChannels, captioned by the table.
 std::vector<ChannelMenuEntry> SelectMenuEntries() {
-    const auto item = [](const char* name, const char* caption) {
-        return ChannelMenuEntry{QString::fromLatin1(name), QString::fromLatin1(caption), {}};
+    const auto item = [](const char* name) {
+        const BarChannel* channel = FindBarChannel(name);
+        return ChannelMenuEntry{
+            QString::fromLatin1(name),
+            QString::fromLatin1(channel->caption.data(), qsizetype(channel->caption.size())),
+            {}};
     };
     return {
-        {QStringLiteral("Amp"),
-         QStringLiteral("Current"),
-         {item("SunAmp", "Solar Current"), item("BatAmp", "Battery Current")}},
+        {QStringLiteral("Amp"), QStringLiteral("Current"), {item("SunAmp"), item("BatAmp")}},
         {QStringLiteral("Vol"),
          QStringLiteral("Voltage"),
-         {item("BatAVol", "Battery Voltage"), item("BatBVol", "Battery Middle Voltage"),
-          item("BusVol", "Bus Voltage"), item("Vol5", "+5V Stabilizer Voltage"),
-          item("Vol_5", "-5V Stabilizer Voltage"), item("Vol10", "+10V Stabilizer Votage")}},
-        {QStringLiteral("Watt"),
-         QStringLiteral("Power"),
-         {item("AnalWatt", "Analog  Tx Power"), item("DegiWatt", "Degital Tx Power")}},
+         {item("BatAVol"), item("BatBVol"), item("BusVol"), item("Vol5"), item("Vol_5"),
+          item("Vol10")}},
+        {QStringLiteral("Watt"), QStringLiteral("Power"), {item("AnalWatt"), item("DegiWatt")}},
         {QStringLiteral("Temp"),
          QStringLiteral("Temperature"),
-         {item("BatTemp", "Battery Cell Temp."), item("KouTemp1", "Structure Temp. 1"),
-          item("KouTemp2", "Structure Temp. 2"), item("KouTemp3", "Structure Temp. 3"),
-          item("KouTemp4", "Structure Temp. 4"), item("SunTemp1", "Solar Panel Temp. 1"),
-          item("SunTemp2", "Solar Panel Temp. 2"), item("SunTemp3", "Solar Panel Temp. 3"),
-          item("DegiTemp", "Digital Tx Temp.")}},
-        item("Spin", "Spin Period"),
-        item("SunAngle", "Sun Angle"),
+         {item("BatTemp"), item("KouTemp1"), item("KouTemp2"), item("KouTemp3"), item("KouTemp4"),
+          item("SunTemp1"), item("SunTemp2"), item("SunTemp3"), item("DegiTemp")}},
+        item("Spin"),
+        item("SunAngle"),
     };
 }
 }  // namespace
@@ -71,70 +65,59 @@ std::vector<ChannelMenuEntry> SelectMenuEntries() {
 TlmGrph::TlmGrph(AppState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
-      state_(state),
-      menuBar_(new QMenuBar(this)),
-      s_(nullptr),
-      tlmFile_(new PathLabel(this)),
-      text1_(new QPlainTextEdit(this)),
-      allComd_(new QPushButton(QStringLiteral("ALL"), this)),
-      seleComd_(new QPushButton(QStringLiteral("Select"), this)),
-      saveComd_(new QPushButton(QStringLiteral("Save"), this)),
-      prntComd_(new QPushButton(QStringLiteral("Print"), this)),
-      oresenComd_(new QPushButton(QStringLiteral("Line"), this)),
-      noFile_(new QPushButton(QStringLiteral("Cancel"), this)),
-      endComd_(new QPushButton(QStringLiteral("Exit"), this)) {
+      state_(state) {
     setObjectName(QStringLiteral("TlmGrph"));
     setWindowTitle(QStringLiteral("kestrova Bargraph"));
     setSizeGripEnabled(true);
+    createWidgets();
+    createMenus();
+    layOutWidgets();
+    connectWidgets();
+    resize(sizeHint());
+    // On a screen too small for the whole graph the text box gives up lines.
+    text1_->setMinimumHeight(kShrunkTextHeightPx);
+    CentreOnScreen(this);
+}
 
-    auto* label1 = new QLabel(QStringLiteral(": File Name"), this);
-    label1->setObjectName(QStringLiteral("Label1"));
-    tlmFile_->setObjectName(QStringLiteral("TlmFile"));
-    text1_->setObjectName(QStringLiteral("Text1"));
-    allComd_->setObjectName(QStringLiteral("AllComd"));
-    seleComd_->setObjectName(QStringLiteral("SeleComd"));
-    saveComd_->setObjectName(QStringLiteral("SaveComd"));
-    prntComd_->setObjectName(QStringLiteral("PrntComd"));
-    oresenComd_->setObjectName(QStringLiteral("OresenComd"));
-    noFile_->setObjectName(QStringLiteral("NoFile"));
-    endComd_->setObjectName(QStringLiteral("EndComd"));
-
-    // The bars of all lines start in one column only in a fixed-pitch font.
-    const QFont fixed = FixedPitchFont(kTextPointSize);
+void TlmGrph::createWidgets() {
     QFont bold = FixedPitchFont(kButtonPointSize);
     bold.setBold(true);
-
-    tlmFile_->setFont(fixed);
+    label1_ = NamedLabel(QStringLiteral(": File Name"), QStringLiteral("Label1"), this);
+    label1_->setFont(bold);
+    tlmFile_ = new PathLabel(this);
+    tlmFile_->setObjectName(QStringLiteral("TlmFile"));
+    // The path in the fixed-pitch font of the bars below it.
+    tlmFile_->setFont(FixedPitchFont(kReportPointSize));
     tlmFile_->setFrameStyle(QFrame::Panel | QFrame::Plain);
     tlmFile_->setMinimumHeight(tlmFile_->sizeHint().height() + 8);
-    label1->setFont(bold);
-
-    MakeReadOnlyBox(text1_);
-    text1_->setFont(fixed);
-    text1_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text1_ = new ReportBox(this);
     text1_->setMinimumSize(kTextWidthPx, kTextHeightPx);
-    ColourAsReport(text1_);
 
-    auto* fileRow = new QHBoxLayout;
-    fileRow->setSpacing(16);
-    fileRow->addWidget(tlmFile_, 3);
-    fileRow->addWidget(label1, 2);
-
-    auto* buttons = new QVBoxLayout;
-    buttons->setSpacing(2);
-    buttons->addSpacing(kButtonsDropPx);
-    for (QPushButton* button :
-         {allComd_, seleComd_, saveComd_, prntComd_, oresenComd_, noFile_, endComd_}) {
+    allComd_ = NamedButton(QStringLiteral("ALL"), QStringLiteral("AllComd"), this);
+    seleComd_ = NamedButton(QStringLiteral("Select"), QStringLiteral("SeleComd"), this);
+    saveComd_ = NamedButton(QStringLiteral("Save"), QStringLiteral("SaveComd"), this);
+    prntComd_ = NamedButton(QStringLiteral("Print"), QStringLiteral("PrntComd"), this);
+    oresenComd_ = NamedButton(QStringLiteral("Line"), QStringLiteral("OresenComd"), this);
+    noFile_ = NamedButton(QStringLiteral("Cancel"), QStringLiteral("NoFile"), this);
+    endComd_ = NamedButton(QStringLiteral("Exit"), QStringLiteral("EndComd"), this);
+    for (QPushButton* button : buttons()) {
         button->setFont(bold);
         button->setAutoDefault(false);
         button->setMinimumSize(kButtonWidthPx, kButtonHeightPx);
-        buttons->addWidget(button);
     }
-    buttons->addStretch();
+}
 
-    createMenus();
+void TlmGrph::layOutWidgets() {
+    auto* fileRow = new QHBoxLayout;
+    fileRow->setSpacing(16);
+    fileRow->addWidget(tlmFile_, 3);
+    fileRow->addWidget(label1_, 2);
+
+    auto* buttonColumn = new QVBoxLayout;
+    buttonColumn->setSpacing(2);
+    buttonColumn->addSpacing(kButtonsDropPx);
+    for (QPushButton* button : buttons()) buttonColumn->addWidget(button);
+    buttonColumn->addStretch();
 
     auto* layout = new QGridLayout(this);
     layout->setMenuBar(menuBar_);
@@ -143,10 +126,12 @@ TlmGrph::TlmGrph(AppState& state, QWidget* parent)
     layout->setVerticalSpacing(20);
     layout->addLayout(fileRow, 0, 0);
     layout->addWidget(text1_, 1, 0);
-    layout->addLayout(buttons, 1, 1);
+    layout->addLayout(buttonColumn, 1, 1);
     layout->setColumnStretch(0, 1);
     layout->setRowStretch(1, 1);
+}
 
+void TlmGrph::connectWidgets() {
     connect(allComd_, &QPushButton::clicked, this, &TlmGrph::onAllComdClicked);
     connect(seleComd_, &QPushButton::clicked, this, &TlmGrph::onSeleComdClicked);
     connect(saveComd_, &QPushButton::clicked, this, &TlmGrph::onSaveComdClicked);
@@ -154,15 +139,17 @@ TlmGrph::TlmGrph(AppState& state, QWidget* parent)
     connect(oresenComd_, &QPushButton::clicked, this, &TlmGrph::onOresenComdClicked);
     connect(noFile_, &QPushButton::clicked, this, &TlmGrph::onNoFileClicked);
     connect(endComd_, &QPushButton::clicked, this, &TlmGrph::onEndComdClicked);
-
+    // Escape presses Cancel, which forgets the channel; the close box keeps it.
+    PressOnEscape(this, noFile_);
     LetEnterPressFocusedButton(this);
-    resize(sizeHint());
-    // On a screen too small for the whole graph the text box gives up lines.
-    text1_->setMinimumHeight(kShrunkTextHeightPx);
-    CentreOnScreen(this);
+}
+
+std::array<QPushButton*, 7> TlmGrph::buttons() const {
+    return {allComd_, seleComd_, saveComd_, prntComd_, oresenComd_, noFile_, endComd_};
 }
 
 void TlmGrph::createMenus() {
+    menuBar_ = new QMenuBar(this);
     QAction* all = menuBar_->addAction(QStringLiteral("   ALL(&A)"));
     all->setObjectName(QStringLiteral("A"));
     connect(all, &QAction::triggered, this, &TlmGrph::onAllComdClicked);
@@ -184,18 +171,9 @@ void TlmGrph::setDataFile(const QString& path) {
     tlmFile_->setPath(path);
 }
 
-void TlmGrph::keyPressEvent(QKeyEvent* event) {
-    // Escape presses Cancel, which forgets the channel; the close box keeps it.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        noFile_->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void TlmGrph::showText(const QString& text) {
     text_ = text;
-    text1_->setPlainText(ShownText(text));
+    text1_->showText(text);
 }
 
 bool TlmGrph::haveGraph() {

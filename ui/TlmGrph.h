@@ -5,20 +5,20 @@
 
 #include <QDialog>
 #include <QString>
+#include <array>
 
-#include "BarGraph.h"
+#include "graphs/BarGraph.h"
 
-class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace kestrova::ui {
 
 class AppState;
 class PathLabel;
+class ReportBox;
 
 // Shows the bar graph of one channel or of all channels, saves and prints it, and opens
 // the line graph window for the channel picked last, whose title it keeps in the run's
@@ -33,10 +33,14 @@ public:
     // The caption of the TlmFile label: the path of the data file.
     void setDataFile(const QString& path);
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
+    void createWidgets();
+    void createMenus();
+    void layOutWidgets();
+    void connectWidgets();
+    // The buttons of the right-hand column, top to bottom.
+    std::array<QPushButton*, 7> buttons() const;
+
     void onChannelItemTriggered(const BarChannel& channel);
     void onAllComdClicked();
     void onSeleComdClicked();
@@ -46,7 +50,6 @@ private:
     void onNoFileClicked();
     void onEndComdClicked();
 
-    void createMenus();
     void showText(const QString& text);
     // Beeps and says "Press Select button." when no graph is shown; true when one is.
     bool haveGraph();
@@ -57,17 +60,18 @@ private:
     // The graph shown, with the CR LF line ends it is saved and printed with.
     QString text_;
 
-    QMenuBar* menuBar_;
-    QMenu* s_;
-    PathLabel* tlmFile_;
-    QPlainTextEdit* text1_;
-    QPushButton* allComd_;
-    QPushButton* seleComd_;
-    QPushButton* saveComd_;
-    QPushButton* prntComd_;
-    QPushButton* oresenComd_;
-    QPushButton* noFile_;
-    QPushButton* endComd_;
+    QMenuBar* menuBar_ = nullptr;
+    QMenu* s_ = nullptr;
+    QLabel* label1_ = nullptr;
+    PathLabel* tlmFile_ = nullptr;
+    ReportBox* text1_ = nullptr;
+    QPushButton* allComd_ = nullptr;
+    QPushButton* seleComd_ = nullptr;
+    QPushButton* saveComd_ = nullptr;
+    QPushButton* prntComd_ = nullptr;
+    QPushButton* oresenComd_ = nullptr;
+    QPushButton* noFile_ = nullptr;
+    QPushButton* endComd_ = nullptr;
 };
 
 // Shows the bar graph window modally above opener for the data file at dataFilePath.

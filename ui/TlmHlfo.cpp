@@ -1,11 +1,11 @@
-#include "TlmHlfo.h"
+#include "ui/TlmHlfo.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "HelpParts.h"
-#include "WindowUtil.h"
+#include "ui/HelpParts.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 
@@ -27,8 +27,9 @@ TlmHlfo::TlmHlfo(QWidget* parent) : QDialog(parent) {
     name->setAlignment(Qt::AlignCenter);
     name->setFont(bold);
 
-    QLabel* version = HelpLabel(QStringLiteral("Version"),
-                                QStringLiteral("Ver 5.71  by the kestrova developers"), this);
+    QLabel* version =
+        HelpLabel(QStringLiteral("Version"),
+                  QStringLiteral("Ver " KESTROVA_VERSION "  by the kestrova developers"), this);
     version->setAlignment(Qt::AlignCenter);
 
     QLabel* about = HelpLabel(

@@ -1,12 +1,12 @@
-#include "TlmHlpe.h"
+#include "ui/TlmHlpe.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "HelpParts.h"
-#include "WindowUtil.h"
+#include "ui/HelpParts.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 

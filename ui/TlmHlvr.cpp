@@ -1,12 +1,12 @@
-#include "TlmHlvr.h"
+#include "ui/TlmHlvr.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "HelpParts.h"
-#include "WindowUtil.h"
+#include "ui/HelpParts.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 

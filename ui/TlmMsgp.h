@@ -2,10 +2,9 @@
 
 // The question that offers the line graph after a channel pick in the bar graph window.
 
-#include <QDialog>
 #include <QString>
 
-class QPushButton;
+#include "ui/YesNoQuestion.h"
 
 namespace kestrova::ui {
 
@@ -15,19 +14,9 @@ inline const QString kAnswerYes = QStringLiteral("PoYes");
 // "Line Graph ?" with Yes and No, standing centred across and below the screen's middle.
 // Yes puts "PoYes" into the answer word it was given; No, Escape and the close box leave
 // the word as it was, which the bar graph window empties before asking.
-class TlmMsgp : public QDialog {
-    Q_OBJECT
-
+class TlmMsgp : public YesNoQuestion {
 public:
     TlmMsgp(QString& answer, QWidget* parent = nullptr);
-
-private:
-    void onCommand1Clicked();
-    void onCommand2Clicked();
-
-    QString& answer_;
-    QPushButton* command1_;
-    QPushButton* command2_;
 };
 
 }  // namespace kestrova::ui

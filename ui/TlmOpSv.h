@@ -1,6 +1,6 @@
 #pragma once
 
-// The one file window of the program, and the road of a data file that starts in it.
+// The one file window of the program.
 
 #include <QDialog>
 #include <QString>
@@ -80,14 +80,5 @@ private:
     QPushButton* noFile_;
     QPushButton* endComd_;
 };
-
-// The road of a data file, from the main window's Datafile Selection: the file window in
-// mode "OPEN" with title, the decode with its progress window, then the analysis window.
-// The analysis window's Cancel leads back to a file window; the road ends when a file
-// window is cancelled, a decode yields no report or fails, or the analysis window closes.
-// A pickedPath (a file named on the command line or dropped on the main window) starts
-// the road at its decode, as if it had been picked: its folder becomes the current one.
-void RunDataFileSelection(AppState& state, QWidget* opener, const QString& title,
-                          const QString& pickedPath = {});
 
 }  // namespace kestrova::ui

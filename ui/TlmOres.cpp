@@ -1,4 +1,4 @@
-#include "TlmOres.h"
+#include "ui/TlmOres.h"
 
 #include <QAction>
 #include <QDir>
@@ -8,14 +8,14 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-#include "AppState.h"
-#include "BmpFile.h"
-#include "ChannelMenu.h"
-#include "ChoosePrinter.h"
-#include "FileLogic.h"
-#include "PrintPicture.h"
-#include "TlmOpSv.h"
-#include "WindowUtil.h"
+#include "graphs/BmpFile.h"
+#include "ui/AppState.h"
+#include "ui/ChannelMenu.h"
+#include "ui/ChoosePrinter.h"
+#include "ui/FileLogic.h"
+#include "ui/PrintPicture.h"
+#include "ui/TlmOpSv.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 

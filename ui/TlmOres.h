@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QString>
 
-#include "Oresen.h"
-#include "QImageSurface.h"
+#include "graphs/Oresen.h"
+#include "graphs/QImageSurface.h"
 
 class QLabel;
 class QMenuBar;
@@ -25,8 +25,6 @@ class TlmOres : public QDialog {
 
 public:
     TlmOres(AppState& state, QWidget* parent = nullptr);
-
-    const QImage& picture() const { return surface_.image(); }
 
 private:
     void onChannelItemTriggered(const OresenChannel& channel);

@@ -1,14 +1,10 @@
-#include "Tlmindi.h"
+#include "ui/Tlmindi.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QFile>
 #include <QLabel>
-#include <memory>
 
-#include "TlmDcdB.h"
-#include "WindowUtil.h"
+#include "decoder/TlmDcdB.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 
@@ -70,19 +66,6 @@ void Tlmindi::ShowProgress(int g, std::int16_t groupTotal) {
 void Tlmindi::closeEvent(QCloseEvent* event) {
     // The decode writes into this window until it ends; it closes the window itself.
     event->ignore();
-}
-
-DecodeResult DecodeWithProgress(const QString& path, TelemetryStore& store, QWidget* parent) {
-    std::unique_ptr<Tlmindi> indicator;
-    const auto onGroupDone = [&](int g) {
-        if (!indicator) {
-            indicator = std::make_unique<Tlmindi>(parent);
-            indicator->show();
-        }
-        indicator->ShowProgress(g, store.GroupTotal);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    return DecodeTelemetry(QFile::encodeName(path).toStdString(), store, onGroupDone);
 }
 
 }  // namespace kestrova::ui

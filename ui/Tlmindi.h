@@ -5,8 +5,6 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "TlmDcdB.h"
-
 class QLabel;
 
 namespace kestrova::ui {
@@ -33,12 +31,5 @@ private:
     QLabel* label4_;
     double dpiX_;
 };
-
-// Decodes the data file at path into store, showing the progress window above parent from
-// the first reported group until the decode ends. Between groups the windows repaint but
-// no user input is delivered, so no click can start a second decode over a half-written
-// store.
-[[nodiscard]] DecodeResult DecodeWithProgress(const QString& path, TelemetryStore& store,
-                                              QWidget* parent);
 
 }  // namespace kestrova::ui

@@ -1,4 +1,4 @@
-#include "WindowUtil.h"
+#include "ui/WindowUtil.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -157,19 +158,52 @@ void MakeReadOnlyBox(QPlainTextEdit* box) {
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
-void ColourAsReport(QWidget* box) {
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Text, Qt::blue);
-    palette.setColor(QPalette::Base, Qt::white);
-    box->setPalette(palette);
-}
-
 QFont FixedPitchFont(double pointSize) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     font.setPointSizeF(pointSize);
     return font;
+}
+
+QLabel* NamedLabel(const QString& caption, const QString& name, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QPushButton* NamedButton(const QString& caption, const QString& name, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+namespace {
+// Watches the keys that reach a window, from any of its controls, before the window's
+// own handling (a dialog's Escape would reject it).
+class EscapePresses : public QObject {
+public:
+    EscapePresses(QWidget* window, QAbstractButton* button) : QObject(window), button_(button) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+                button_->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractButton* button_;
+};
+}  // namespace
+
+void PressOnEscape(QWidget* window, QAbstractButton* button) {
+    window->installEventFilter(new EscapePresses(window, button));
 }
 
 void EndProgram() {

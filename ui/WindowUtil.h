@@ -1,8 +1,9 @@
 #pragma once
 
 // Pieces every window of the desktop program shares: the beep-and-message box, the
-// centring rule and the fitting to the screen, twips, Enter on buttons, the read-only and
-// report text boxes, the report font, the busy pointer and the program's end.
+// centring rule and the fitting to the screen, twips, the fixed-pitch font, named
+// controls, Enter on buttons, Escape, the read-only and report text boxes, the busy pointer
+// and the program's end.
 
 #include <QFont>
 #include <QPoint>
@@ -11,8 +12,11 @@
 #include <QString>
 #include <memory>
 
+class QAbstractButton;
+class QLabel;
 class QObject;
 class QPlainTextEdit;
+class QPushButton;
 class QWidget;
 
 namespace kestrova::ui {
@@ -68,12 +72,17 @@ void LetEnterPressFocusedButton(QWidget* window);
 // user sees it and can select and copy with the keys.
 void MakeReadOnlyBox(QPlainTextEdit* box);
 
-// Blue text on a white page, the look of the boxes that show a report or graph text,
-// the same under a dark desktop theme.
-void ColourAsReport(QWidget* box);
 
 // The system's fixed-pitch font at pointSize, used wherever text columns must line up.
 [[nodiscard]] QFont FixedPitchFont(double pointSize);
+
+// A label or a button of parent with its caption and object name.
+[[nodiscard]] QLabel* NamedLabel(const QString& caption, const QString& name, QWidget* parent);
+[[nodiscard]] QPushButton* NamedButton(const QString& caption, const QString& name,
+                                       QWidget* parent);
+
+// Makes Escape (without modifiers) in window press button, wherever the focus is.
+void PressOnEscape(QWidget* window, QAbstractButton* button);
 
 // Ends the program at once: every modal loop returns and the main loop ends.
 void EndProgram();

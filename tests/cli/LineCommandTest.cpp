@@ -18,6 +18,7 @@ namespace {
 
 using testing::ReadFileBytes;
 using testing::RunCli;
+using testing::RunProgram;
 
 const std::string kSample = std::string(KESTROVA_FIXTURES) + "/sample12.txt";
 const std::string kOut = "/tmp/kestrova-line-test.bmp";
@@ -188,8 +189,9 @@ TEST_F(LineCommandOutput, AFifoIsWrittenIntoAndNotReplaced) {
     const std::string fifo = pathOf("graph.bmp");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     testing::CliRun run;
-    const std::string received =
-        testing::ReadFifoDuring(fifo, [&] { run = RunCli({"line", kSample, "SunAmp", fifo}); });
+    const std::string received = testing::ReadFifoDuring(fifo, [&] {
+        run = RunCli({"line", kSample, "SunAmp", fifo});
+    });
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::string copy = write("copy.bmp", received);
     expectLineGraphBitmap(copy);
@@ -207,6 +209,34 @@ TEST_F(LineCommandOutput, AFileWithOtherNamesIsNotSplitFromThem) {
     EXPECT_NE(run.err.find("hard links"), std::string::npos) << run.err;
     EXPECT_EQ(ReadFileBytes(out), "old");
     EXPECT_EQ(ReadFileBytes(otherName), "old");
+}
+
+// A kestrova-cli without its picture program still runs its text commands, and says
+// what line is missing.
+TEST(LineCommand, WithoutThePictureProgramSaysSoAndTheTextCommandsStillRun) {
+    const std::string folder = "/tmp/kestrova-line-test-alone-" + std::to_string(::getpid());
+    ::mkdir(folder.c_str(), 0700);
+    const std::string cli = folder + "/kestrova-cli";
+    std::ofstream(cli, std::ios::binary) << ReadFileBytes(KESTROVA_CLI);
+    ::chmod(cli.c_str(), 0700);
+
+    const auto line = RunProgram(cli, {"line", kSample, "Spin", kOut});
+    EXPECT_EQ(line.exitCode, 69);
+    EXPECT_EQ(line.out, "");
+    EXPECT_EQ(line.err.rfind("kestrova-cli: line needs the picture program kestrova-picture, "
+                             "which is not installed (no \"" +
+                                 folder + "/kestrova-picture\" or ",
+                             0),
+              0u)
+        << line.err;
+    EXPECT_FALSE(std::ifstream(kOut).good());
+
+    const auto report = RunProgram(cli, {"report", kSample});
+    EXPECT_EQ(report.exitCode, 0);
+    EXPECT_EQ(report.out, ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/sample12.report"));
+
+    std::remove(cli.c_str());
+    ::rmdir(folder.c_str());
 }
 
 }  // namespace

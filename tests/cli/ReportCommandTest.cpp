@@ -141,7 +141,7 @@ TEST(Cli, AnswersHelpAndVersion) {
     EXPECT_NE(help.out.find("  report FILE"), std::string::npos);
     const auto version = RunCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out.rfind("kestrova-cli ", 0), 0u);
+    EXPECT_EQ(version.out, "kestrova-cli 5.71\n");  // the version the windows show
     const auto none = RunCli({});
     EXPECT_EQ(none.exitCode, 64);
     EXPECT_EQ(none.out, "");

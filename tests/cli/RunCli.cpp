@@ -41,11 +41,16 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 CliRun RunCli(const std::vector<std::string>& args, const CliOptions& options) {
+    return RunProgram(KESTROVA_CLI, args, options);
+}
+
+CliRun RunProgram(const std::string& path, const std::vector<std::string>& args,
+                  const CliOptions& options) {
     const std::string stem = "/tmp/kestrova-cli-test-" + std::to_string(::getpid());
     const std::string outPath = stem + ".out";
     const std::string errPath = stem + ".err";
 
-    std::vector<std::string> argvStrings{KESTROVA_CLI};
+    std::vector<std::string> argvStrings{path};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : argvStrings) argv.push_back(arg.data());
@@ -67,7 +72,7 @@ CliRun RunCli(const std::vector<std::string>& args, const CliOptions& options) {
             case CliOutput::DevFull: ready = ready && openAs(1, "/dev/full", O_WRONLY); break;
             case CliOutput::Closed: ::close(1); break;
         }
-        if (ready && ApplyChildLimits(options.limits)) ::execv(KESTROVA_CLI, argv.data());
+        if (ready && ApplyChildLimits(options.limits)) ::execv(path.c_str(), argv.data());
         ::_exit(127);
     }
     if (options.input) {

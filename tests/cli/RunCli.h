@@ -36,6 +36,11 @@ struct CliOptions {
 // Runs the kestrova-cli built with these tests with the given arguments.
 CliRun RunCli(const std::vector<std::string>& args, const CliOptions& options = {});
 
+// Runs the program at path the same way.
+CliRun RunProgram(const std::string& path, const std::vector<std::string>& args,
+                  const CliOptions& options = {});
+
+
 // The bytes of a file, or the empty text when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 

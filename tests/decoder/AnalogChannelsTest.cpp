@@ -1,4 +1,4 @@
-#include "AnalogChannels.h"
+#include "decoder/AnalogChannels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "DataFileReader.h"
 #include "ChildProcess.h"
 #include "TempFolderTest.h"
+#include "decoder/DataFileReader.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "FileWriter.h"
+#include "decoder/FileWriter.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "SpinAndSun.h"
+#include "decoder/SpinAndSun.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "StatusWords.h"
+#include "decoder/StatusWords.h"
 
 #include <gtest/gtest.h>
 

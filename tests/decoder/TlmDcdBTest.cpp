@@ -1,4 +1,4 @@
-#include "TlmDcdB.h"
+#include "decoder/TlmDcdB.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "BarGraph.h"
+#include "graphs/BarGraph.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "TlmGphA.h"
+#include "graphs/TlmGphA.h"
 
 namespace kestrova {
 namespace {

@@ -1,4 +1,4 @@
-#include "Oresen.h"
+#include "graphs/Oresen.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "BarGraph.h"
 #include "RecordingSurface.h"
+#include "graphs/BarGraph.h"
 
 namespace kestrova {
 namespace {
@@ -43,96 +43,79 @@ Calls slice(const Calls& calls, std::size_t from, std::size_t count) {
                  calls.begin() + static_cast<std::ptrdiff_t>(std::min(from + count, calls.size())));
 }
 
-TEST(LineGraph, TwoGroupsDrawTheWholeFrameThenTitleAndOneSegment) {
-    const TelemetryStore store = batteryVoltageStore({"14.0", "28.0"}, "    28.0");
+// The calls that start with prefix, in order.
+Calls only(const Calls& calls, const std::string& prefix) {
+    Calls kept;
+    for (const std::string& call : calls) {
+        if (call.rfind(prefix, 0) == 0) kept.push_back(call);
+    }
+    return kept;
+}
 
-    EXPECT_EQ(drawn(store, channel("BatAVol")),
-              (Calls{
-                  "scale -0.1 1.1 1.1 -0.2",
-                  "pen 1",
-                  "colour 0 0 0",
-                  "at -0.1 1.02",
-                  "print ' 1'",
-                  "line -0.02 1 0 1",
-                  "line 1 1 1.02 1",
-                  "at 1.025 1.02",
-                  "print ' 1'",
-                  "at -0.1 0.92",
-                  "print ' 0.9'",
-                  "line -0.02 0.9 0 0.9",
-                  "line 1 0.9 1.02 0.9",
-                  "at 1.025 0.92",
-                  "print ' 0.9'",
-                  "at -0.1 0.82",
-                  "print ' 0.8'",
-                  "line -0.02 0.8 0 0.8",
-                  "line 1 0.8 1.02 0.8",
-                  "at 1.025 0.82",
-                  "print ' 0.8'",
-                  "at -0.1 0.72",
-                  "print ' 0.7'",
-                  "line -0.02 0.7 0 0.7",
-                  "line 1 0.7 1.02 0.7",
-                  "at 1.025 0.72",
-                  "print ' 0.7'",
-                  "at -0.1 0.62",
-                  "print ' 0.6'",
-                  "line -0.02 0.6 0 0.6",
-                  "line 1 0.6 1.02 0.6",
-                  "at 1.025 0.62",
-                  "print ' 0.6'",
-                  "at -0.1 0.52",
-                  "print ' 0.5'",
-                  "line -0.02 0.5 0 0.5",
-                  "line 1 0.5 1.02 0.5",
-                  "at 1.025 0.52",
-                  "print ' 0.5'",
-                  "at -0.1 0.42",
-                  "print ' 0.4'",
-                  "line -0.02 0.4 0 0.4",
-                  "line 1 0.4 1.02 0.4",
-                  "at 1.025 0.42",
-                  "print ' 0.4'",
-                  "at -0.1 0.32",
-                  "print ' 0.3'",
-                  "line -0.02 0.3 0 0.3",
-                  "line 1 0.3 1.02 0.3",
-                  "at 1.025 0.32",
-                  "print ' 0.3'",
-                  "at -0.1 0.22",
-                  "print ' 0.2'",
-                  "line -0.02 0.2 0 0.2",
-                  "line 1 0.2 1.02 0.2",
-                  "at 1.025 0.22",
-                  "print ' 0.2'",
-                  "at -0.1 0.12",
-                  "print ' 0.1'",
-                  "line -0.02 0.1 0 0.1",
-                  "line 1 0.1 1.02 0.1",
-                  "at 1.025 0.12",
-                  "print ' 0.1'",
-                  "line 0 0 1 0",
-                  "line 0 0 0 0.04",
-                  "at -0.02 -0.02",
-                  "print ' 1'",
-                  "line 1 0 1 0.04",
-                  "at 0.98 -0.02",
-                  "print ' 2'",
-                  "at 0.1 -0.1",
-                  "print 'Vertical:ratio per maximum,  Horizon:data numbers'",
-                  "at 0.3 1.08",
-                  "colour 0 0 0",
-                  "bold",
-                  "size 12",
-                  "print 'Battery Voltage'",
-                  "regular",
-                  "size 10",
-                  "pen 3",
-                  "colour 255 0 0",
-                  "circle 0 0.5 0.01",
-                  "line 0 0.5 1 1",
-                  "circle 1 1 0.01",
-              }));
+// Each text printed, after the position it was printed at.
+Calls labels(const Calls& calls) {
+    Calls placed;
+    for (std::size_t i = 1; i < calls.size(); ++i) {
+        if (calls[i].rfind("print ", 0) == 0 && calls[i - 1].rfind("at ", 0) == 0) {
+            placed.push_back(calls[i - 1] + " " + calls[i].substr(6));
+        }
+    }
+    return placed;
+}
+
+TEST(LineGraph, TwoGroupsDrawTheFrameTheTitleAndOneSegment) {
+    const TelemetryStore store = batteryVoltageStore({"14.0", "28.0"}, "    28.0");
+    const Calls calls = drawn(store, channel("BatAVol"));
+
+    // Groups 1 and 2 stand at x = 0 and 1, ratios at y = 0 to 1, with margins for labels.
+    EXPECT_EQ(calls.front(), "scale -0.1 1.1 1.1 -0.2");
+    EXPECT_EQ(labels(calls), (Calls{
+                                 "at -0.1 1.02 ' 1'",
+                                 "at 1.025 1.02 ' 1'",
+                                 "at -0.1 0.92 ' 0.9'",
+                                 "at 1.025 0.92 ' 0.9'",
+                                 "at -0.1 0.82 ' 0.8'",
+                                 "at 1.025 0.82 ' 0.8'",
+                                 "at -0.1 0.72 ' 0.7'",
+                                 "at 1.025 0.72 ' 0.7'",
+                                 "at -0.1 0.62 ' 0.6'",
+                                 "at 1.025 0.62 ' 0.6'",
+                                 "at -0.1 0.52 ' 0.5'",
+                                 "at 1.025 0.52 ' 0.5'",
+                                 "at -0.1 0.42 ' 0.4'",
+                                 "at 1.025 0.42 ' 0.4'",
+                                 "at -0.1 0.32 ' 0.3'",
+                                 "at 1.025 0.32 ' 0.3'",
+                                 "at -0.1 0.22 ' 0.2'",
+                                 "at 1.025 0.22 ' 0.2'",
+                                 "at -0.1 0.12 ' 0.1'",
+                                 "at 1.025 0.12 ' 0.1'",
+                                 "at -0.02 -0.02 ' 1'",
+                                 "at 0.98 -0.02 ' 2'",
+                                 "at 0.1 -0.1 'Vertical:ratio per maximum,  Horizon:data numbers'",
+                             }));
+    const Calls lines = only(calls, "line ");
+    // A tick on each side at every tenth from 1 down to 0.1, none at 0.
+    for (int tenth = 1; tenth <= 10; ++tenth) {
+        const std::string y = tenth == 10 ? "1" : "0." + std::to_string(tenth);
+        SCOPED_TRACE(y);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "line -0.02 " + y + " 0 " + y),
+                  lines.end());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "line 1 " + y + " 1.02 " + y), lines.end());
+    }
+    // The axis, a tick per group, and the segment between the two dots.
+    EXPECT_EQ(Calls(lines.begin() + 20, lines.end()),
+              (Calls{"line 0 0 1 0", "line 0 0 0 0.04", "line 1 0 1 0.04", "line 0 0.5 1 1"}));
+    EXPECT_EQ(only(calls, "circle"), (Calls{"circle 0 0.5 0.01", "circle 1 1 0.01"}));
+
+    // The frame in black with a thin pen, the title above the middle in black, bold, 12
+    // points, the trace light red with a thick pen, and 10 points regular left behind.
+    EXPECT_EQ(only(calls, "colour"), (Calls{"colour 0 0 0", "colour 0 0 0", "colour 255 0 0"}));
+    EXPECT_EQ(only(calls, "pen"), (Calls{"pen 1", "pen 3"}));
+    const auto title = std::find(calls.begin(), calls.end(), "print 'Battery Voltage'");
+    ASSERT_NE(title, calls.end());
+    EXPECT_EQ(Calls(title - 4, title), (Calls{"at 0.3 1.08", "colour 0 0 0", "bold", "size 12"}));
+    EXPECT_EQ(Calls(title + 1, title + 3), (Calls{"regular", "size 10"}));
 }
 
 TEST(LineGraph, TwentyGroupsLabelTicksOneToTwentyAndDrawNineteenSegments) {
@@ -226,9 +209,26 @@ TEST(OresenChannelTitles, EveryBarChannelTitleNamesALineGraphOfTheSameCell) {
         SCOPED_TRACE(std::string(bar.title));
         const OresenChannel* row = FindOresenChannelByTitle(bar.title);
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->cell.source, bar.cell.source);
-        EXPECT_EQ(row->cell.column, bar.cell.column);
-        EXPECT_EQ(row->cell.row, bar.cell.row);
+        EXPECT_EQ(row->slot, bar.slot);
+    }
+}
+
+// Each graph table names its channel by slot and keeps the title it shows; a wrong slot
+// would draw another channel's values or scale by another channel's maximum, and shows as
+// a title that is not its channel's name.
+TEST(GraphChannelTables, EveryRowIsTheCatalogueChannelItsTitleNames) {
+    for (const BarChannel& bar : BarChannels) {
+        SCOPED_TRACE(std::string(bar.menuItem));
+        ASSERT_GE(bar.slot, 0);
+        ASSERT_LT(bar.slot, kReportChannelCount);
+        EXPECT_EQ(bar.channel().name, bar.title);
+    }
+    for (const OresenChannel& line : OresenChannels) {
+        SCOPED_TRACE(std::string(line.menuItem));
+        ASSERT_GE(line.slot, 0);
+        ASSERT_LT(line.slot, kReportChannelCount);
+        EXPECT_EQ(line.channel().name, line.title);
+        EXPECT_EQ(line.channel().slot, line.slot);
     }
 }
 

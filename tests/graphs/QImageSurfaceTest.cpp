@@ -1,4 +1,4 @@
-#include "QImageSurface.h"
+#include "graphs/QImageSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "BmpFile.h"
-#include "Oresen.h"
+#include "graphs/BmpFile.h"
+#include "graphs/Oresen.h"
 
 namespace kestrova {
 namespace {

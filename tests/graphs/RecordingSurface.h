@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "DrawingSurface.h"
+#include "graphs/DrawingSurface.h"
 
 namespace kestrova {
 

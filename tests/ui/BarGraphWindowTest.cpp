@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -8,11 +11,12 @@
 #include <QScreen>
 #include <QTest>
 
-#include "AppState.h"
-#include "TlmDcdB.h"
-#include "TlmGrph.h"
-#include "TlmMsgp.h"
 #include "UiDriver.h"
+#include "decoder/TlmDcdB.h"
+#include "graphs/BarGraph.h"
+#include "ui/AppState.h"
+#include "ui/TlmGrph.h"
+#include "ui/TlmMsgp.h"
 
 namespace kestrova::ui {
 namespace {
@@ -280,6 +284,30 @@ INSTANTIATE_TEST_SUITE_P(BarGraphWindow, LeaveAndReopen,
                          ::testing::Values(LeaveCase{"Escape", true, ""},
                                            LeaveCase{"CloseBox", false, "Sun Angle"}),
                          [](const auto& testCase) { return std::string(testCase.param.label); });
+
+// A channel item that names no channel would do nothing, or crash, only when clicked.
+TEST_F(BarGraphWindow, EverySelectItemNamesAChannel) {
+    TlmGrph window(state, nullptr);
+    const QList<QAction*> top = test::Child<QMenuBar>(&window, "")->actions();
+    const auto select = std::find_if(top.begin(), top.end(), [](QAction* action) {
+        return action->text() == QStringLiteral("Select(&S)");
+    });
+    ASSERT_NE(select, top.end());
+    int items = 0;
+    std::function<void(QMenu*)> visit = [&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->menu() != nullptr) {
+                visit(action->menu());
+                continue;
+            }
+            SCOPED_TRACE(action->objectName().toStdString());
+            EXPECT_NE(FindBarChannel(action->objectName().toStdString()), nullptr);
+            ++items;
+        }
+    };
+    visit((*select)->menu());
+    EXPECT_EQ(items, 21);
+}
 
 TEST_F(BarGraphWindow, MenusCarryTheirCaptions) {
     TlmGrph window(state, nullptr);

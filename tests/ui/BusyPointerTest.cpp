@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#include "WindowUtil.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 namespace {

@@ -13,12 +13,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "AppState.h"
-#include "ShownText.h"
-#include "TlmCntr.h"
-#include "TlmOpSv.h"
 #include "UiDriver.h"
-#include "WindowUtil.h"
+#include "ui/AppState.h"
+#include "ui/ShownText.h"
+#include "ui/TlmCntr.h"
+#include "ui/TlmOpSv.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 namespace {

@@ -12,16 +12,16 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "AppState.h"
-#include "PathLabel.h"
-#include "TlmCntr.h"
-#include "TlmDecd.h"
-#include "TlmGrph.h"
-#include "TlmMsge.h"
-#include "TlmMsgp.h"
-#include "TlmOpSv.h"
+#include "ui/AppState.h"
+#include "ui/PathLabel.h"
+#include "ui/TlmCntr.h"
+#include "ui/TlmDecd.h"
+#include "ui/TlmGrph.h"
+#include "ui/TlmMsge.h"
+#include "ui/TlmMsgp.h"
+#include "ui/TlmOpSv.h"
 #include "UiDriver.h"
-#include "WindowUtil.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 namespace {

@@ -4,9 +4,9 @@
 #include <QSize>
 
 #include "ChildProcess.h"
-#include "FileLogic.h"
 #include "UiDriver.h"
-#include "WindowUtil.h"
+#include "ui/FileLogic.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 namespace {

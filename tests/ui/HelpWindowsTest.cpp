@@ -7,10 +7,10 @@
 #include <QScreen>
 #include <QTest>
 
-#include "AppState.h"
-#include "TlmCntr.h"
 #include "UiDriver.h"
-#include "WindowUtil.h"
+#include "ui/AppState.h"
+#include "ui/TlmCntr.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 namespace {
@@ -54,21 +54,21 @@ Seen OpenHelp(const QString& item, const QString& windowName) {
     return seen;
 }
 
+// The sample rows are those of the two-group fixture, which decodes without a "Data Error".
 TEST(HelpWindows, HowToUseShowsTheSampleDataFile) {
     const Seen seen = OpenHelp("Hlpe", "TlmHlpe");
     EXPECT_EQ(seen.title, "kestrova Help");
-    EXPECT_EQ(
-        seen.labels,
-        QStringList({"Sample Edit from a received data", " In case of four frames in 'sample2.txt'",
-                     "9C 03 63 08 01 5B 00 01 00 00", "00 00 30 F7 78 7E 60 93 90 B0",
-                     "AB 52 A8 01 DA 88 8B 8B 8D 8D", "D5 02 00 0A 20 00 C8 40 00 00",
-                     "2E A3 EC 4E 02 08 0C 8A 89 8A", "00 00 00 83 89 B3 F7 00 00 00",
-                     "9C 03 63 08 00 5C 00 00 00 00", "00 00 30 F8 13 5B 60 92 90 B0",
-                     "AA 52 A9 01 C4 88 8B 8C 8D 8D", "55 02 00 0A 20 00 C8 40 00 00",
-                     "30 A9 31 7D 65 B6 BA 8A 85 86", "00 00 00 83 8A B3 F7 00 00 00",
-                     "Please edit similarly your received data from KS-41. You can analyze "
-                     "a maximum 20 groups data ie, 40 frames data.  Please refer to  "
-                     "'kestrova.txt' for more information."}));
+    ASSERT_EQ(seen.labels.size(), 15);
+    EXPECT_EQ(seen.labels.first(), "Sample Edit from a received data");
+    EXPECT_EQ(seen.labels[1], " In case of four frames in 'sample2.txt'");
+    const QStringList rows = seen.labels.mid(2, 12);
+    const QByteArray sample = test::ReadAll(QStringLiteral(KESTROVA_FIXTURES "/sample12.txt"));
+    EXPECT_EQ(rows.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"),
+              QString::fromLatin1(sample));
+    EXPECT_EQ(seen.labels.last(),
+              "Please edit similarly your received data from KS-41. You can analyze "
+              "a maximum 20 groups data ie, 40 frames data.  Please refer to  "
+              "'kestrova.txt' for more information.");
     EXPECT_EQ(seen.pos, seen.centred);
 }
 

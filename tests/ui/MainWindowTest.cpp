@@ -12,10 +12,10 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "AppState.h"
-#include "TlmCntr.h"
 #include "UiDriver.h"
-#include "WindowUtil.h"
+#include "ui/AppState.h"
+#include "ui/TlmCntr.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 namespace {

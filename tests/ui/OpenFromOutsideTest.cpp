@@ -14,9 +14,9 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "AppState.h"
-#include "CommandLine.h"
-#include "TlmCntr.h"
+#include "ui/AppState.h"
+#include "app/CommandLine.h"
+#include "ui/TlmCntr.h"
 #include "UiDriver.h"
 
 namespace kestrova::ui {

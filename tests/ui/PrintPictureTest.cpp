@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PrintPicture.h"
+#include "ui/PrintPicture.h"
 
 namespace kestrova::ui {
 namespace {

@@ -6,11 +6,11 @@
 #include <QPrinter>
 #include <QRegularExpression>
 
-#include "AppState.h"
-#include "ChoosePrinter.h"
-#include "TlmDecd.h"
-#include "TlmOpSv.h"
 #include "UiDriver.h"
+#include "ui/AppState.h"
+#include "ui/ChoosePrinter.h"
+#include "ui/TlmDecd.h"
+#include "ui/TlmOpSv.h"
 
 namespace kestrova::ui {
 namespace {
@@ -44,6 +44,14 @@ protected:
 
 Script::Action InAnalysis(const QString& button) {
     return [button](QWidget* analysis) { Click(analysis, button); };
+}
+
+// Reads the data file the bar graph window shows, then closes it.
+Script::Action GraphedPath(QString* path) {
+    return [path](QWidget* graphWindow) {
+        *path = test::Child<QLabel>(graphWindow, "TlmFile")->text();
+        graphWindow->close();
+    };
 }
 
 Script::Action SaveAs(const QString& name, bool pickInList) {
@@ -163,9 +171,8 @@ TEST_F(AnalysisWindow, AFailedSaveSaysWhyAndKeepsTheFileWindowOpen) {
     EXPECT_TRUE(stillOpen);
 }
 
+// A window that opened instead of the message would stop the script, which waits for it.
 TEST_F(AnalysisWindow, WithoutAReportSavePrintAndGraphAskForStart) {
-    QString graphedPath = QStringLiteral("not graphed");
-    state.openBarGraph = [&](QWidget*, const QString& path) { graphedPath = path; };
     for (const char* button : {"SaveComd", "PrntComd", "GraphComd"}) {
         SCOPED_TRACE(button);
         test::SeenMessage message;
@@ -178,15 +185,13 @@ TEST_F(AnalysisWindow, WithoutAReportSavePrintAndGraphAskForStart) {
         EXPECT_EQ(message.title, "kestrova");
         EXPECT_EQ(message.text, "Press Start button.");
     }
-    EXPECT_EQ(graphedPath, "not graphed");
 }
 
-TEST_F(AnalysisWindow, GraphHandsTheDataFileToTheGraphWindows) {
+TEST_F(AnalysisWindow, GraphOpensTheBarGraphWindowOnTheDataFile) {
     QString graphedPath;
-    state.openBarGraph = [&](QWidget*, const QString& path) { graphedPath = path; };
     {
         Script script;
-        script.when("TlmDecd", InAnalysis("GraphComd"));
+        script.when("TlmDecd", InAnalysis("GraphComd")).when("TlmGrph", GraphedPath(&graphedPath));
         run(script, report);
     }
     EXPECT_EQ(graphedPath, folder.file("sample12.txt"));

@@ -12,20 +12,20 @@
 #include <functional>
 #include <memory>
 
-#include "AppState.h"
-#include "TlmCntr.h"
-#include "TlmDecd.h"
-#include "TlmGrph.h"
-#include "TlmHlfo.h"
-#include "TlmHlpe.h"
-#include "TlmHlvr.h"
-#include "TlmMsge.h"
-#include "TlmMsgp.h"
-#include "TlmOpSv.h"
-#include "TlmOres.h"
-#include "Tlmindi.h"
+#include "ui/AppState.h"
+#include "ui/TlmCntr.h"
+#include "ui/TlmDecd.h"
+#include "ui/TlmGrph.h"
+#include "ui/TlmHlfo.h"
+#include "ui/TlmHlpe.h"
+#include "ui/TlmHlvr.h"
+#include "ui/TlmMsge.h"
+#include "ui/TlmMsgp.h"
+#include "ui/TlmOpSv.h"
+#include "ui/TlmOres.h"
+#include "ui/Tlmindi.h"
 #include "UiDriver.h"
-#include "WindowUtil.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui {
 namespace {
@@ -70,7 +70,6 @@ const WindowCase kWindows[] = {
 
 TEST(ScreenFit, EveryWindowStandsWhollyOnTheFreeAreaWithItsButtonsWhole) {
     AppState state;
-    state.openBarGraph = [](QWidget*, const QString&) {};
     TlmCntr opener(state);
     opener.show();
     const QRect available = opener.screen()->availableGeometry();
@@ -118,7 +117,9 @@ TEST(ScreenFit, TheAnalysisWindowGivesUpReportLinesOnASmallScreen) {
     }
     EXPECT_LE(frameHeight, available.height());
     // A logical 600 pixels is too little for the whole report.
-    if (available.height() <= 600) EXPECT_TRUE(shrunk);
+    if (available.height() <= 600) {
+        EXPECT_TRUE(shrunk);
+    }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "ShownText.h"
+#include "ui/ShownText.h"
 
 namespace kestrova::ui {
 namespace {

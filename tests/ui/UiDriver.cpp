@@ -13,7 +13,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "WindowUtil.h"
+#include "ui/WindowUtil.h"
 
 namespace kestrova::ui::test {
 

@@ -1,0 +1,12 @@
+#include "cli/PictureCommands.h"
+
+namespace kestrova::cli {
+
+const std::vector<PictureCommand>& PictureCommands() {
+    static const std::vector<PictureCommand> commands = {
+        {"line", RunLine},
+    };
+    return commands;
+}
+
+}  // namespace kestrova::cli

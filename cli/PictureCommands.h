@@ -1,0 +1,24 @@
+#pragma once
+
+// The commands of kestrova-picture: kestrova-cli's commands that draw pictures and so
+// need Qt. kestrova-cli lists and describes them; this table only runs them.
+
+#include <iosfwd>
+#include <string_view>
+#include <vector>
+
+#include "cli/Commands.h"
+
+namespace kestrova::cli {
+
+struct PictureCommand {
+    std::string_view name;
+    int (*run)(const Arguments& args, std::ostream& out, std::ostream& err);
+};
+
+[[nodiscard]] const std::vector<PictureCommand>& PictureCommands();
+
+// kestrova-cli line FILE CHANNEL OUT.
+int RunLine(const Arguments& args, std::ostream& out, std::ostream& err);
+
+}  // namespace kestrova::cli

@@ -1,0 +1,27 @@
+// kestrova-picture: the picture commands of kestrova-cli, which need Qt. kestrova-cli runs
+// this program for them, so that its text commands start without loading Qt.
+
+#include <iostream>
+#include <string>
+
+#include "cli/PictureCommands.h"
+
+int main(int argc, char* argv[]) {
+    using namespace kestrova::cli;
+    std::ios::sync_with_stdio(false);
+    const Arguments args(argv + 1, argv + argc);
+    if (!args.empty()) {
+        for (const PictureCommand& command : PictureCommands()) {
+            if (args[0] == command.name) {
+                const int code =
+                    command.run(Arguments(args.begin() + 1, args.end()), std::cout, std::cerr);
+                std::cout.flush();
+                return code;
+            }
+        }
+    }
+    PrintError(std::cerr,
+               "kestrova-picture runs the picture commands of kestrova-cli; see "
+               "kestrova-cli --help");
+    return kExitUsage;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// The channel catalogue: the 23 channels of the analysed report, in report order. For
+// each one it names where its value text lives in the store (source, and the cell for an
+// analogue channel), its MaxData slot, its unit, its report label, its CSV column and the
+// formula that converts its source byte. The graph tables and the CSV refer to a channel
+// by its slot and keep only what is their own.
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "decoder/TlmStore.h"
+
+namespace kestrova {
+
+enum class ChannelSource {
+    SpinData,  // store.SpinData[g]
+    SunData,   // store.SunData[g]
+    TlmValue,  // store.TlmValue(column, GroupRow(g, rowInGroup))
+};
+enum class Formula { Linear, Decibel };
+
+struct ReportChannel {
+    int slot;                    // MaxData slot; also the channel's place in the catalogue
+    std::string_view name;       // "Solar Current"
+    std::string_view label;      // 28 characters: two spaces and the name, padded
+    std::string_view unit;       // " [mA]", as the report writes it
+    std::string_view csvColumn;  // "solar_current_mA"
+    ChannelSource source;
+    int column = 0;      // source byte in TlmData and value cell in TlmValue,
+    int rowInGroup = 0;  // for ChannelSource::TlmValue
+    Formula formula = Formula::Linear;
+    double factor = 0.0;  // Linear: factor * x + offset;
+    double offset = 0.0;  // Decibel: 10 ^ ((factor * x + offset) / 10)
+
+    // The engineering value of the source byte x.
+    [[nodiscard]] double convert(double x) const;
+};
+
+inline constexpr int kReportChannelCount = kMaxSlots;
+inline constexpr int kSpinSlot = 0;
+inline constexpr int kSunSlot = 1;
+inline constexpr int kFirstAnalogSlot = 2;
+
+// All 23 channels; entry i has slot i.
+[[nodiscard]] const std::array<ReportChannel, kReportChannelCount>& ReportChannels();
+
+// The channel of a slot; slot must be 0..22.
+[[nodiscard]] const ReportChannel& ChannelOfSlot(int slot);
+
+// The channel whose name is exactly name ("Sun Angle"), or nullptr.
+[[nodiscard]] const ReportChannel* FindChannelByName(std::string_view name);
+
+// The value text of group g (0..19), all eight characters as stored.
+[[nodiscard]] std::string_view ChannelValueText(const TelemetryStore& store,
+                                                const ReportChannel& channel, int g);
+
+// The channel's value in group g as a number, read from its value text. Empty when the
+// group holds no value of the channel: the sun sensor saw no sun (the sun angle then holds
+// the sensor's bit pattern, left-aligned), or the text is blank (nothing decoded).
+[[nodiscard]] std::optional<double> ChannelValue(const TelemetryStore& store,
+                                                 const ReportChannel& channel, int g);
+
+}  // namespace kestrova
