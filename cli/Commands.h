@@ -11,15 +11,23 @@
 
 #include "TlmDcdB.h"
 
+namespace kestrova::archive {
+struct ArchiveChannel;
+struct HistoryPoint;
+struct TimeRange;
+}  // namespace kestrova::archive
+
 namespace kestrova::cli {
 
 enum ExitCode : int {
     kExitOk = 0,
-    kExitUsage = 64,       // EX_USAGE
-    kExitDataError = 65,   // EX_DATAERR
-    kExitNoInput = 66,     // EX_NOINPUT
-    kExitCantCreate = 73,  // EX_CANTCREAT
-    kExitIoError = 74,     // EX_IOERR
+    kExitUsage = 64,            // EX_USAGE
+    kExitDataError = 65,        // EX_DATAERR
+    kExitNoInput = 66,          // EX_NOINPUT
+    kExitCantCreate = 73,       // EX_CANTCREAT
+    kExitIoError = 74,          // EX_IOERR
+    kExitArchiveUnusable = 69,  // EX_UNAVAILABLE: the archive cannot be opened or written
+    kExitArchiveLocked = 75,    // EX_TEMPFAIL: another program holds the archive's lock
 };
 
 using Arguments = std::vector<std::string>;
@@ -68,8 +76,17 @@ using DecodedFile = std::function<void(const std::string& path, const TelemetryS
 int RunReport(const Arguments& args, std::ostream& out, std::ostream& err);
 int RunBars(const Arguments& args, std::ostream& out, std::ostream& err);
 int RunCsv(const Arguments& args, std::ostream& out, std::ostream& err);
+int RunArchive(const Arguments& args, std::ostream& out, std::ostream& err);
+int RunHistory(const Arguments& args, std::ostream& out, std::ostream& err);
 #ifdef KESTROVA_CLI_LINE
 int RunLine(const Arguments& args, std::ostream& out, std::ostream& err);
+
+// Draws the history of channel over range and saves it as OUT (PNG when it ends in
+// ".png", else BMP). Returns kExitOk or kExitCantCreate after printing why.
+int WriteHistoryPicture(const archive::ArchiveChannel& channel,
+                        const std::vector<archive::HistoryPoint>& points,
+                        const archive::TimeRange& range, const std::string& outPath,
+                        std::ostream& err);
 #endif
 
 }  // namespace kestrova::cli
