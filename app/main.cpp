@@ -48,6 +48,12 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kestrova::ui::SatelliteIcon(128))));
 
     kestrova::ui::AppState state;
+    // --archive PATH names another archive than the usual one.
+    const QStringList arguments = QApplication::arguments();
+    const qsizetype archiveOption = arguments.indexOf(QStringLiteral("--archive"));
+    if (archiveOption > 0 && archiveOption + 1 < arguments.size()) {
+        state.setArchivePath(arguments[archiveOption + 1]);
+    }
     state.openBarGraph = [&state](QWidget* opener, const QString& dataFilePath) {
         kestrova::ui::OpenBarGraph(state, opener, dataFilePath);
     };

@@ -17,6 +17,7 @@
 
 #include "AppState.h"
 #include "SatellitePicture.h"
+#include "TlmHist.h"
 #include "TlmHlfo.h"
 #include "TlmHlpe.h"
 #include "TlmHlvr.h"
@@ -123,6 +124,13 @@ void TlmCntr::createMenus() {
     QAction* ver = h_->addAction(QStringLiteral("Version"));
     ver->setObjectName(QStringLiteral("Ver"));
 
+    // The archive's history, after the items every user knows.
+    QMenu* history = menuBar()->addMenu(QStringLiteral("History"));
+    history->setObjectName(QStringLiteral("History"));
+    QAction* hist = history->addAction(QStringLiteral("Channel History..."));
+    hist->setObjectName(QStringLiteral("Hist"));
+
+    connect(hist, &QAction::triggered, this, &TlmCntr::onHistTriggered);
     connect(hlpe, &QAction::triggered, this, &TlmCntr::onHlpeTriggered);
     connect(info, &QAction::triggered, this, &TlmCntr::onInfoTriggered);
     connect(ver, &QAction::triggered, this, &TlmCntr::onVerTriggered);
@@ -183,6 +191,10 @@ void TlmCntr::onHlpeTriggered() {
 void TlmCntr::onInfoTriggered() {
     TlmHlfo window(this);
     window.exec();
+}
+
+void TlmCntr::onHistTriggered() {
+    OpenHistory(state_, this);
 }
 
 void TlmCntr::onVerTriggered() {
