@@ -1,8 +1,10 @@
 // The desktop program: the main window and the state of the run.
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QPixmap>
+#include <QTimer>
 #include <csignal>
 #include <iostream>
 
@@ -11,6 +13,7 @@
 #include "SatellitePicture.h"
 #include "TlmCntr.h"
 #include "TlmGrph.h"
+#include "TlmHist.h"
 
 namespace {
 
@@ -48,17 +51,15 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kestrova::ui::SatelliteIcon(128))));
 
     kestrova::ui::AppState state;
-    // --archive PATH names another archive than the usual one.
-    const QStringList arguments = QApplication::arguments();
-    const qsizetype archiveOption = arguments.indexOf(QStringLiteral("--archive"));
-    if (archiveOption > 0 && archiveOption + 1 < arguments.size()) {
-        state.setArchivePath(arguments[archiveOption + 1]);
-    }
+    if (!request.archive.empty()) state.setArchivePath(QFile::decodeName(request.archive.c_str()));
     state.openBarGraph = [&state](QWidget* opener, const QString& dataFilePath) {
         kestrova::ui::OpenBarGraph(state, opener, dataFilePath);
     };
     kestrova::ui::TlmCntr mainWindow(state);
     mainWindow.show();
     if (!request.file.empty()) mainWindow.OpenDataFileLater(QString::fromStdString(request.file));
+    if (request.history) {
+        QTimer::singleShot(0, &mainWindow, [&] { kestrova::ui::OpenHistory(state, &mainWindow); });
+    }
     return QApplication::exec();
 }

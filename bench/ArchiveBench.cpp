@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -26,7 +27,6 @@ namespace {
 using kestrova::archive::UnixSeconds;
 using Clock = std::chrono::steady_clock;
 
-constexpr UnixSeconds kStart = 1640995200;  // 2022-01-01T00:00:00Z
 constexpr double kPi = 3.14159265358979;
 
 // Group 0 of the help window's sample, row by row.
@@ -56,15 +56,16 @@ double noise(unsigned n) {
 // The data file of pass number `index` at `time`: twenty groups whose battery voltage sags
 // by 0.3 V a year and whose temperatures follow the seasons. Bytes no stage decodes carry
 // the pass number, so every file differs.
-std::string passFile(unsigned index, UnixSeconds time) {
-    const double years = static_cast<double>(time - kStart) / (365.25 * 86400);
-    const double season = std::sin(2 * kPi * years);
+std::string passFile(unsigned index, UnixSeconds start, UnixSeconds time) {
+    const double years = static_cast<double>(time - start) / (365.25 * 86400);
+    // Warmest in northern summer, whatever day the passes start on.
+    const double season = std::sin(2 * kPi * (static_cast<double>(time) / (365.25 * 86400) - 0.3));
     std::string file;
     char hex[4];
     for (int g = 0; g < 20; ++g) {
         unsigned rows[6][10];
         std::copy(&kSampleGroup[0][0], &kSampleGroup[0][0] + 60, &rows[0][0]);
-        const double volts = 15.8 - 0.3 * years + 0.15 * noise(index * 20 + g);
+        const double volts = 15.8 - 0.3 * years + 0.05 * noise(index * 20 + g);
         rows[1][7] = clampByte(volts / 0.10761);
         const double temperature = 18 + 14 * season + 2 * noise(index * 40 + g);
         for (int column = 5; column <= 9; ++column) {
@@ -120,15 +121,18 @@ int main(int argc, char* argv[]) {
     // transaction each.
     const unsigned passes = static_cast<unsigned>(years * 365 * perDay);
     const UnixSeconds step = 86400 / perDay;
+    // The passes end today, so the window's "last 30 days" and "last year" show some.
+    const UnixSeconds start =
+        (std::time(nullptr) / 86400 - static_cast<UnixSeconds>(years) * 365) * 86400;
     constexpr unsigned kBatch = 500;
     kestrova::TelemetryStore store;
     std::vector<kestrova::archive::PassInput> batch;
     std::vector<kestrova::archive::AddedPass> added;
     const auto importStart = Clock::now();
     for (unsigned i = 0; i < passes; ++i) {
-        const UnixSeconds time = kStart + static_cast<UnixSeconds>(i) * step + 600;
+        const UnixSeconds time = start + static_cast<UnixSeconds>(i) * step + 600;
         const kestrova::DecodeResult result =
-            kestrova::DecodeTelemetryBytes(passFile(i, time), store);
+            kestrova::DecodeTelemetryBytes(passFile(i, start, time), store);
         kestrova::archive::PassInput pass{
             time, "pass" + std::to_string(i) + ".txt", result.rawText, {}};
         for (int g = 0; g < store.groupCount(); ++g) {

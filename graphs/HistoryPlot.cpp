@@ -11,6 +11,7 @@ namespace {
 
 constexpr PlotTime kDay = 86400;
 constexpr Rgb kGrid{220, 220, 220};
+constexpr Rgb kBand{255, 185, 185};
 constexpr double kLabelFontPt = 9.0;
 constexpr double kTitleFontPt = 11.0;
 // The surfaces use a fixed-pitch font at 96 dots per inch; a character is about 0.6 em.
@@ -106,11 +107,13 @@ std::vector<PlotColumn> ThinToColumns(const std::vector<TimeValue>& points, Plot
         const auto index = static_cast<std::size_t>(it - points.begin());
         const int x = static_cast<int>(static_cast<double>(it->time - from) * columns / span);
         if (result.empty() || result.back().x != x) {
-            result.push_back(
-                {x, it->value, it->value, it->value, it->value, index, index, index, index});
+            result.push_back({x, it->value, it->value, it->value, it->value, index, index, index,
+                              index, it->value, 1});
             continue;
         }
         PlotColumn& column = result.back();
+        column.sum += it->value;
+        ++column.count;
         column.last = it->value;
         column.lastIndex = index;
         if (it->value < column.low) {
@@ -270,20 +273,28 @@ HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& 
         return frame;
     }
 
-    // The points: per column a stroke from its lowest to its highest value, joined to the
-    // column before from its last value to this one's first. Few columns get a dot each.
+    // The points: per column a light stroke from its lowest to its highest value, so that
+    // no spike is lost, and over them a line through the columns' means, which shows the
+    // trend. Few columns get a dot each.
+    const bool dots = frame.columns.size() * 6 < static_cast<std::size_t>(columnCount);
+    const auto xOfColumn = [&](const PlotColumn& column) { return frame.left + column.x + 0.5; };
+    surface.setForeground(kBand);
+    surface.setPenWidth(std::max(1, static_cast<int>(std::lround(s))));
+    for (const PlotColumn& column : frame.columns) {
+        if (column.high > column.low) {
+            surface.drawLine(xOfColumn(column), frame.yOf(column.low), xOfColumn(column),
+                             frame.yOf(column.high));
+        }
+    }
     surface.setForeground(kLightRed);
     surface.setPenWidth(std::max(1, static_cast<int>(std::lround(1.5 * s))));
-    const bool dots = frame.columns.size() * 6 < static_cast<std::size_t>(columnCount);
     const PlotColumn* previous = nullptr;
     for (const PlotColumn& column : frame.columns) {
-        const double x = frame.left + column.x + 0.5;
         if (previous != nullptr) {
-            surface.drawLine(frame.left + previous->x + 0.5, frame.yOf(previous->last), x,
-                             frame.yOf(column.first));
+            surface.drawLine(xOfColumn(*previous), frame.yOf(previous->mean()), xOfColumn(column),
+                             frame.yOf(column.mean()));
         }
-        surface.drawLine(x, frame.yOf(column.low), x, frame.yOf(column.high));
-        if (dots) surface.drawCircle(x, frame.yOf(column.first), 2.5 * s);
+        if (dots) surface.drawCircle(xOfColumn(column), frame.yOf(column.mean()), 2.5 * s);
         previous = &column;
     }
     return frame;

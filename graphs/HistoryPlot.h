@@ -28,6 +28,10 @@ struct PlotColumn {
     int x = 0;  // pixel column, from the plot area's left edge
     double first = 0, last = 0, low = 0, high = 0;
     std::size_t firstIndex = 0, lastIndex = 0, lowIndex = 0, highIndex = 0;
+    double sum = 0;  // of the column's values, for their mean
+    std::size_t count = 0;
+
+    double mean() const { return sum / static_cast<double>(count); }
 };
 
 // The span a plot shows: the given ends, an open end taken from the first or last point,
@@ -88,7 +92,9 @@ struct HistoryPlotRequest {
 };
 
 // Clears the surface and draws the title with the unit, the value axis with its labels and
-// grid, the time axis, and the points in range. With no points it says so in the middle.
+// grid, the time axis, and the points in range: per pixel column a light stroke from the
+// lowest to the highest value and a line through the columns' means. With no points it
+// says so in the middle.
 HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& request,
                              const std::vector<TimeValue>& points);
 

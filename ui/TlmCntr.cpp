@@ -125,9 +125,9 @@ void TlmCntr::createMenus() {
     ver->setObjectName(QStringLiteral("Ver"));
 
     // The archive's history, after the items every user knows.
-    QMenu* history = menuBar()->addMenu(QStringLiteral("History"));
+    QMenu* history = menuBar()->addMenu(QStringLiteral("&History"));
     history->setObjectName(QStringLiteral("History"));
-    QAction* hist = history->addAction(QStringLiteral("Channel History..."));
+    QAction* hist = history->addAction(QStringLiteral("&Channel History..."));
     hist->setObjectName(QStringLiteral("Hist"));
 
     connect(hist, &QAction::triggered, this, &TlmCntr::onHistTriggered);

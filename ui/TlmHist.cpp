@@ -96,8 +96,8 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     from_->setDate(today.addDays(-30));
     to_->setDate(today);
 
-    passList_->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("File"),
-                                QStringLiteral("Groups"), QStringLiteral("Pass")});
+    passList_->setHeaderLabels({QStringLiteral("Pass"), QStringLiteral("Time"),
+                                QStringLiteral("Groups"), QStringLiteral("File")});
     passList_->setRootIsDecorated(false);
     passList_->setUniformRowHeights(true);
     passList_->setAlternatingRowColors(true);
@@ -114,8 +114,10 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     labelled(QStringLiteral("&Channel:"), channel_);
     choices->addSpacing(12);
     labelled(QStringLiteral("&Range:"), range_);
-    labelled(QStringLiteral("&From"), from_);
-    labelled(QStringLiteral("&To"), to_);
+    choices->addSpacing(6);
+    labelled(QStringLiteral("&From:"), from_);
+    choices->addSpacing(6);
+    labelled(QStringLiteral("&To:"), to_);
     choices->addStretch();
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -216,11 +218,12 @@ void TlmHist::load() {
     // Newest first: the pass just received is the one most often looked for.
     for (auto it = passes.rbegin(); it != passes.rend(); ++it) {
         auto* item =
-            new QTreeWidgetItem({timeText(it->time), QFile::decodeName(it->fileName.c_str()),
-                                 QString::number(it->groupCount), QString::number(it->id)});
+            new QTreeWidgetItem({QString::number(it->id), timeText(it->time),
+                                 QString::number(it->groupCount),
+                                 QFile::decodeName(it->fileName.c_str())});
         item->setData(0, kPassIdRole, QVariant::fromValue<qlonglong>(it->id));
+        item->setTextAlignment(0, Qt::AlignRight);
         item->setTextAlignment(2, Qt::AlignRight);
-        item->setTextAlignment(3, Qt::AlignRight);
         items.append(item);
     }
     passList_->addTopLevelItems(items);

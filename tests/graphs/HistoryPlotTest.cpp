@@ -26,6 +26,7 @@ TEST(ThinToColumns, KeepsFirstLastLowAndHighOfEachColumn) {
     EXPECT_EQ(columns[0].high, 9);
     EXPECT_EQ(columns[0].highIndex, 2u);
     EXPECT_EQ(columns[0].lowIndex, 3u);
+    EXPECT_EQ(columns[0].mean(), 4.25);
     EXPECT_EQ(columns[1].x, 2);
     EXPECT_EQ(columns[1].low, 7);
     EXPECT_EQ(columns[2].x, 4);

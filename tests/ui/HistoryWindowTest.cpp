@@ -156,9 +156,10 @@ TEST_F(HistoryWindow, ShowsTheChannelAndThePassesWithTheirPoints) {
 
     QTreeWidget* passes = history.passList();
     ASSERT_EQ(passes->topLevelItemCount(), 3);
-    EXPECT_EQ(passes->topLevelItem(0)->text(0), "2026-03-03 00:00 UTC");
-    EXPECT_EQ(passes->topLevelItem(0)->text(1), "pass2.txt");
+    EXPECT_EQ(passes->topLevelItem(0)->text(0), "3");
+    EXPECT_EQ(passes->topLevelItem(0)->text(1), "2026-03-03 00:00 UTC");
     EXPECT_EQ(passes->topLevelItem(0)->text(2), "2");
+    EXPECT_EQ(passes->topLevelItem(0)->text(3), "pass2.txt");
 
     history.chooseChannel(0);
     EXPECT_EQ(history.pointText(1),
