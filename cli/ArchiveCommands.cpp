@@ -12,7 +12,7 @@
 #include "Archive.h"
 #include "ArchivePath.h"
 #include "Commands.h"
-#include "OutputFile.h"
+#include "FileWriter.h"
 
 namespace kestrova::cli {
 
@@ -338,9 +338,8 @@ int RunHistory(const Arguments& args, std::ostream& out, std::ostream& err) {
         out << text;
         return kExitOk;
     }
-    std::string error;
-    if (!WriteOutputFile(outPath, text, error)) {
-        PrintError(err, "cannot write \"" + outPath + "\": " + error);
+    if (const WriteResult written = WriteFileAtomically(outPath, text); !written.ok) {
+        PrintError(err, "cannot write \"" + outPath + "\": " + written.reason);
         return kExitCantCreate;
     }
     return kExitOk;

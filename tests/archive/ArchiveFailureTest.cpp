@@ -2,29 +2,19 @@
 // was, and the caller learns why.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 
 #include "ArchiveFixture.h"
+#include "ChildProcess.h"
 
 namespace kestrova::archive {
 namespace {
 
-constexpr UnixSeconds kMarch1 = 1772323200;
+using kestrova::testing::RunInChild;
 
-// Runs body in a child process and returns its exit status (or 128 + signal).
-int inChild(const std::function<int()>& body) {
-    const pid_t child = fork();
-    if (child == 0) _exit(body());
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+constexpr UnixSeconds kMarch1 = 1772323200;
 
 // Many passes with long raw texts, so that a transaction writes well over a megabyte.
 std::vector<PassInput> manyPasses(int count) {
@@ -85,17 +75,17 @@ TEST_F(ArchiveTest, RefusesToWriteAReadOnlyArchive) {
     const std::string before = bytesOf(archivePath());
     ASSERT_EQ(chmod(archivePath().c_str(), 0444), 0);
     ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
-    // Root writes whatever the permissions say, so the child drops to an ordinary user.
-    const int status = inChild([&] {
-        if (getuid() == 0 && setuid(65534) != 0) return 90;
-        ArchiveOutcome outcome;
-        const auto archive = Archive::Open(archivePath(), outcome);
-        if (archive != nullptr) return 91;
-        if (outcome.message.find("read-only") == std::string::npos) return 92;
-        return outcome.status == ArchiveStatus::ReadOnly ? 0 : 93;
-    });
+    // Root writes whatever the permissions say, so the child runs as an ordinary user.
+    const std::string result = RunInChild(
+        [&]() -> std::string {
+            ArchiveOutcome outcome;
+            if (Archive::Open(archivePath(), outcome) != nullptr) return "opened for writing";
+            if (outcome.status != ArchiveStatus::ReadOnly) return outcome.message;
+            return outcome.message.find("is read-only") != std::string::npos ? "" : outcome.message;
+        },
+        {-1, true});
     chmod(dir_.c_str(), 0755);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(result, "");
     EXPECT_EQ(bytesOf(archivePath()), before);
 }
 
@@ -123,25 +113,21 @@ TEST_F(ArchiveTest, GivesUpOnALockedArchiveWithoutChangingIt) {
 TEST_F(ArchiveTest, AFailingWriteLeavesTheArchiveAsItWas) {
     add(*open(), {pass(kMarch1, "a.txt", 14.0)});
     // A file size limit makes the write of the transaction fail like a full disk.
-    const int status = inChild([&] {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{256 * 1024, 256 * 1024};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 90;
-        ArchiveOutcome outcome;
-        const auto archive = Archive::Open(archivePath(), outcome);
-        if (archive == nullptr) return 91;
-        std::vector<AddedPass> added;
-        outcome = archive->addPasses(manyPasses(200), added);
-        if (outcome.ok() || !added.empty()) return 92;
-        // The write stops short at the limit, or fails with EFBIG past it.
-        if (outcome.status == ArchiveStatus::Failed &&
-            outcome.message.find("cannot be used: ") != std::string::npos) {
-            return 0;
-        }
-        std::fprintf(stderr, "%s\n", outcome.message.c_str());
-        return 93;
-    });
-    EXPECT_EQ(status, 0);
+    const std::string result = RunInChild(
+        [&]() -> std::string {
+            ArchiveOutcome outcome;
+            const auto archive = Archive::Open(archivePath(), outcome);
+            if (archive == nullptr) return outcome.message;
+            std::vector<AddedPass> added;
+            outcome = archive->addPasses(manyPasses(200), added);
+            if (outcome.ok() || !added.empty()) return "added past the limit";
+            // The write stops short at the limit, or fails with EFBIG past it.
+            const bool told = outcome.status == ArchiveStatus::Failed &&
+                              outcome.message.find("cannot be used: ") != std::string::npos;
+            return told ? "" : outcome.message;
+        },
+        {256 * 1024, false});
+    EXPECT_EQ(result, "");
     auto archive = open();
     EXPECT_EQ(fileNames(*archive), std::vector<std::string>{"a.txt"});
     add(*archive, {pass(kMarch1, "b.txt", 13.0)});
@@ -150,18 +136,20 @@ TEST_F(ArchiveTest, AFailingWriteLeavesTheArchiveAsItWas) {
 
 TEST_F(ArchiveTest, ACrashInsideAnAddLeavesTheArchiveAsItWas) {
     add(*open(), {pass(kMarch1, "a.txt", 14.0)});
-    const int status = inChild([&] {
-        ArchiveOutcome outcome;
-        const auto archive = Archive::Open(archivePath(), outcome);
-        if (archive == nullptr) return 91;
-        std::vector<AddedPass> added;
-        // The process dies half-way, with no chance to roll back.
-        (void)archive->addPasses(manyPasses(200), added, [](std::size_t done) {
-            if (done == 150) _exit(42);
-        });
-        return 92;
-    });
-    EXPECT_EQ(status, 42);
+    const std::string result = RunInChild(
+        [&]() -> std::string {
+            ArchiveOutcome outcome;
+            const auto archive = Archive::Open(archivePath(), outcome);
+            if (archive == nullptr) return outcome.message;
+            std::vector<AddedPass> added;
+            // The process ends half-way, with no chance to roll back.
+            (void)archive->addPasses(manyPasses(200), added, [](std::size_t done) {
+                if (done == 150) _exit(0);
+            });
+            return "not ended";
+        },
+        {});
+    EXPECT_EQ(result, "");
     auto archive = open();
     EXPECT_EQ(fileNames(*archive), std::vector<std::string>{"a.txt"});
     add(*archive, {pass(kMarch1, "b.txt", 13.0)});
