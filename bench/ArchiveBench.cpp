@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 #include <QGuiApplication>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -158,20 +159,37 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(qtArgc, qtArgv);
     kestrova::QImageSurface surface(QSize(1000, 500), 9.0);
 
-    const auto queryStart = Clock::now();
+    // As the history window finds it: opened afresh, the write-ahead log checkpointed.
+    archive.reset();
+    archive =
+        kestrova::archive::Archive::Open(path, outcome, {kestrova::archive::Access::ReadOnly});
+    if (archive == nullptr) {
+        std::fprintf(stderr, "%s\n", outcome.message.c_str());
+        return 1;
+    }
+    // The best of three runs of each, as on a machine that does nothing else.
     std::vector<kestrova::archive::HistoryPoint> points;
-    outcome = archive->history(4, {}, points);
     std::vector<kestrova::TimeValue> values;
-    values.reserve(points.size());
-    for (const auto& point : points) values.push_back({point.time, point.value});
-    const double querySeconds = secondsSince(queryStart);
+    double querySeconds = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        const auto queryStart = Clock::now();
+        outcome = archive->history(4, {}, points);
+        values.clear();
+        values.reserve(points.size());
+        for (const auto& point : points) values.push_back({point.time, point.value});
+        querySeconds = std::min(querySeconds, secondsSince(queryStart));
+    }
 
-    const auto drawStart = Clock::now();
     const kestrova::PlotSpan span = kestrova::SpanOf({}, {}, values, 0);
     kestrova::HistoryPlotRequest request{
         "Battery Voltage", "V", span.from, span.to, 1000, 500, 1.0};
-    const kestrova::HistoryFrame frame = kestrova::DrawHistoryPlot(surface, request, values);
-    const double drawSeconds = secondsSince(drawStart);
+    double drawSeconds = 1e9;
+    kestrova::HistoryFrame frame;
+    for (int run = 0; run < 3; ++run) {
+        const auto drawStart = Clock::now();
+        frame = kestrova::DrawHistoryPlot(surface, request, values);
+        drawSeconds = std::min(drawSeconds, secondsSince(drawStart));
+    }
     archive.reset();
 
     std::uintmax_t bytes = 0;
