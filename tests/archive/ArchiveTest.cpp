@@ -160,6 +160,12 @@ TEST_F(ArchiveTest, WritesItsSchemaVersionInWalMode) {
     sqlite3_close(db);
 }
 
+TEST_F(ArchiveTest, TakesAnEmptyFileAsANewArchive) {
+    write("archive.sqlite", "");
+    add(*open(), {pass(kMarch1, "a.txt", 14.0)});
+    EXPECT_EQ(fileNames(*open()), std::vector<std::string>{"a.txt"});
+}
+
 TEST_F(ArchiveTest, MakesTheFolderOfANewArchive) {
     ArchiveOutcome outcome;
     auto archive = Archive::Open(pathOf("deep/er/archive.sqlite"), outcome);
