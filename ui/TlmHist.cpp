@@ -217,10 +217,9 @@ void TlmHist::load() {
     items.reserve(static_cast<qsizetype>(passes.size()));
     // Newest first: the pass just received is the one most often looked for.
     for (auto it = passes.rbegin(); it != passes.rend(); ++it) {
-        auto* item =
-            new QTreeWidgetItem({QString::number(it->id), timeText(it->time),
-                                 QString::number(it->groupCount),
-                                 QFile::decodeName(it->fileName.c_str())});
+        auto* item = new QTreeWidgetItem({QString::number(it->id), timeText(it->time),
+                                          QString::number(it->groupCount),
+                                          QFile::decodeName(it->fileName.c_str())});
         item->setData(0, kPassIdRole, QVariant::fromValue<qlonglong>(it->id));
         item->setTextAlignment(0, Qt::AlignRight);
         item->setTextAlignment(2, Qt::AlignRight);
