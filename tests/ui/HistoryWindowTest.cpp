@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include "AppState.h"
 #include "HistoryPlotView.h"
@@ -167,16 +171,18 @@ TEST_F(HistoryWindow, ShowsTheChannelAndThePassesWithTheirPoints) {
     EXPECT_FALSE(history.plot()->picture().isNull());
 
     // The mouse over the plot names the point drawn there.
-    const HistoryPlotView* plot = history.plot();
-    bool named = false;
-    for (int x = 0; x < plot->width() && !named; ++x) {
-        for (int y = 0; y < plot->height() && !named; y += 2) {
-            const long index = plot->pointAt({x, y});
-            if (index >= 0) named = history.pointText(std::size_t(index)).startsWith("Pass ");
+    HistoryPlotView* plot = history.plot();
+    QPoint onPoint(-1, -1);
+    for (int x = 0; x < plot->width() && onPoint.x() < 0; ++x) {
+        for (int y = 0; y < plot->height() && onPoint.x() < 0; y += 2) {
+            if (plot->pointAt({x, y}) >= 0) onPoint = {x, y};
         }
     }
-    EXPECT_TRUE(named);
+    ASSERT_GE(onPoint.x(), 0);
     EXPECT_EQ(plot->pointAt({2, 2}), -1);
+    QTest::mouseMove(plot, onPoint);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().startsWith("Pass ")) << QToolTip::text().toStdString();
 
     // A range without passes shows none.
     history.chooseRange(TlmHist::Last30Days);
@@ -193,6 +199,25 @@ TEST_F(HistoryWindow, ZoomsAndShowsTheWholeRangeAgain) {
     plot->zoomTo(kMarch1 + 3600, kMarch1 + 86400);
     EXPECT_EQ(plot->shownFrom(), kMarch1 + 3600);
     Click(&history, "ZoomComd");
+    EXPECT_EQ(plot->shownFrom(), from);
+    EXPECT_EQ(plot->shownTo(), to);
+
+    // A drag across the middle of the plot shows that span alone.
+    const int y = plot->height() / 2;
+    QTest::mousePress(plot, Qt::LeftButton, {}, {plot->width() / 3, y});
+    QTest::mouseMove(plot, {plot->width() / 2, y});
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, {plot->width() / 2, y});
+    EXPECT_GT(plot->shownFrom(), from);
+    EXPECT_LT(plot->shownTo(), to);
+    const PlotTime dragged = plot->shownTo() - plot->shownFrom();
+
+    // The wheel zooms in further, a double click shows the whole span again.
+    QWheelEvent wheel({double(plot->width() / 2), double(y)},
+                      plot->mapToGlobal(QPointF(plot->width() / 2, y)), {}, {0, 120}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(plot, &wheel);
+    EXPECT_LT(plot->shownTo() - plot->shownFrom(), dragged);
+    QTest::mouseDClick(plot, Qt::LeftButton, {}, {plot->width() / 2, y});
     EXPECT_EQ(plot->shownFrom(), from);
     EXPECT_EQ(plot->shownTo(), to);
 }
