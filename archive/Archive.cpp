@@ -353,6 +353,18 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveOutcome& 
 
 ArchiveOutcome Archive::addPasses(const std::vector<PassInput>& passes,
                                   std::vector<AddedPass>& added, const PassAdded& onPassAdded) {
+    std::size_t index = 0;
+    return addPasses(
+        [&](PassInput& pass) {
+            if (index == passes.size()) return false;
+            pass = passes[index++];
+            return true;
+        },
+        added, onPassAdded);
+}
+
+ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& added,
+                                  const PassAdded& onPassAdded) {
     added.clear();
     Transaction transaction(db_);
     if (const int code = transaction.begin(); code != SQLITE_OK) return failure(db_, code, path_);
@@ -384,8 +396,7 @@ ArchiveOutcome Archive::addPasses(const std::vector<PassInput>& passes,
 
     const auto now = static_cast<std::int64_t>(std::time(nullptr));
     std::vector<AddedPass> result;
-    result.reserve(passes.size());
-    for (const PassInput& pass : passes) {
+    for (PassInput pass; next(pass);) {
         const std::string hash = ContentHash(pass.rawText);
         find.reset();
         find.bindText(1, hash);

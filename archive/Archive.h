@@ -109,6 +109,12 @@ public:
                                            std::vector<AddedPass>& added,
                                            const PassAdded& onPassAdded = {});
 
+    // The same for passes made one at a time, so that a large import never holds them
+    // all: next fills in the next pass and returns true, or returns false at the end.
+    using NextPass = std::function<bool(PassInput& pass)>;
+    [[nodiscard]] ArchiveOutcome addPasses(const NextPass& next, std::vector<AddedPass>& added,
+                                           const PassAdded& onPassAdded = {});
+
     // Removes the pass with its groups; removed says whether there was one with that id.
     [[nodiscard]] ArchiveOutcome removePass(std::int64_t id, bool& removed);
 

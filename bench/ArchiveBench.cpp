@@ -127,26 +127,30 @@ int main(int argc, char* argv[]) {
         (std::time(nullptr) / 86400 - static_cast<UnixSeconds>(years) * 365) * 86400;
     constexpr unsigned kBatch = 500;
     kestrova::TelemetryStore store;
-    std::vector<kestrova::archive::PassInput> batch;
     std::vector<kestrova::archive::AddedPass> added;
     const auto importStart = Clock::now();
-    for (unsigned i = 0; i < passes; ++i) {
-        const UnixSeconds time = start + static_cast<UnixSeconds>(i) * step + 600;
-        const kestrova::DecodeResult result =
-            kestrova::DecodeTelemetryBytes(passFile(i, start, time), store);
-        kestrova::archive::PassInput pass{
-            time, "pass" + std::to_string(i) + ".txt", result.rawText, {}};
-        for (int g = 0; g < store.groupCount(); ++g) {
-            pass.groups.push_back(kestrova::archive::RecordOfGroup(store, g));
-        }
-        batch.push_back(std::move(pass));
-        if (batch.size() == kBatch || i + 1 == passes) {
-            outcome = archive->addPasses(batch, added);
-            if (!outcome.ok()) {
-                std::fprintf(stderr, "%s\n", outcome.message.c_str());
-                return 1;
-            }
-            batch.clear();
+    for (unsigned done = 0; done < passes;) {
+        const unsigned batchEnd = std::min(passes, done + kBatch);
+        outcome = archive->addPasses(
+            [&](kestrova::archive::PassInput& pass) {
+                if (done == batchEnd) return false;
+                const unsigned i = done++;
+                const UnixSeconds time = start + static_cast<UnixSeconds>(i) * step + 600;
+                kestrova::DecodeResult result =
+                    kestrova::DecodeTelemetryBytes(passFile(i, start, time), store);
+                pass.time = time;
+                pass.fileName = "pass" + std::to_string(i) + ".txt";
+                pass.rawText = std::move(result.rawText);
+                pass.groups.clear();
+                for (int g = 0; g < store.groupCount(); ++g) {
+                    pass.groups.push_back(kestrova::archive::RecordOfGroup(store, g));
+                }
+                return true;
+            },
+            added);
+        if (!outcome.ok()) {
+            std::fprintf(stderr, "%s\n", outcome.message.c_str());
+            return 1;
         }
     }
     const double importSeconds = secondsSince(importStart);

@@ -131,35 +131,40 @@ int runArchiveAdd(const Arguments& args, std::ostream& out, std::ostream& err) {
     const auto opened = openArchive(*parsed, archive::Access::ReadWrite, err, code);
     if (opened == nullptr) return code;
 
-    std::vector<archive::PassInput> passes;
+    // Files are decoded as the transaction goes, so a large import holds one at a time.
     std::vector<std::string> paths;
     int worst = kExitOk;
     TelemetryStore store;
     DecodeResult result;
-    for (const std::string& path : parsed->positional) {
-        const int decoded = DecodeFileOrReport(path, store, result, err, FileNaming::Named);
-        if (decoded != kExitOk) {
-            worst = std::max(worst, decoded);
-            continue;
+    std::size_t nextFile = 0;
+    const auto nextPass = [&](archive::PassInput& pass) {
+        while (nextFile < parsed->positional.size()) {
+            const std::string& path = parsed->positional[nextFile++];
+            const int decoded = DecodeFileOrReport(path, store, result, err, FileNaming::Named);
+            if (decoded != kExitOk) {
+                worst = std::max(worst, decoded);
+                continue;
+            }
+            if (store.groupCount() == 0) {
+                PrintError(err, "\"" + path + "\" holds no group; nothing to keep");
+                worst = std::max<int>(worst, kExitDataError);
+                continue;
+            }
+            pass.time = givenTime ? *givenTime : modificationTime(path).value_or(0);
+            pass.fileName = fileNameOf(path);
+            pass.rawText = std::move(result.rawText);
+            pass.groups.clear();
+            for (int g = 0; g < store.groupCount(); ++g) {
+                pass.groups.push_back(archive::RecordOfGroup(store, g));
+            }
+            paths.push_back(path);
+            return true;
         }
-        if (store.groupCount() == 0) {
-            PrintError(err, "\"" + path + "\" holds no group; nothing to keep");
-            worst = std::max<int>(worst, kExitDataError);
-            continue;
-        }
-        archive::PassInput pass;
-        pass.time = givenTime ? *givenTime : modificationTime(path).value_or(0);
-        pass.fileName = fileNameOf(path);
-        pass.rawText = std::move(result.rawText);
-        for (int g = 0; g < store.groupCount(); ++g) {
-            pass.groups.push_back(archive::RecordOfGroup(store, g));
-        }
-        passes.push_back(std::move(pass));
-        paths.push_back(path);
-    }
+        return false;
+    };
 
     std::vector<archive::AddedPass> added;
-    if (const ArchiveOutcome outcome = opened->addPasses(passes, added); !outcome.ok()) {
+    if (const ArchiveOutcome outcome = opened->addPasses(nextPass, added); !outcome.ok()) {
         PrintError(err, outcome.message + " Nothing was added.");
         return exitCodeOf(outcome);
     }
@@ -169,7 +174,7 @@ int runArchiveAdd(const Arguments& args, std::ostream& out, std::ostream& err) {
             << paths[i] << '\n';
         if (added[i].isNew) ++fresh;
     }
-    const std::size_t refused = parsed->positional.size() - passes.size();
+    const std::size_t refused = parsed->positional.size() - paths.size();
     out << fresh << " new, " << added.size() - fresh << " already there, " << refused
         << " refused\n";
     return worst;
