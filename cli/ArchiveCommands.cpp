@@ -3,9 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 
@@ -31,14 +33,20 @@ struct Parsed {
     std::map<std::string, std::string> options;
 };
 
-// Options take one value each ("--from DATE"); "-" alone is a positional argument.
+// Options take one value each ("--from DATE"); "-" alone is a positional argument, and
+// after "--" every argument is, so that a file may be named "--time".
 std::optional<Parsed> parseArguments(const Arguments& args,
                                      std::initializer_list<std::string_view> known,
                                      std::ostream& err) {
     Parsed parsed;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+        if (arg == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
             parsed.positional.push_back(arg);
             continue;
         }

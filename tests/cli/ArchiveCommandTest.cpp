@@ -151,6 +151,13 @@ TEST_F(ArchiveCommand, ExplainsWhatItCannotDo) {
     EXPECT_EQ(ReadFileBytes(notAnArchive), "these are my notes\n");
 }
 
+TEST_F(ArchiveCommand, TakesEveryArgumentAfterTwoDashesAsAFile) {
+    const std::string odd = write("--time", sample_);
+    const testing::CliRun added = RunCli({"archive", "add", "--archive", archive_, "--", odd});
+    EXPECT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_NE(run({"archive", "list"}).out.find("\t--time\n"), std::string::npos);
+}
+
 TEST_F(ArchiveCommand, FindsTheArchiveThroughTheEnvironment) {
     const std::string a = write("a.txt", sample_);
     const std::string home = pathOf("home");
