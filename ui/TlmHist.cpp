@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QTimeZone>
 #include <QTreeWidget>
@@ -153,7 +152,9 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     // Battery voltage first: the channel whose slow change users watch most.
     channel_->setCurrentIndex(4);
     load();
-    resize(QSize(980, 680).boundedTo(screen()->availableSize() * 0.95));
+    LetEnterPressFocusedButton(this);
+    // CentreOnScreen fits the window to a smaller screen: the plot and the list shrink.
+    resize(980, 680);
     CentreOnScreen(this);
 }
 
