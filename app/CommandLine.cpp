@@ -10,12 +10,22 @@ StartRequest ParseCommandLine(const std::vector<std::string>& args) {
     StartRequest request;
     bool optionsEnded = false;
     std::vector<std::string> files;
-    for (const std::string& arg : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (!optionsEnded && (arg == "--help" || arg == "-h"))
-            return {StartRequest::Action::Help, {}, {}};
-        if (!optionsEnded && arg == "--version") return {StartRequest::Action::Version, {}, {}};
+            return {StartRequest::Action::Help, {}, {}, {}, false};
+        if (!optionsEnded && arg == "--version")
+            return {StartRequest::Action::Version, {}, {}, {}, false};
         if (!optionsEnded && arg == "--") {
             optionsEnded = true;
+        } else if (!optionsEnded && arg == "--history") {
+            request.history = true;
+        } else if (!optionsEnded && arg == "--archive") {
+            if (i + 1 < args.size()) {
+                request.archive = args[++i];
+            } else if (request.error.empty()) {
+                request.error = "--archive needs a PATH";
+            }
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
             if (request.error.empty()) request.error = "unknown option \"" + arg + "\"";
         } else {
@@ -32,7 +42,7 @@ StartRequest ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string HelpText() {
-    return "Usage: kestrova [FILE]\n"
+    return "Usage: kestrova [--archive PATH] [--history] [FILE]\n"
            "Analyses the PSK housekeeping telemetry of the amateur satellite KS-41: decodes a\n"
            "data file (rows of hexadecimal bytes) into an analysed report, draws bar graphs\n"
            "and line graphs of its channels, and saves and prints them.\n\n"
@@ -40,9 +50,15 @@ std::string HelpText() {
            "as if FILE had been picked with \"Datafile Selection\"; FILE's folder becomes the\n"
            "folder the file window starts in. A data file dropped on the main window is\n"
            "opened the same way.\n\n"
+           "Every file that decodes is kept in the archive, whose History menu shows any\n"
+           "channel across all kept passes. The archive is\n"
+           "$XDG_DATA_HOME/kestrova/archive.sqlite (~/.local/share/kestrova/archive.sqlite)\n"
+           "unless KESTROVA_ARCHIVE or --archive names another file.\n\n"
            "Options:\n"
-           "  -h, --help  show this help and exit\n"
-           "  --version   show the version and exit\n\n"
+           "  --archive PATH  keep passes in the archive PATH\n"
+           "  --history       open the History window at start-up\n"
+           "  -h, --help      show this help and exit\n"
+           "  --version       show the version and exit\n\n"
            "The options of every Qt program (-platform, -style, ...) are accepted too.\n"
            "The same decoding without windows: kestrova-cli(1).\n\n"
            "Exit status: 0 when the program ends, 64 for a wrong command line.\n";

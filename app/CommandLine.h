@@ -12,12 +12,15 @@ namespace kestrova::app {
 struct StartRequest {
     enum class Action { Run, Help, Version, UsageError };
     Action action = Action::Run;
-    std::string file;   // Run: the data file to open at start-up, or empty
-    std::string error;  // UsageError: what is wrong, for standard error
+    std::string file;      // Run: the data file to open at start-up, or empty
+    std::string error;     // UsageError: what is wrong, for standard error
+    std::string archive;   // Run: --archive PATH, or empty for the usual place
+    bool history = false;  // Run: --history, the History window opened at start-up
 };
 
-// Reads the arguments after the program's name: --help (or -h), --version, and at most
-// one FILE; "--" ends the options. Help and version win over anything else.
+// Reads the arguments after the program's name: --help (or -h), --version, --archive
+// PATH, --history and at most one FILE; "--" ends the options. Help and version win over
+// anything else.
 [[nodiscard]] StartRequest ParseCommandLine(const std::vector<std::string>& args);
 
 // The text of --help, which the manual page is made from.

@@ -1,8 +1,10 @@
 // The desktop program: the main window and the state of the run.
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QPixmap>
+#include <QTimer>
 #include <csignal>
 #include <iostream>
 
@@ -10,6 +12,7 @@
 #include "ui/AppState.h"
 #include "ui/SatellitePicture.h"
 #include "ui/TlmCntr.h"
+#include "ui/TlmHist.h"
 
 namespace {
 
@@ -47,8 +50,12 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kestrova::ui::SatelliteIcon(128))));
 
     kestrova::ui::AppState state;
+    if (!request.archive.empty()) state.setArchivePath(QFile::decodeName(request.archive.c_str()));
     kestrova::ui::TlmCntr mainWindow(state);
     mainWindow.show();
     if (!request.file.empty()) mainWindow.OpenDataFileLater(QString::fromStdString(request.file));
+    if (request.history) {
+        QTimer::singleShot(0, &mainWindow, [&] { kestrova::ui::OpenHistory(state, &mainWindow); });
+    }
     return QApplication::exec();
 }

@@ -13,6 +13,10 @@ const std::vector<Command>& AllCommands() {
         {"report", "FILE...", "write the analysed report of data files", RunReport},
         {"bars", "FILE... CHANNEL", "write the bar graph text of a channel, or of all", RunBars},
         {"csv", "FILE...", "write every group of data files as CSV", RunCsv},
+        {"archive", "add FILE... | list | remove ID",
+         "keep passes in the archive, list or remove them", RunArchive},
+        {"history", "CHANNEL [--from DATE] [--to DATE] OUT",
+         "write a channel's values across archived passes", RunHistory},
 #ifdef KESTROVA_CLI_LINE
         {"line", "FILE CHANNEL OUT", "save the line graph of a channel as a picture", nullptr},
 #endif

@@ -11,16 +11,24 @@
 
 #include "decoder/TlmDcdB.h"
 
+namespace kestrova::archive {
+struct ArchiveChannel;
+struct HistoryPoint;
+struct TimeRange;
+}  // namespace kestrova::archive
+
 namespace kestrova::cli {
 
 enum ExitCode : int {
     kExitOk = 0,
-    kExitUsage = 64,        // EX_USAGE
-    kExitDataError = 65,    // EX_DATAERR
-    kExitNoInput = 66,      // EX_NOINPUT
-    kExitUnavailable = 69,  // EX_UNAVAILABLE: the picture program is missing
-    kExitCantCreate = 73,   // EX_CANTCREAT
-    kExitIoError = 74,      // EX_IOERR
+    kExitUsage = 64,          // EX_USAGE
+    kExitDataError = 65,      // EX_DATAERR
+    kExitNoInput = 66,        // EX_NOINPUT
+    kExitUnavailable = 69,    // EX_UNAVAILABLE: the picture program is missing, or the
+                              // archive cannot be opened or written
+    kExitCantCreate = 73,     // EX_CANTCREAT
+    kExitIoError = 74,        // EX_IOERR
+    kExitArchiveLocked = 75,  // EX_TEMPFAIL: another program holds the archive's lock
 };
 
 using Arguments = std::vector<std::string>;
@@ -70,5 +78,19 @@ using DecodedFile = std::function<void(const std::string& path, const TelemetryS
 int RunReport(const Arguments& args, std::ostream& out, std::ostream& err);
 int RunBars(const Arguments& args, std::ostream& out, std::ostream& err);
 int RunCsv(const Arguments& args, std::ostream& out, std::ostream& err);
+int RunArchive(const Arguments& args, std::ostream& out, std::ostream& err);
+
+// Draws the history of channel over range and saves it as OUT (PNG when it ends in
+// ".png", else BMP). Returns kExitOk or kExitCantCreate after printing why.
+using HistoryPictureWriter = int (*)(const archive::ArchiveChannel& channel,
+                                     const std::vector<archive::HistoryPoint>& points,
+                                     const archive::TimeRange& range,
+                                     const std::string& outPath, std::ostream& err);
+
+// kestrova-cli history: CSV rows itself; a picture is drawn by writePicture, or, without
+// one, handed to the picture program.
+int RunHistoryCommand(const Arguments& args, std::ostream& out, std::ostream& err,
+                      HistoryPictureWriter writePicture);
+int RunHistory(const Arguments& args, std::ostream& out, std::ostream& err);
 
 }  // namespace kestrova::cli

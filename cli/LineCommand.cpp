@@ -1,13 +1,9 @@
-#include <QFile>
-#include <QGuiApplication>
-#include <QString>
-#include <cstdio>
 #include <memory>
 #include <ostream>
 
 #include "cli/Commands.h"
 #include "cli/PictureCommands.h"
-#include "graphs/BmpFile.h"
+#include "cli/PictureSupport.h"
 #include "graphs/Oresen.h"
 #include "graphs/QImageSurface.h"
 
@@ -22,26 +18,6 @@ std::string lineChannelNames() {
         names += channel.menuItem;
     }
     return names;
-}
-
-// The command reports its own failures; Qt's notes on the headless session (such as an
-// unset XDG_RUNTIME_DIR) would only clutter standard error.
-void keepSeriousQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-}
-
-// Fonts need a QGuiApplication; the command shows no window, so it runs offscreen and
-// needs no display.
-std::unique_ptr<QGuiApplication> startGuiIfNeeded() {
-    if (QGuiApplication::instance() != nullptr) return nullptr;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(keepSeriousQtMessages);
-    static int argc = 1;
-    static char name[] = "kestrova-picture";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 }  // namespace
@@ -69,21 +45,13 @@ int RunLine(const Arguments& args, std::ostream& /*out*/, std::ostream& err) {
         return kExitDataError;
     }
 
-    const std::unique_ptr<QGuiApplication> app = startGuiIfNeeded();
+    const std::unique_ptr<QGuiApplication> app = StartGuiIfNeeded();
     // As the line graph window shows the channel right after loading.
     QImageSurface surface(QSize(kOresenWidthPx, kOresenHeightPx), kOresenFontPt);
     DrawOresenAxes(surface, store);
     DrawOresenTrace(surface, store, *channel);
 
-    const std::string& outPath = args[2];
-    const QString outName = QFile::decodeName(outPath.c_str());
-    const bool png = outName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
-    QString error;
-    if (!(png ? SavePngFile : SaveBmpFile)(surface.image(), outName, error)) {
-        PrintError(err, "cannot write \"" + outPath + "\": " + error.toStdString());
-        return kExitCantCreate;
-    }
-    return kExitOk;
+    return SavePicture(surface.image(), args[2], err);
 }
 
 }  // namespace kestrova::cli

@@ -5,6 +5,7 @@ namespace kestrova::cli {
 const std::vector<PictureCommand>& PictureCommands() {
     static const std::vector<PictureCommand> commands = {
         {"line", RunLine},
+        {"history", RunHistoryPicture},
     };
     return commands;
 }

@@ -21,4 +21,7 @@ struct PictureCommand {
 // kestrova-cli line FILE CHANNEL OUT.
 int RunLine(const Arguments& args, std::ostream& out, std::ostream& err);
 
+// kestrova-cli history CHANNEL [--from DATE] [--to DATE] OUT, OUT a picture.
+int RunHistoryPicture(const Arguments& args, std::ostream& out, std::ostream& err);
+
 }  // namespace kestrova::cli

@@ -2,11 +2,11 @@
 # Installs the Debian packages that building and testing kestrova needs, when missing.
 set -euo pipefail
 
-# The window tests and the pictures draw text, so a font must be there. help2man writes
-# the manual pages; dpkg-dev and file work out the package's dependencies; the others
-# check the installed files and the package.
+# The archive is a SQLite database. The window tests and the pictures draw text, so a
+# font must be there. help2man writes the manual pages; dpkg-dev and file work out the
+# package's dependencies; the others check the installed files and the package.
 packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core
-          libgtest-dev libgmock-dev libbenchmark-dev help2man dpkg-dev file
+          libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev help2man dpkg-dev file
           desktop-file-utils appstream lintian "$@")
 missing=()
 for p in "${packages[@]}"; do

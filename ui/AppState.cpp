@@ -1,10 +1,19 @@
 #include "ui/AppState.h"
 
+#include <QFile>
 #include <QPrinter>
+
+#include "archive/ArchivePath.h"
 
 namespace kestrova::ui {
 
-AppState::AppState() = default;
+AppState::AppState()
+    : archive_(std::make_unique<ArchiveAccess>(
+          QFile::decodeName(archive::ArchivePath(std::nullopt).c_str()))) {}
+
+void AppState::setArchivePath(const QString& path) {
+    archive_ = std::make_unique<ArchiveAccess>(path);
+}
 
 AppState::~AppState() = default;
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "decoder/TlmStore.h"
+#include "ui/ArchiveAccess.h"
 
 class QPrinter;
 class QWidget;
@@ -15,7 +16,8 @@ namespace kestrova::ui {
 
 // Owns the run's telemetry store and printer and carries what the windows hand each
 // other: the file pattern of the main window's file type box, the path of the last file
-// window OK, and the bar graph window's channel title, which survives that window.
+// window OK, and the bar graph window's channel title, which survives that window; and the
+// run's archive.
 class AppState : public QObject {
     Q_OBJECT
 
@@ -39,12 +41,17 @@ public:
     // The printer every window prints on; the print dialog's choices stay for the run.
     QPrinter& printer();
 
+    // The archive every decoded file goes into, at the path the program was started with.
+    ArchiveAccess& archive() { return *archive_; }
+    void setArchivePath(const QString& path);
+
 signals:
     void tlmFileChanged(const QString& path);
 
 private:
     QString tlmFile_;
     std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<ArchiveAccess> archive_;
 };
 
 }  // namespace kestrova::ui

@@ -58,6 +58,7 @@ void RunDataFileSelection(AppState& state, QWidget* opener, const QString& title
             return;
         }
         if (result.report.empty()) return;
+        state.archive().keepPass(opener, path, state.store, result);
 
         TlmDecd analysis(state, opener);
         analysis.setDataFile(path);

@@ -18,6 +18,7 @@
 #include "ui/AppState.h"
 #include "ui/DataFileRoad.h"
 #include "ui/SatellitePicture.h"
+#include "ui/TlmHist.h"
 #include "ui/TlmHlfo.h"
 #include "ui/TlmHlpe.h"
 #include "ui/TlmHlvr.h"
@@ -129,6 +130,13 @@ void TlmCntr::createMenus() {
     QAction* ver = h_->addAction(QStringLiteral("Version"));
     ver->setObjectName(QStringLiteral("Ver"));
 
+    // The archive's history, after the items every user knows.
+    QMenu* history = menuBar()->addMenu(QStringLiteral("&History"));
+    history->setObjectName(QStringLiteral("History"));
+    QAction* hist = history->addAction(QStringLiteral("&Channel History..."));
+    hist->setObjectName(QStringLiteral("Hist"));
+
+    connect(hist, &QAction::triggered, this, &TlmCntr::onHistTriggered);
     connect(hlpe, &QAction::triggered, this, &TlmCntr::onHlpeTriggered);
     connect(info, &QAction::triggered, this, &TlmCntr::onInfoTriggered);
     connect(ver, &QAction::triggered, this, &TlmCntr::onVerTriggered);
@@ -189,6 +197,10 @@ void TlmCntr::onHlpeTriggered() {
 void TlmCntr::onInfoTriggered() {
     TlmHlfo window(this);
     window.exec();
+}
+
+void TlmCntr::onHistTriggered() {
+    OpenHistory(state_, this);
 }
 
 void TlmCntr::onVerTriggered() {

@@ -43,6 +43,7 @@ private:
     void onHlpeTriggered();
     void onInfoTriggered();
     void onVerTriggered();
+    void onHistTriggered();
     void onCombo1TextChanged();
 
     void createWidgets();

@@ -48,9 +48,27 @@ TEST(ParseCommandLine, ReadsAtMostOneFileAndAnswersHelpAndVersion) {
     }
 }
 
+TEST(ParseCommandLine, ReadsTheArchiveAndHistoryOptions) {
+    StartRequest request =
+        ParseCommandLine({"--archive", "/data/kept.sqlite", "--history", "pass.txt"});
+    EXPECT_EQ(request.action, Action::Run);
+    EXPECT_EQ(request.archive, "/data/kept.sqlite");
+    EXPECT_TRUE(request.history);
+    EXPECT_EQ(request.file, "pass.txt");
+
+    request = ParseCommandLine({"pass.txt"});
+    EXPECT_EQ(request.archive, "");
+    EXPECT_FALSE(request.history);
+
+    request = ParseCommandLine({"--archive"});
+    EXPECT_EQ(request.action, Action::UsageError);
+    EXPECT_EQ(request.error, "--archive needs a PATH");
+}
+
 TEST(HelpText, NamesTheFileArgumentAndTheOptionsForTheManualPage) {
     const std::string help = HelpText();
-    EXPECT_EQ(help.rfind("Usage: kestrova [FILE]\n", 0), 0u);
+    EXPECT_EQ(help.rfind("Usage: kestrova [--archive PATH] [--history] [FILE]\n", 0), 0u);
+    EXPECT_NE(help.find("  --archive PATH "), std::string::npos);
     EXPECT_NE(help.find("  --version "), std::string::npos);
     EXPECT_EQ(VersionText().rfind("kestrova ", 0), 0u);
 }

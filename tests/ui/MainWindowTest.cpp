@@ -52,13 +52,15 @@ TEST(TlmCntr, StartsCentredWithPatternAllFiles) {
     EXPECT_EQ(state.filePattern, "*.*");
 
     const QList<QAction*> bar = window.menuBar()->actions();
-    ASSERT_EQ(bar.size(), 2);
+    ASSERT_EQ(bar.size(), 3);
     EXPECT_EQ(bar[0]->text(), QStringLiteral("  kestrova  Ver5.71") + QString(44, ' '));
     EXPECT_EQ(bar[0]->text().size(), 63);
     EXPECT_FALSE(bar[0]->isEnabled());
     EXPECT_EQ(bar[1]->text(), "Help");
     EXPECT_EQ(ActionTexts(bar[1]->menu()->actions()),
               QStringList({"How to use", "-", "Information", "Version"}));
+    EXPECT_EQ(bar[2]->text(), "&History");
+    EXPECT_EQ(ActionTexts(bar[2]->menu()->actions()), QStringList({"&Channel History..."}));
 
     EXPECT_EQ(window.pos(), CentredTopLeft(window.screen()->geometry(), window.size()));
 }

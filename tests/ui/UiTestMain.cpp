@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 int main(int argc, char* argv[]) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Every decoded file goes into the archive: the tests' go into a folder of their own.
+    const QTemporaryDir archiveFolder;
+    qputenv("KESTROVA_ARCHIVE",
+            archiveFolder.filePath(QStringLiteral("archive.sqlite")).toLocal8Bit());
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

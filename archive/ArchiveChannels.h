@@ -1,0 +1,50 @@
+#pragma once
+
+// The channels the archive keeps for every group, named after the channel catalogue, and
+// the one place where the archive takes a decoded group's status items and values.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "decoder/StatusWords.h"
+#include "decoder/TlmStore.h"
+
+namespace kestrova::archive {
+
+// Spin period, sun angle and the 21 analogue channels, in report order.
+inline constexpr int kArchiveChannelCount = 23;
+
+struct ArchiveChannel {
+    std::string key;        // column name, as the CSV output names it: "battery_voltage_V"
+    std::string_view name;  // "Battery Voltage"
+    std::string_view unit;  // "V"
+};
+
+// Every archived channel; entry i is the report channel of MaxData slot i.
+[[nodiscard]] const std::array<ArchiveChannel, kArchiveChannelCount>& ArchiveChannels();
+
+// The channel whose key or name equals text (case ignored), or nullptr.
+[[nodiscard]] const ArchiveChannel* FindArchiveChannel(std::string_view text);
+
+// Index of channel in ArchiveChannels().
+[[nodiscard]] int ChannelIndex(const ArchiveChannel& channel);
+
+// One group as the archive keeps it.
+struct GroupRecord {
+    int number = 0;  // 1-based, as the report numbers groups
+    // The status items as the report shows them ("ON", "1200bps"); two texts joined by
+    // "+" when both bits of the packet speed or of the PCU level are set.
+    std::array<std::string, kStatusItemCount> status;
+    // Values in the channel's unit; empty for a sun angle when the sensor saw no sun.
+    std::array<std::optional<double>, kArchiveChannelCount> values;
+};
+
+// The status item keys, in the order GroupRecord::status holds them.
+[[nodiscard]] std::array<std::string_view, kStatusItemCount> StatusKeys();
+
+// Group g (0-based) of a decoded store.
+[[nodiscard]] GroupRecord RecordOfGroup(const TelemetryStore& store, int g);
+
+}  // namespace kestrova::archive

@@ -1,0 +1,29 @@
+#include "archive/ArchivePath.h"
+
+#include <cstdlib>
+
+namespace kestrova::archive {
+
+namespace {
+
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+std::string ArchivePath(const std::optional<std::string>& fromCommandLine) {
+    if (fromCommandLine && !fromCommandLine->empty()) return *fromCommandLine;
+    if (std::string path = variable("KESTROVA_ARCHIVE"); !path.empty()) return path;
+    constexpr const char* kInData = "/kestrova/archive.sqlite";
+    if (const std::string data = variable("XDG_DATA_HOME"); !data.empty() && data.front() == '/') {
+        return data + kInData;
+    }
+    if (const std::string home = variable("HOME"); !home.empty()) {
+        return home + "/.local/share" + kInData;
+    }
+    return {};
+}
+
+}  // namespace kestrova::archive

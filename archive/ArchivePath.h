@@ -1,0 +1,17 @@
+#pragma once
+
+// Where the archive lives.
+
+#include <optional>
+#include <string>
+
+namespace kestrova::archive {
+
+// The archive's path: the one given on the command line (--archive PATH) when there is
+// one, else $KESTROVA_ARCHIVE, else $XDG_DATA_HOME/kestrova/archive.sqlite, else
+// $HOME/.local/share/kestrova/archive.sqlite. Empty variables count as unset, and a
+// relative XDG_DATA_HOME is ignored as the XDG rules say. Empty when none of them gives
+// a place (no HOME).
+[[nodiscard]] std::string ArchivePath(const std::optional<std::string>& fromCommandLine);
+
+}  // namespace kestrova::archive

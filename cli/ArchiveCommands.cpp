@@ -1,0 +1,367 @@
+// The archive and history commands: passes kept in the archive, and one channel's values
+// across them.
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "archive/Archive.h"
+#include "archive/ArchivePath.h"
+#include "cli/Commands.h"
+#include "decoder/FileWriter.h"
+#include "cli/PictureProgram.h"
+
+namespace kestrova::cli {
+
+namespace {
+
+using archive::Archive;
+using archive::ArchiveOutcome;
+using archive::ArchiveStatus;
+using archive::DayEdge;
+using archive::ParseIsoTime;
+using archive::UnixSeconds;
+
+// The positional arguments and the values of the options a command accepts.
+struct Parsed {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;
+};
+
+// Options take one value each ("--from DATE"); "-" alone is a positional argument, and
+// after "--" every argument is, so that a file may be named "--time".
+std::optional<Parsed> parseArguments(const Arguments& args,
+                                     std::initializer_list<std::string_view> known,
+                                     std::ostream& err) {
+    Parsed parsed;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+            parsed.positional.push_back(arg);
+            continue;
+        }
+        if (std::find(known.begin(), known.end(), arg) == known.end()) {
+            PrintError(err, "unknown option \"" + arg + "\"");
+            return std::nullopt;
+        }
+        if (i + 1 == args.size()) {
+            PrintError(err, "option " + arg + " needs a value");
+            return std::nullopt;
+        }
+        parsed.options[arg] = args[++i];
+    }
+    return parsed;
+}
+
+std::optional<std::string> option(const Parsed& parsed, const std::string& name) {
+    const auto found = parsed.options.find(name);
+    if (found == parsed.options.end()) return std::nullopt;
+    return found->second;
+}
+
+int exitCodeOf(const ArchiveOutcome& outcome) {
+    return outcome.status == ArchiveStatus::Locked ? kExitArchiveLocked : kExitUnavailable;
+}
+
+// Opens the archive the options name; prints why when it cannot be used.
+std::unique_ptr<Archive> openArchive(const Parsed& parsed, archive::Access access,
+                                     std::ostream& err, int& code) {
+    const std::string path = archive::ArchivePath(option(parsed, "--archive"));
+    if (path.empty()) {
+        PrintError(err, "no place for the archive: set HOME, KESTROVA_ARCHIVE or --archive PATH");
+        code = kExitUnavailable;
+        return nullptr;
+    }
+    ArchiveOutcome outcome;
+    auto opened = Archive::Open(path, outcome, {access});
+    if (opened == nullptr) {
+        PrintError(err, outcome.message);
+        code = exitCodeOf(outcome);
+    }
+    return opened;
+}
+
+// --from and --to: a date alone covers its whole day at either end.
+std::optional<archive::TimeRange> parseRange(const Parsed& parsed, std::ostream& err) {
+    archive::TimeRange range;
+    for (const auto& [name, edge, end] : {std::tuple{"--from", DayEdge::Start, &range.from},
+                                          std::tuple{"--to", DayEdge::End, &range.to}}) {
+        if (const auto text = option(parsed, name)) {
+            *end = ParseIsoTime(*text, edge);
+            if (!*end) {
+                PrintError(err, std::string(name) + " \"" + *text +
+                                    "\" is no date; write 2026-03-14 or 2026-03-14T10:20:00Z");
+                return std::nullopt;
+            }
+        }
+    }
+    return range;
+}
+
+std::optional<UnixSeconds> modificationTime(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return std::nullopt;
+    return static_cast<UnixSeconds>(info.st_mtime);
+}
+
+std::string fileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+int runArchiveAdd(const Arguments& args, std::ostream& out, std::ostream& err) {
+    const auto parsed = parseArguments(args, {"--time", "--archive"}, err);
+    if (!parsed) return kExitUsage;
+    if (parsed->positional.empty()) {
+        PrintError(err, "usage: kestrova-cli archive add FILE... [--time ISO8601]");
+        return kExitUsage;
+    }
+    std::optional<UnixSeconds> givenTime;
+    if (const auto text = option(*parsed, "--time")) {
+        givenTime = ParseIsoTime(*text);
+        if (!givenTime) {
+            PrintError(err, "--time \"" + *text +
+                                "\" is no time; write 2026-03-14T10:20:00Z (UTC unless an offset "
+                                "is given)");
+            return kExitUsage;
+        }
+    }
+    int code = kExitOk;
+    const auto opened = openArchive(*parsed, archive::Access::ReadWrite, err, code);
+    if (opened == nullptr) return code;
+
+    // Files are decoded as the transaction goes, so a large import holds one at a time.
+    std::vector<std::string> paths;
+    int worst = kExitOk;
+    TelemetryStore store;
+    DecodeResult result;
+    std::size_t nextFile = 0;
+    const auto nextPass = [&](archive::PassInput& pass) {
+        while (nextFile < parsed->positional.size()) {
+            const std::string& path = parsed->positional[nextFile++];
+            const int decoded = DecodeFileOrReport(path, store, result, err, FileNaming::Named);
+            if (decoded != kExitOk) {
+                worst = std::max(worst, decoded);
+                continue;
+            }
+            if (store.groupCount() == 0) {
+                PrintError(err, "\"" + path + "\" holds no group; nothing to keep");
+                worst = std::max<int>(worst, kExitDataError);
+                continue;
+            }
+            pass.time = givenTime ? *givenTime : modificationTime(path).value_or(0);
+            pass.fileName = fileNameOf(path);
+            pass.rawText = std::move(result.rawText);
+            pass.groups.clear();
+            for (int g = 0; g < store.groupCount(); ++g) {
+                pass.groups.push_back(archive::RecordOfGroup(store, g));
+            }
+            paths.push_back(path);
+            return true;
+        }
+        return false;
+    };
+
+    std::vector<archive::AddedPass> added;
+    if (const ArchiveOutcome outcome = opened->addPasses(nextPass, added); !outcome.ok()) {
+        PrintError(err, outcome.message + " Nothing was added.");
+        return exitCodeOf(outcome);
+    }
+    std::size_t fresh = 0;
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        out << (added[i].isNew ? "new " : "already there ") << "pass " << added[i].id << ": "
+            << paths[i] << '\n';
+        if (added[i].isNew) ++fresh;
+    }
+    const std::size_t refused = parsed->positional.size() - paths.size();
+    out << fresh << " new, " << added.size() - fresh << " already there, " << refused
+        << " refused\n";
+    return worst;
+}
+
+int runArchiveList(const Arguments& args, std::ostream& out, std::ostream& err) {
+    const auto parsed = parseArguments(args, {"--from", "--to", "--archive"}, err);
+    if (!parsed) return kExitUsage;
+    if (!parsed->positional.empty()) {
+        PrintError(err, "usage: kestrova-cli archive list [--from DATE] [--to DATE]");
+        return kExitUsage;
+    }
+    const auto range = parseRange(*parsed, err);
+    if (!range) return kExitUsage;
+    int code = kExitOk;
+    const auto opened = openArchive(*parsed, archive::Access::ReadOnly, err, code);
+    if (opened == nullptr) return code;
+    std::vector<archive::PassSummary> passes;
+    if (const ArchiveOutcome outcome = opened->listPasses(*range, passes); !outcome.ok()) {
+        PrintError(err, outcome.message);
+        return exitCodeOf(outcome);
+    }
+    out << "id\ttime\tgroups\tfile\n";
+    for (const archive::PassSummary& pass : passes) {
+        out << pass.id << '\t' << archive::FormatIsoTime(pass.time) << '\t' << pass.groupCount
+            << '\t' << pass.fileName << '\n';
+    }
+    return kExitOk;
+}
+
+int runArchiveRemove(const Arguments& args, std::ostream& out, std::ostream& err) {
+    const auto parsed = parseArguments(args, {"--archive"}, err);
+    if (!parsed) return kExitUsage;
+    const auto usage = [&] {
+        PrintError(err, "usage: kestrova-cli archive remove ID");
+        return kExitUsage;
+    };
+    if (parsed->positional.size() != 1) return usage();
+    const std::string& text = parsed->positional[0];
+    std::int64_t id = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || id > 100000000000000) return usage();
+        id = id * 10 + (c - '0');
+    }
+    if (text.empty()) return usage();
+    int code = kExitOk;
+    const auto opened = openArchive(*parsed, archive::Access::ReadWrite, err, code);
+    if (opened == nullptr) return code;
+    bool removed = false;
+    if (const ArchiveOutcome outcome = opened->removePass(id, removed); !outcome.ok()) {
+        PrintError(err, outcome.message);
+        return exitCodeOf(outcome);
+    }
+    if (!removed) {
+        PrintError(err, "there is no pass " + text + " in the archive");
+        return kExitDataError;
+    }
+    out << "removed pass " << id << '\n';
+    return kExitOk;
+}
+
+std::string channelKeys() {
+    std::string keys;
+    for (const archive::ArchiveChannel& channel : archive::ArchiveChannels()) {
+        if (!keys.empty()) keys += ", ";
+        keys += channel.key;
+    }
+    return keys;
+}
+
+bool endsWithIgnoringCase(const std::string& text, std::string_view end) {
+    if (text.size() < end.size()) return false;
+    for (std::size_t i = 0; i < end.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) !=
+            end[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string historyCsv(const archive::ArchiveChannel& channel,
+                       const std::vector<archive::HistoryPoint>& points,
+                       const std::map<std::int64_t, std::string>& fileNames) {
+    std::string csv = "time,pass,file,group," + channel.key + "\r\n";
+    char value[32];
+    for (const archive::HistoryPoint& point : points) {
+        csv += archive::FormatIsoTime(point.time);
+        (csv += ',') += std::to_string(point.passId);
+        csv += ',';
+        const std::string& name = fileNames.at(point.passId);
+        if (name.find_first_of(",\"\r\n") == std::string::npos) {
+            csv += name;
+        } else {
+            csv += '"';
+            for (const char c : name) (c == '"' ? csv += "\"\"" : csv += c);
+            csv += '"';
+        }
+        (csv += ',') += std::to_string(point.group);
+        std::snprintf(value, sizeof value, "%.15g", point.value);
+        ((csv += ',') += value) += "\r\n";
+    }
+    return csv;
+}
+
+}  // namespace
+
+int RunArchive(const Arguments& args, std::ostream& out, std::ostream& err) {
+    const std::string sub = args.empty() ? "" : args[0];
+    const Arguments rest(args.empty() ? args.end() : args.begin() + 1, args.end());
+    if (sub == "add") return runArchiveAdd(rest, out, err);
+    if (sub == "list") return runArchiveList(rest, out, err);
+    if (sub == "remove") return runArchiveRemove(rest, out, err);
+    PrintError(err, "usage: kestrova-cli archive add FILE... | list | remove ID");
+    return kExitUsage;
+}
+
+int RunHistory(const Arguments& args, std::ostream& out, std::ostream& err) {
+    return RunHistoryCommand(args, out, err, nullptr);
+}
+
+int RunHistoryCommand(const Arguments& args, std::ostream& out, std::ostream& err,
+                      HistoryPictureWriter writePicture) {
+    const auto parsed = parseArguments(args, {"--from", "--to", "--archive"}, err);
+    if (!parsed) return kExitUsage;
+    if (parsed->positional.size() != 2) {
+        PrintError(err, "usage: kestrova-cli history CHANNEL [--from DATE] [--to DATE] OUT");
+        return kExitUsage;
+    }
+    const archive::ArchiveChannel* channel = archive::FindArchiveChannel(parsed->positional[0]);
+    if (channel == nullptr) {
+        PrintError(err,
+                   "unknown channel \"" + parsed->positional[0] + "\"; one of " + channelKeys());
+        return kExitUsage;
+    }
+    const std::string& outPath = parsed->positional[1];
+    const bool csv = outPath == "-" || endsWithIgnoringCase(outPath, ".csv");
+    const bool picture =
+        endsWithIgnoringCase(outPath, ".png") || endsWithIgnoringCase(outPath, ".bmp");
+    if (!csv && !picture) {
+        PrintError(err, "OUT must end in .csv, .png or .bmp, or be - for standard output");
+        return kExitUsage;
+    }
+#ifndef KESTROVA_CLI_LINE
+    if (picture) {
+        PrintError(err, "this kestrova-cli was built without pictures; write .csv instead");
+        return kExitUsage;
+    }
+#endif
+    // Pictures need Qt, which only the picture program loads.
+    if (picture && writePicture == nullptr) return RunPictureProgram("history", args, out, err);
+    const auto range = parseRange(*parsed, err);
+    if (!range) return kExitUsage;
+    int code = kExitOk;
+    const auto opened = openArchive(*parsed, archive::Access::ReadOnly, err, code);
+    if (opened == nullptr) return code;
+
+    std::vector<archive::HistoryPoint> points;
+    std::vector<archive::PassSummary> passes;
+    ArchiveOutcome outcome = opened->history(archive::ChannelIndex(*channel), *range, points);
+    if (outcome.ok()) outcome = opened->listPasses(*range, passes);
+    if (!outcome.ok()) {
+        PrintError(err, outcome.message);
+        return exitCodeOf(outcome);
+    }
+    if (picture) return writePicture(*channel, points, *range, outPath, err);
+    std::map<std::int64_t, std::string> fileNames;
+    for (archive::PassSummary& pass : passes) fileNames[pass.id] = std::move(pass.fileName);
+    const std::string text = historyCsv(*channel, points, fileNames);
+    if (outPath == "-") {
+        out << text;
+        return kExitOk;
+    }
+    if (const WriteResult written = WriteFileAtomically(outPath, text); !written.ok) {
+        PrintError(err, "cannot write \"" + outPath + "\": " + written.reason);
+        return kExitCantCreate;
+    }
+    return kExitOk;
+}
+
+}  // namespace kestrova::cli

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "ArchiveFixture.h"
+#include "decoder/TlmDcdB.h"
+
+namespace kestrova::archive {
+namespace {
+
+constexpr UnixSeconds kDay = 86400;
+constexpr UnixSeconds kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
+
+TEST_F(ArchiveTest, ListsAddedPassesByTimeWithTheirGroups) {
+    auto archive = open();
+    add(*archive, {pass(kMarch1 + 2 * kDay, "c.txt", 15.0, 3), pass(kMarch1, "a.txt", 14.0),
+                   pass(kMarch1 + kDay, "b.txt", 13.0, 1)});
+
+    std::vector<PassSummary> passes;
+    ASSERT_TRUE(archive->listPasses({}, passes).ok());
+    ASSERT_EQ(passes.size(), 3u);
+    EXPECT_EQ(passes[0].fileName, "a.txt");
+    EXPECT_EQ(passes[0].time, kMarch1);
+    EXPECT_EQ(passes[0].groupCount, 2);
+    EXPECT_EQ(passes[1].fileName, "b.txt");
+    EXPECT_EQ(passes[2].groupCount, 3);
+
+    // The archive outlives the connection.
+    archive.reset();
+    EXPECT_EQ(fileNames(*open()), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+}
+
+TEST_F(ArchiveTest, KeepsTheSameContentOnce) {
+    auto archive = open();
+    std::vector<AddedPass> first;
+    ASSERT_TRUE(archive->addPasses({pass(kMarch1, "a.txt", 14.0)}, first).ok());
+
+    // The same content under another name and time, twice in one call, and a new pass.
+    PassInput again = pass(kMarch1 + kDay, "copy.txt", 14.0);
+    again.rawText = "raw text of a.txt\r\n";
+    std::vector<AddedPass> second;
+    ASSERT_TRUE(archive->addPasses({again, pass(kMarch1, "b.txt", 13.0), again}, second).ok());
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_FALSE(second[0].isNew);
+    EXPECT_EQ(second[0].id, first[0].id);
+    EXPECT_TRUE(second[1].isNew);
+    EXPECT_FALSE(second[2].isNew);
+    EXPECT_EQ(fileNames(*archive), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+TEST_F(ArchiveTest, RemovesAPassWithItsGroups) {
+    auto archive = open();
+    std::vector<AddedPass> added;
+    ASSERT_TRUE(
+        archive
+            ->addPasses({pass(kMarch1, "a.txt", 14.0), pass(kMarch1 + kDay, "b.txt", 13.0)}, added)
+            .ok());
+    bool removed = false;
+    ASSERT_TRUE(archive->removePass(added[0].id, removed).ok());
+    EXPECT_TRUE(removed);
+    EXPECT_EQ(fileNames(*archive), std::vector<std::string>{"b.txt"});
+    std::vector<HistoryPoint> points;
+    ASSERT_TRUE(archive->history(4, {}, points).ok());
+    EXPECT_EQ(points.size(), 2u);
+
+    ASSERT_TRUE(archive->removePass(added[0].id, removed).ok());
+    EXPECT_FALSE(removed);
+
+    // Removed content may come back.
+    ASSERT_TRUE(archive->addPasses({pass(kMarch1, "a.txt", 14.0)}, added).ok());
+    EXPECT_TRUE(added[0].isNew);
+}
+
+TEST_F(ArchiveTest, GivesTheHistoryOfAChannelInARange) {
+    auto archive = open();
+    add(*archive, {pass(kMarch1, "a.txt", 14.0), pass(kMarch1 + kDay, "b.txt", 13.0),
+                   pass(kMarch1 + 2 * kDay, "c.txt", 12.0)});
+    struct Case {
+        const char* name;
+        TimeRange range;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {"all", {}, {14.1, 14.2, 13.1, 13.2, 12.1, 12.2}},
+        {"from, inclusive", {kMarch1 + kDay, {}}, {13.1, 13.2, 12.1, 12.2}},
+        {"to, inclusive", {{}, kMarch1 + kDay}, {14.1, 14.2, 13.1, 13.2}},
+        {"one day", {kMarch1 + 1, kMarch1 + kDay}, {13.1, 13.2}},
+        {"nothing", {kMarch1 + 3 * kDay, {}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<HistoryPoint> points;
+        ASSERT_TRUE(archive->history(4, c.range, points).ok());
+        std::vector<double> values;
+        for (const HistoryPoint& point : points) values.push_back(point.value);
+        EXPECT_EQ(values, c.values);
+    }
+
+    std::vector<HistoryPoint> points;
+    ASSERT_TRUE(archive->history(4, {kMarch1 + kDay, kMarch1 + kDay}, points).ok());
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[1].time, kMarch1 + kDay);
+    EXPECT_EQ(points[1].group, 2);
+
+    // Channels without a value in these groups (the sun angle) give no rows.
+    ASSERT_TRUE(archive->history(1, {}, points).ok());
+    EXPECT_TRUE(points.empty());
+}
+
+TEST_F(ArchiveTest, KeepsADecodedFileAsTheReportShowsIt) {
+    std::ifstream in(std::string(KESTROVA_FIXTURES) + "/sample12.txt", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    TelemetryStore store;
+    const DecodeResult decoded = DecodeTelemetryBytes(bytes.str(), store);
+    ASSERT_TRUE(decoded.outcome.ok());
+
+    PassInput input{kMarch1, "sample12.txt", decoded.rawText, {}};
+    for (int g = 0; g < store.groupCount(); ++g) input.groups.push_back(RecordOfGroup(store, g));
+    auto archive = open();
+    add(*archive, {input});
+
+    const auto channel = [&](const char* key) {
+        const ArchiveChannel* found = FindArchiveChannel(key);
+        EXPECT_NE(found, nullptr) << key;
+        std::vector<HistoryPoint> points;
+        EXPECT_TRUE(archive->history(ChannelIndex(*found), {}, points).ok());
+        std::vector<double> values;
+        for (const HistoryPoint& point : points) values.push_back(point.value);
+        return values;
+    };
+    EXPECT_EQ(channel("spin_period_msec"), (std::vector<double>{25274.0, 19078.0}));
+    EXPECT_EQ(channel("Sun Angle"), (std::vector<double>{19.5, 86.5}));
+    EXPECT_EQ(channel("battery_current_mA"), (std::vector<double>{-118.4, -118.4}));
+    EXPECT_EQ(channel("GAS-X"), (std::vector<double>{115686.3, 24019.6}));
+
+    EXPECT_EQ(input.groups[0].status[0], "ON");       // Main Relay
+    EXPECT_EQ(input.groups[0].status[3], "1200bps");  // Packet
+    PassSummary summary;
+    std::string rawText;
+    bool found = false;
+    ASSERT_TRUE(archive->passText(1, summary, rawText, found).ok());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(rawText, decoded.rawText);
+    EXPECT_EQ(summary.groupCount, 2);
+}
+
+TEST_F(ArchiveTest, WritesItsSchemaVersionInWalMode) {
+    open().reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(archivePath().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT (SELECT user_version FROM pragma_user_version),"
+                                 " (SELECT journal_mode FROM pragma_journal_mode)",
+                                 -1, &statement, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), kSchemaVersion);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)), "wal");
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+TEST_F(ArchiveTest, TakesAnEmptyFileAsANewArchive) {
+    write("archive.sqlite", "");
+    add(*open(), {pass(kMarch1, "a.txt", 14.0)});
+    EXPECT_EQ(fileNames(*open()), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(ArchiveTest, MakesTheFolderOfANewArchive) {
+    ArchiveOutcome outcome;
+    auto archive = Archive::Open(pathOf("deep/er/archive.sqlite"), outcome);
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    EXPECT_TRUE(std::filesystem::exists(pathOf("deep/er/archive.sqlite")));
+}
+
+TEST_F(ArchiveTest, ReadsWithoutWritingAndMissesNoArchive) {
+    ArchiveOutcome outcome;
+    EXPECT_EQ(Archive::Open(archivePath(), outcome, {Access::ReadOnly}), nullptr);
+    EXPECT_EQ(outcome.status, ArchiveStatus::Missing);
+    EXPECT_FALSE(std::filesystem::exists(archivePath()));
+
+    add(*open(), {pass(kMarch1, "a.txt", 14.0)});
+    auto reader = Archive::Open(archivePath(), outcome, {Access::ReadOnly});
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    EXPECT_EQ(fileNames(*reader), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(ArchiveTest, FindsChannelsByKeyOrName) {
+    EXPECT_EQ(ArchiveChannels().size(), 23u);
+    EXPECT_EQ(ArchiveChannels()[4].key, "battery_voltage_V");
+    EXPECT_EQ(ArchiveChannels()[8].key, "minus5v_stabilizer_voltage_V");
+    EXPECT_EQ(FindArchiveChannel("BATTERY VOLTAGE"), &ArchiveChannels()[4]);
+    EXPECT_EQ(FindArchiveChannel("analog_tx_power_mW"), &ArchiveChannels()[10]);
+    EXPECT_EQ(FindArchiveChannel("Battery"), nullptr);
+}
+
+}  // namespace
+}  // namespace kestrova::archive

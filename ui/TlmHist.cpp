@@ -1,0 +1,331 @@
+#include "ui/TlmHist.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTimeZone>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <ctime>
+
+#include "ui/AppState.h"
+#include "graphs/BmpFile.h"
+#include "ui/ChoosePrinter.h"
+#include "ui/FileLogic.h"
+#include "ui/HistoryPlotView.h"
+#include "ui/PrintPicture.h"
+#include "ui/TlmDecd.h"
+#include "ui/TlmOpSv.h"
+#include "ui/WindowUtil.h"
+
+namespace kestrova::ui {
+
+namespace {
+
+constexpr int kPassIdRole = Qt::UserRole;
+constexpr archive::UnixSeconds kDay = 86400;
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// "2026-03-01 10:20 UTC": passes are told in UTC.
+QString timeText(archive::UnixSeconds time) {
+    return QDateTime::fromSecsSinceEpoch(time, QTimeZone::utc())
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
+}
+
+QString valueText(double value) {
+    return QString::number(value, 'f', 1);
+}
+
+}  // namespace
+
+TlmHist::TlmHist(AppState& state, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
+      state_(state),
+      channel_(new QComboBox(this)),
+      range_(new QComboBox(this)),
+      from_(new QDateEdit(this)),
+      to_(new QDateEdit(this)),
+      plot_(new HistoryPlotView(this)),
+      passList_(new QTreeWidget(this)),
+      summary_(new QLabel(this)),
+      openComd_(new QPushButton(QStringLiteral("&Open Pass"), this)),
+      zoomComd_(new QPushButton(QStringLiteral("&Whole Range"), this)),
+      saveComd_(new QPushButton(QStringLiteral("&Save"), this)),
+      prntComd_(new QPushButton(QStringLiteral("&Print"), this)),
+      closeComd_(new QPushButton(QStringLiteral("&Close"), this)) {
+    setObjectName(QStringLiteral("TlmHist"));
+    setWindowTitle(QStringLiteral("kestrova History"));
+    channel_->setObjectName(QStringLiteral("Channel"));
+    range_->setObjectName(QStringLiteral("Range"));
+    from_->setObjectName(QStringLiteral("From"));
+    to_->setObjectName(QStringLiteral("To"));
+    plot_->setObjectName(QStringLiteral("Plot"));
+    passList_->setObjectName(QStringLiteral("Passes"));
+    openComd_->setObjectName(QStringLiteral("OpenComd"));
+    zoomComd_->setObjectName(QStringLiteral("ZoomComd"));
+    saveComd_->setObjectName(QStringLiteral("SaveComd"));
+    prntComd_->setObjectName(QStringLiteral("PrntComd"));
+    closeComd_->setObjectName(QStringLiteral("CloseComd"));
+
+    for (const archive::ArchiveChannel& channel : archive::ArchiveChannels()) {
+        channel_->addItem(fromUtf8(channel.name) + QStringLiteral(" [") + fromUtf8(channel.unit) +
+                          QLatin1Char(']'));
+    }
+    channel_->setMaxVisibleItems(archive::kArchiveChannelCount);
+    range_->addItems({QStringLiteral("All"), QStringLiteral("Last 30 days"),
+                      QStringLiteral("Last year"), QStringLiteral("From - to")});
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    for (QDateEdit* edit : {from_, to_}) {
+        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        edit->setCalendarPopup(true);
+        edit->setEnabled(false);
+    }
+    from_->setDate(today.addDays(-30));
+    to_->setDate(today);
+
+    passList_->setHeaderLabels({QStringLiteral("Pass"), QStringLiteral("Time"),
+                                QStringLiteral("Groups"), QStringLiteral("File")});
+    passList_->setRootIsDecorated(false);
+    passList_->setUniformRowHeights(true);
+    passList_->setAlternatingRowColors(true);
+    passList_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    passList_->setMinimumHeight(90);
+
+    auto* choices = new QHBoxLayout;
+    const auto labelled = [&](const QString& caption, QWidget* field) {
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(field);
+        choices->addWidget(label);
+        choices->addWidget(field);
+    };
+    labelled(QStringLiteral("&Channel:"), channel_);
+    choices->addSpacing(12);
+    labelled(QStringLiteral("&Range:"), range_);
+    choices->addSpacing(6);
+    labelled(QStringLiteral("&From:"), from_);
+    choices->addSpacing(6);
+    labelled(QStringLiteral("&To:"), to_);
+    choices->addStretch();
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(plot_);
+    splitter->addWidget(passList_);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 1);
+    splitter->setChildrenCollapsible(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(summary_, 1);
+    for (QPushButton* button : {openComd_, zoomComd_, saveComd_, prntComd_, closeComd_}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(choices);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(buttons);
+
+    connect(channel_, &QComboBox::currentIndexChanged, this, &TlmHist::onChannelChanged);
+    connect(range_, &QComboBox::currentIndexChanged, this, &TlmHist::onRangeChanged);
+    connect(from_, &QDateEdit::dateChanged, this, &TlmHist::load);
+    connect(to_, &QDateEdit::dateChanged, this, &TlmHist::load);
+    connect(passList_, &QTreeWidget::itemActivated, this, &TlmHist::onOpenComdClicked);
+    connect(openComd_, &QPushButton::clicked, this, &TlmHist::onOpenComdClicked);
+    connect(zoomComd_, &QPushButton::clicked, plot_, &HistoryPlotView::zoomOut);
+    connect(saveComd_, &QPushButton::clicked, this, &TlmHist::onSaveComdClicked);
+    connect(prntComd_, &QPushButton::clicked, this, &TlmHist::onPrntComdClicked);
+    connect(closeComd_, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Battery voltage first: the channel whose slow change users watch most.
+    channel_->setCurrentIndex(4);
+    load();
+    LetEnterPressFocusedButton(this);
+    // CentreOnScreen fits the window to a smaller screen: the plot and the list shrink.
+    resize(980, 680);
+    CentreOnScreen(this);
+}
+
+void TlmHist::chooseChannel(int channel) {
+    channel_->setCurrentIndex(channel);
+}
+
+void TlmHist::chooseRange(RangeChoice choice) {
+    range_->setCurrentIndex(choice);
+}
+
+void TlmHist::onChannelChanged() {
+    load();
+}
+
+void TlmHist::onRangeChanged() {
+    const bool fromTo = range_->currentIndex() == FromTo;
+    from_->setEnabled(fromTo);
+    to_->setEnabled(fromTo);
+    load();
+}
+
+archive::TimeRange TlmHist::range() const {
+    const auto now = static_cast<archive::UnixSeconds>(std::time(nullptr));
+    switch (range_->currentIndex()) {
+        case Last30Days:
+            return {now - 30 * kDay, now};
+        case LastYear:
+            return {now - 365 * kDay, now};
+        case FromTo: {
+            const archive::UnixSeconds from =
+                QDateTime(from_->date(), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+            const archive::UnixSeconds to =
+                QDateTime(to_->date(), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch() + kDay - 1;
+            return {from, std::max(from, to)};
+        }
+        default:
+            return {};
+    }
+}
+
+void TlmHist::load() {
+    BusyPointer busy;
+    points_.clear();
+    passes_.clear();
+    passList_->clear();
+    const archive::TimeRange range = this->range();
+    const int channelIndex = channel_->currentIndex();
+    std::vector<archive::PassSummary> passes;
+    if (archive::Archive* archive = state_.archive().get(this)) {
+        archive::ArchiveOutcome outcome = archive->history(channelIndex, range, points_);
+        if (outcome.ok()) outcome = archive->listPasses(range, passes);
+        if (!outcome.ok()) {
+            points_.clear();
+            passes.clear();
+            state_.archive().fail(this, outcome);
+        }
+    }
+
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(passes.size()));
+    // Newest first: the pass just received is the one most often looked for.
+    for (auto it = passes.rbegin(); it != passes.rend(); ++it) {
+        auto* item = new QTreeWidgetItem({QString::number(it->id), timeText(it->time),
+                                          QString::number(it->groupCount),
+                                          QFile::decodeName(it->fileName.c_str())});
+        item->setData(0, kPassIdRole, QVariant::fromValue<qlonglong>(it->id));
+        item->setTextAlignment(0, Qt::AlignRight);
+        item->setTextAlignment(2, Qt::AlignRight);
+        items.append(item);
+    }
+    passList_->addTopLevelItems(items);
+    for (archive::PassSummary& pass : passes) {
+        const std::int64_t id = pass.id;
+        passes_.emplace(id, std::move(pass));
+    }
+
+    std::vector<TimeValue> values;
+    values.reserve(points_.size());
+    for (const archive::HistoryPoint& point : points_) values.push_back({point.time, point.value});
+    const PlotSpan span = SpanOf(range.from, range.to, values, std::time(nullptr));
+    const archive::ArchiveChannel& channel =
+        archive::ArchiveChannels()[static_cast<std::size_t>(channelIndex)];
+    plot_->setPoints(std::move(values), span.from, span.to, fromUtf8(channel.name),
+                     fromUtf8(channel.unit),
+                     [this](std::size_t index) { return pointText(index); });
+    summary_->setText(
+        QStringLiteral("%1 passes, %2 values").arg(passes_.size()).arg(points_.size()));
+}
+
+QString TlmHist::pointText(std::size_t index) const {
+    if (index >= points_.size()) return {};
+    const archive::HistoryPoint& point = points_[index];
+    const auto pass = passes_.find(point.passId);
+    const QString file =
+        pass != passes_.end() ? QFile::decodeName(pass->second.fileName.c_str()) : QString();
+    const archive::ArchiveChannel& channel =
+        archive::ArchiveChannels()[static_cast<std::size_t>(channel_->currentIndex())];
+    return QStringLiteral("Pass %1: %2\n%3, group %4\n%5: %6 %7")
+        .arg(point.passId)
+        .arg(file, timeText(point.time))
+        .arg(point.group)
+        .arg(fromUtf8(channel.name), valueText(point.value), fromUtf8(channel.unit));
+}
+
+void TlmHist::openPass(std::int64_t id) {
+    archive::Archive* archive = state_.archive().get(this);
+    if (archive == nullptr) return;
+    archive::PassSummary pass;
+    std::string rawText;
+    bool found = false;
+    if (const archive::ArchiveOutcome outcome = archive->passText(id, pass, rawText, found);
+        !outcome.ok()) {
+        state_.archive().fail(this, outcome);
+        return;
+    }
+    if (!found) {
+        ShowMessage(this, QStringLiteral("Pass %1 is no longer in the archive.").arg(id));
+        load();
+        return;
+    }
+    const DecodeResult result = DecodeTelemetryBytes(rawText, state_.store);
+    if (!result.outcome.ok()) {
+        ShowMessage(this, QString::fromStdString(result.outcome.message),
+                    QString::fromStdString(result.outcome.detail));
+        return;
+    }
+    if (result.report.empty()) return;
+    TlmDecd analysis(state_, this);
+    analysis.setDataFile(QFile::decodeName(pass.fileName.c_str()));
+    analysis.setTexts(QString::fromLatin1(result.rawText.data(), qsizetype(result.rawText.size())),
+                      QString::fromLatin1(result.report.data(), qsizetype(result.report.size())));
+    analysis.exec();
+}
+
+void TlmHist::onOpenComdClicked() {
+    const QTreeWidgetItem* item = passList_->currentItem();
+    if (item == nullptr) {
+        ShowMessage(this, QStringLiteral("Select a pass in the list first."));
+        return;
+    }
+    openPass(item->data(0, kPassIdRole).toLongLong());
+}
+
+void TlmHist::onSaveComdClicked() {
+    QString name;
+    {
+        TlmOpSv fileWindow(state_, this);
+        fileWindow.Prepare(kModeOres, QStringLiteral("kestrova Save with PNG"));
+        if (fileWindow.exec() == QDialog::Accepted) name = fileWindow.handedName();
+    }
+    if (name.isEmpty()) return;
+    // The file window made its folder the current one; the name is relative to it.
+    QString path = QDir::current().absoluteFilePath(name);
+    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path += QStringLiteral(".png");
+    QString reason;
+    if (!SavePngFile(plot_->picture(), path, reason)) {
+        ShowMessage(this, QStringLiteral("The file %1 could not be saved: %2").arg(path, reason));
+    }
+}
+
+void TlmHist::onPrntComdClicked() {
+    QPrinter& printer = state_.printer();
+    if (!ChoosePrinter(printer, this)) return;
+    QString error;
+    if (!PrintPicture(printer, plot_->picture(), &error)) ShowMessage(this, error);
+}
+
+void OpenHistory(AppState& state, QWidget* opener) {
+    TlmHist window(state, opener);
+    window.exec();
+}
+
+}  // namespace kestrova::ui
