@@ -62,10 +62,7 @@ GroupRecord RecordOfGroup(const TelemetryStore& store, int g) {
     GroupRecord record;
     record.number = g + 1;
     const auto items = DecodeStatusItems(store, g);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        record.status[i] = std::string(items[i].value);
-        if (!items[i].alsoValue.empty()) (record.status[i] += '+') += items[i].alsoValue;
-    }
+    for (std::size_t i = 0; i < items.size(); ++i) record.status[i] = items[i].joinedValue();
     for (std::size_t i = 0; i < record.values.size(); ++i) {
         record.values[i] = ChannelValue(store, ReportChannels()[i], g);
     }

@@ -43,8 +43,7 @@ void appendGroupRow(std::string& rows, std::string_view path, const TelemetrySto
     appendField(rows, path);
     (rows += ',') += std::to_string(g + 1);
     for (const StatusItem& item : DecodeStatusItems(store, g)) {
-        (rows += ',') += item.value;
-        if (!item.alsoValue.empty()) (rows += '+') += item.alsoValue;
+        (rows += ',') += item.joinedValue();
     }
     for (const ReportChannel& channel : ReportChannels()) {
         rows += ',';

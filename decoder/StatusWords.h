@@ -19,6 +19,14 @@ struct StatusItem {
     // together. When both are, value holds the first bit's text ("1200bps") and this the
     // second's ("9600bps"); otherwise it is empty.
     std::string_view alsoValue;
+
+    // The item as one text for machine-readable output: value, or both texts joined by
+    // "+" ("1200bps+9600bps") when both bits are set.
+    [[nodiscard]] std::string joinedValue() const {
+        std::string text(value);
+        if (!alsoValue.empty()) (text += '+') += alsoValue;
+        return text;
+    }
 };
 
 // The status items of group g in report order: item 2i is the left and item 2i + 1 the

@@ -288,25 +288,12 @@ INSTANTIATE_TEST_SUITE_P(BarGraphWindow, LeaveAndReopen,
 // A channel item that names no channel would do nothing, or crash, only when clicked.
 TEST_F(BarGraphWindow, EverySelectItemNamesAChannel) {
     TlmGrph window(state, nullptr);
-    const QList<QAction*> top = test::Child<QMenuBar>(&window, "")->actions();
-    const auto select = std::find_if(top.begin(), top.end(), [](QAction* action) {
-        return action->text() == QStringLiteral("Select(&S)");
-    });
-    ASSERT_NE(select, top.end());
-    int items = 0;
-    std::function<void(QMenu*)> visit = [&](QMenu* menu) {
-        for (QAction* action : menu->actions()) {
-            if (action->menu() != nullptr) {
-                visit(action->menu());
-                continue;
-            }
-            SCOPED_TRACE(action->objectName().toStdString());
-            EXPECT_NE(FindBarChannel(action->objectName().toStdString()), nullptr);
-            ++items;
-        }
-    };
-    visit((*select)->menu());
-    EXPECT_EQ(items, 21);
+    const QStringList items = test::MenuItemNames(&window, QStringLiteral("Select(&S)"));
+    for (const QString& item : items) {
+        SCOPED_TRACE(item.toStdString());
+        EXPECT_NE(FindBarChannel(item.toStdString()), nullptr);
+    }
+    EXPECT_EQ(items.size(), 21);
 }
 
 TEST_F(BarGraphWindow, MenusCarryTheirCaptions) {

@@ -330,25 +330,12 @@ INSTANTIATE_TEST_SUITE_P(LineGraphWindow, PrintCases,
 // A channel item that names no channel would do nothing, or crash, only when clicked.
 TEST_F(LineGraphWindow, EverySelectItemNamesAChannel) {
     TlmOres window(state, nullptr);
-    const QList<QAction*> top = test::Child<QMenuBar>(&window, "")->actions();
-    const auto select = std::find_if(top.begin(), top.end(), [](QAction* action) {
-        return action->text() == QStringLiteral("Select(&L)");
-    });
-    ASSERT_NE(select, top.end());
-    int items = 0;
-    std::function<void(QMenu*)> visit = [&](QMenu* menu) {
-        for (QAction* action : menu->actions()) {
-            if (action->menu() != nullptr) {
-                visit(action->menu());
-                continue;
-            }
-            SCOPED_TRACE(action->objectName().toStdString());
-            EXPECT_NE(FindOresenChannelByMenuItem(action->objectName().toStdString()), nullptr);
-            ++items;
-        }
-    };
-    visit((*select)->menu());
-    EXPECT_EQ(items, 21);
+    const QStringList items = test::MenuItemNames(&window, QStringLiteral("Select(&L)"));
+    for (const QString& item : items) {
+        SCOPED_TRACE(item.toStdString());
+        EXPECT_NE(FindOresenChannelByMenuItem(item.toStdString()), nullptr);
+    }
+    EXPECT_EQ(items.size(), 21);
 }
 
 TEST_F(LineGraphWindow, MenusCarryTheirCaptions) {

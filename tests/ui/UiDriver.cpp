@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -145,6 +146,32 @@ QStringList MenuCaptions(const QList<QAction*>& actions, const QString& prefix) 
         }
     }
     return captions;
+}
+
+namespace {
+void collectItemNames(const QMenu* menu, QStringList& names) {
+    for (const QAction* action : menu->actions()) {
+        if (action->menu() != nullptr) {
+            collectItemNames(action->menu(), names);
+        } else {
+            names << action->objectName();
+        }
+    }
+}
+}  // namespace
+
+QStringList MenuItemNames(QWidget* window, const QString& caption) {
+    QStringList names;
+    const QMenuBar* bar = Child<QMenuBar>(window, QString());
+    if (bar == nullptr) return names;
+    for (const QAction* action : bar->actions()) {
+        if (action->text() == caption && action->menu() != nullptr) {
+            collectItemNames(action->menu(), names);
+            return names;
+        }
+    }
+    ADD_FAILURE() << "no menu " << caption.toStdString();
+    return names;
 }
 
 }  // namespace kestrova::ui::test

@@ -79,6 +79,10 @@ Script::Action ReadMessage(SeenMessage* seen);
 // written after its menu's caption and ">" ("Select(&L)>Current>Solar Current").
 QStringList MenuCaptions(const QList<QAction*>& actions, const QString& prefix = {});
 
+// The object names of the items of window's menu-bar menu captioned caption, the items of
+// its sub-menus included; fails the test when there is no such menu.
+QStringList MenuItemNames(QWidget* window, const QString& caption);
+
 QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& bytes);
 
