@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include "decoder/AnalogChannels.h"
 #include "decoder/ChannelCatalogue.h"
+#include "decoder/DataFileReader.h"
+#include "decoder/StatusWords.h"
 #include "decoder/ValueFormat.h"
 
 namespace kestrova {
@@ -114,6 +117,128 @@ TEST(FastPaths, UpdateMaximumKeepsTheGreatestTextCharacterByCharacter) {
             UpdateMaximum(store, kFirstAnalogSlot, g, value);
             ASSERT_EQ(store.MaxData[kFirstAnalogSlot], expected) << "run " << run << " group " << g;
         }
+    }
+}
+
+// The status block the plain way, from the items: a left item's label and value padded
+// and closed by ":  ", a right item's label padded, its value and a line end, a second
+// value of a right item on a line of its own, and a line end after the lone last item.
+std::string plainStatusBlock(const TelemetryStore& store, int g) {
+    const auto padded = [](std::string_view text, std::size_t width) {
+        std::string result(text);
+        if (result.size() < width) result.append(width - result.size(), ' ');
+        return result;
+    };
+    std::string block;
+    const auto items = DecodeStatusItems(store, g);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const StatusItem& item = items[i];
+        if (i % 2 == 0) {
+            block += "  " + padded(item.label, 18) + padded(item.value, 6) + ":  ";
+        } else {
+            block += padded(item.label, 18) + std::string(item.value) + "\r\n";
+            if (!item.alsoValue.empty()) {
+                block += padded(item.label, 18) + std::string(item.alsoValue) + "\r\n";
+            }
+        }
+    }
+    return block + "\r\n";
+}
+
+// The five status cells of group g, as (column, row in group).
+constexpr int kStatusCells[5][2] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {2, 3}};
+
+void expectSameStatusBlock(TelemetryStore& store, int g, const std::array<int, 5>& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        store.TlmData(kStatusCells[i][0], GroupRow(g, kStatusCells[i][1])) =
+            std::to_string(bytes[i]);
+    }
+    std::string fast;
+    DecodeStatusWords(store, g, fast);
+    const std::string plain = plainStatusBlock(store, g);
+    if (fast != plain) {
+        ADD_FAILURE() << "group " << g << " bytes " << bytes[0] << " " << bytes[1] << " "
+                      << bytes[2] << " " << bytes[3] << " " << bytes[4] << "\n"
+                      << fast << "\nplain:\n"
+                      << plain;
+    }
+}
+
+// Every value of each status byte while the other four take random values, then random
+// values of all five in every group.
+TEST(FastPaths, StatusBlockAgreesWithTheStatusItems) {
+    std::mt19937 random(41);
+    std::uniform_int_distribution<int> anyByte(0, 255);
+    const auto randomBytes = [&] {
+        return std::array<int, 5>{anyByte(random), anyByte(random), anyByte(random),
+                                  anyByte(random), anyByte(random)};
+    };
+    TelemetryStore store;
+    for (std::size_t which = 0; which < 5; ++which) {
+        for (int byte = 0; byte < 256; ++byte) {
+            std::array<int, 5> bytes = randomBytes();
+            bytes[which] = byte;
+            expectSameStatusBlock(store, 0, bytes);
+        }
+    }
+    for (int g = 0; g < kMaxGroups; ++g) {
+        for (int run = 0; run < 500; ++run) expectSameStatusBlock(store, g, randomBytes());
+    }
+}
+
+// The raw text the plain way: a line ends at CR, CR LF or LF, and every line is written
+// back with CR LF.
+std::string plainRawText(std::string_view bytes) {
+    std::string raw;
+    std::string line;
+    bool open = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            raw += line + "\r\n";
+            line.clear();
+            open = false;
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+            open = true;
+        }
+    }
+    if (open) raw += line + "\r\n";
+    return raw;
+}
+
+void expectSameRawText(const std::string& bytes) {
+    TelemetryStore store;
+    const std::string fast = ReadDataFile(bytes, store);
+    if (fast != plainRawText(bytes)) ADD_FAILURE() << "file bytes \"" << bytes << "\"";
+}
+
+// Every text of up to nine characters over CR, LF and a letter, then random texts of
+// sample lines with every kind of line end.
+TEST(FastPaths, RawTextAgreesWithAPlainLineSplit) {
+    const std::string chars = "\r\na";
+    std::string text;
+    const auto every = [&](const auto& self, std::size_t length) -> void {
+        expectSameRawText(text);
+        if (length == 9) return;
+        for (const char c : chars) {
+            text.push_back(c);
+            self(self, length + 1);
+            text.pop_back();
+        }
+    };
+    every(every, 0);
+
+    const char* const pieces[] = {"9C 03 63 08 01 5B 00 01 00 00", "\r\n", "\r", "\n", "\r\r",
+                                  "\n\r", "", "00 00 30 F7"};
+    std::mt19937 random(41);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(0, 60);
+    for (int run = 0; run < 3000; ++run) {
+        text.clear();
+        for (int k = length(random); k > 0; --k) text += pieces[pick(random)];
+        expectSameRawText(text);
     }
 }
 
