@@ -115,15 +115,6 @@ std::string formatWide(double v) {
 
 }  // namespace
 
-std::string FormatValue(double v) {
-    if (!std::isfinite(v)) return "0.0";
-    const std::optional<std::int64_t> tenths = RoundedTenths(v);
-    if (!tenths) return formatWide(v);
-    char buf[24];
-    char* const end = buf + sizeof buf;
-    return std::string(writeTenths(*tenths, v < 0, end), end);
-}
-
 void SetFormattedValue(ValueText& text, double v) {
     const std::optional<std::int64_t> tenths =
         std::isfinite(v) ? RoundedTenths(v) : std::optional<std::int64_t>(0);

@@ -11,17 +11,15 @@
 
 namespace kestrova {
 
-// Formats v with the pattern "#####0.0": at least one integer digit, exactly one decimal,
-// a leading minus for negative values, no grouping. The value is first taken to 15
-// significant digits, and that decimal number is rounded to one place with halves away
-// from zero (152 * -0.388375 + 81.883 gives "22.9"). A result that rounds to zero is
-// "0.0", never "-0.0". Non-finite input gives "0.0".
-[[nodiscard]] std::string FormatValue(double v);
-
-// Sets text right-aligned to FormatValue(v), without building a string on the way.
+// Sets text right-aligned to v formatted with the pattern "#####0.0": at least one integer
+// digit, exactly one decimal, a leading minus for negative values, no grouping. The value
+// is first taken to 15 significant digits, and that decimal number is rounded to one place
+// with halves away from zero (152 * -0.388375 + 81.883 gives "22.9"). A result that rounds
+// to zero is "0.0", never "-0.0". Non-finite input gives "0.0". A text longer than the
+// eight characters keeps its first eight ("-125000.").
 void SetFormattedValue(ValueText& text, double v);
 
-// Tenths of |v| after FormatValue's two rounding steps: v in decimal to 15 significant
+// Tenths of |v| after the format's two rounding steps: v in decimal to 15 significant
 // digits, then to one place with halves away from zero. Empty beyond 64 bits.
 // ExactRoundedTenths goes through the decimal text; RoundedTenths, which the format uses,
 // gives the same result without it for the values telemetry produces (a decode formats

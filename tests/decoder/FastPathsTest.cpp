@@ -1,9 +1,11 @@
 // The decode's fast paths against the plain rules they stand for: both run over every
-// byte value of every channel and over random values, and must agree everywhere.
+// byte value of every channel, every short input or every value of a status byte, and
+// over seeded random values, and must agree everywhere.
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <random>
 #include <string>
@@ -88,6 +90,62 @@ TEST(FastPaths, ByteBitAgreesWithByteBitOfAnyValue) {
         const double magnitude = std::pow(10.0, exponent(random));
         check(random() % 2 == 0 ? magnitude : -magnitude);
         check(std::floor(magnitude));
+    }
+}
+
+// A value's text the plain way: the sign, the whole part and the tenth of the exactly
+// rounded tenths, or the fixed-point text beyond 64 bits, right-aligned in eight characters.
+ValueText plainValueText(double v) {
+    std::string formatted = "0.0";
+    if (std::isfinite(v)) {
+        if (const auto tenths = ExactRoundedTenths(v)) {
+            formatted = (v < 0 && *tenths != 0 ? "-" : "") + std::to_string(*tenths / 10) + "." +
+                        std::to_string(*tenths % 10);
+        } else {
+            char buffer[400];
+            const auto result =
+                std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 1);
+            formatted.assign(buffer, result.ptr);
+        }
+    }
+    ValueText text;
+    text.setRight(formatted);
+    return text;
+}
+
+void expectSameValueText(double v) {
+    ValueText fast;
+    SetFormattedValue(fast, v);
+    const ValueText plain = plainValueText(v);
+    if (fast != plain) {
+        ADD_FAILURE() << "value " << v << std::hexfloat << " (" << v << "): \"" << fast
+                      << "\" plain \"" << plain << "\"";
+    }
+}
+
+TEST(FastPaths, ValueTextAgreesWithThePlainFormatForEveryByteOfEveryChannel) {
+    for (const ReportChannel& channel : ReportChannels()) {
+        if (channel.source != ChannelSource::TlmValue) continue;
+        SCOPED_TRACE(std::string(channel.name));
+        for (int byte = 0; byte < 256; ++byte) expectSameValueText(channel.convert(byte));
+    }
+    for (int count = 0; count < 65536; ++count) expectSameValueText(count / 2.0);
+    for (int code = 0; code < 128; ++code) expectSameValueText(16.5 + code);
+}
+
+TEST(FastPaths, ValueTextAgreesWithThePlainFormatForRandomValues) {
+    std::mt19937_64 random(41);
+    std::uniform_real_distribution<double> exponent(-3.0, 22.0);
+    std::uniform_int_distribution<std::int64_t> tenths(-100000000, 100000000);
+    for (int i = 0; i < 200000; ++i) {
+        const double magnitude = std::pow(10.0, exponent(random));
+        expectSameValueText(random() % 2 == 0 ? magnitude : -magnitude);
+        const double half = (static_cast<double>(tenths(random)) + 0.5) / 10.0;
+        expectSameValueText(half);
+        expectSameValueText(std::nextafter(half, 0.0));
+    }
+    for (const double special : {0.0, -0.0, std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e300}) {
+        expectSameValueText(special);
     }
 }
 

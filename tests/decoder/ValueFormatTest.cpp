@@ -7,47 +7,35 @@
 namespace kestrova {
 namespace {
 
-TEST(FormatValue, RoundsToFifteenDigitsThenHalfAwayFromZero) {
+TEST(SetFormattedValue, RoundsToFifteenDigitsThenHalfAwayFromZeroRightAlignedInEight) {
     const struct {
         double value;
         const char* expected;
     } cases[] = {
-        {152 * -0.388375 + 81.883, "22.9"},  // computes just below 22.85
-        {0.0, "0.0"},
-        {-0.0, "0.0"},
-        {0.05956 * -0.0, "0.0"},
-        {-0.04, "0.0"},
-        {-0.05, "-0.1"},
-        {0.25, "0.3"},
+        {152 * -0.388375 + 81.883, "    22.9"},  // computes just below 22.85
+        {0.0, "     0.0"},
+        {-0.0, "     0.0"},
+        {0.05956 * -0.0, "     0.0"},
+        {-0.04, "     0.0"},
+        {-0.05, "    -0.1"},
+        {0.25, "     0.3"},
+        {27.1, "    27.1"},
         {125000.0, "125000.0"},
-        {9.804 * 126, "1235.3"},
-        {19.6 * 96 - 2000, "-118.4"},
-        {19.6 * 102 - 2000, "-0.8"},
-        {32767.5, "32767.5"},
-        {0.5, "0.5"},
-        {-2000.0, "-2000.0"},
-        {1e-300, "0.0"},
-        {10.0, "10.0"},
-        {99.95, "100.0"},
-        {-1000.04, "-1000.0"},
-        {1234567.85, "1234567.9"},
-        {-98765432.1, "-98765432.1"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.value);
-        EXPECT_EQ(FormatValue(c.value), c.expected);
-    }
-}
-
-TEST(SetFormattedValue, StoresTheFormattedTextRightAlignedInEightCharacters) {
-    const struct {
-        double value;
-        const char* expected;
-    } cases[] = {
-        {0.0, "     0.0"},      {-0.04, "     0.0"},
-        {27.1, "    27.1"},     {152 * -0.388375 + 81.883, "    22.9"},
-        {125000.0, "125000.0"}, {-125000.0, "-125000."},
-        {1e300, "10000000"},    {std::nan(""), "     0.0"},
+        {-125000.0, "-125000."},
+        {9.804 * 126, "  1235.3"},
+        {19.6 * 96 - 2000, "  -118.4"},
+        {19.6 * 102 - 2000, "    -0.8"},
+        {32767.5, " 32767.5"},
+        {0.5, "     0.5"},
+        {-2000.0, " -2000.0"},
+        {1e-300, "     0.0"},
+        {10.0, "    10.0"},
+        {99.95, "   100.0"},
+        {-1000.04, " -1000.0"},
+        {1234567.85, "1234567."},
+        {-98765432.1, "-9876543"},
+        {1e300, "10000000"},
+        {std::nan(""), "     0.0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -55,6 +43,22 @@ TEST(SetFormattedValue, StoresTheFormattedTextRightAlignedInEightCharacters) {
         text.setLeft("stale");
         SetFormattedValue(text, c.value);
         EXPECT_EQ(text.view(), c.expected);
+    }
+}
+
+// The tenths of values whose text is longer than the eight characters a value keeps.
+TEST(RoundedTenths, RoundsWideValuesToFifteenDigitsThenHalfAwayFromZero) {
+    const struct {
+        double value;
+        std::int64_t expected;
+    } cases[] = {
+        {1234567.85, 12345679},
+        {-98765432.1, 987654321},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(RoundedTenths(c.value), c.expected);
+        EXPECT_EQ(ExactRoundedTenths(c.value), c.expected);
     }
 }
 
