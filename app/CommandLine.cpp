@@ -1,8 +1,6 @@
 #include "app/CommandLine.h"
 
-#ifndef KESTROVA_VERSION
-#define KESTROVA_VERSION "unknown"
-#endif
+#include "kestrova/Version.h"
 
 namespace kestrova::app {
 

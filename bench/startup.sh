@@ -73,7 +73,8 @@ measure_once() {
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 bare_title="kestrova bare window"
-main_title="KS-41 PSK Telemetry Analysis Ver5.71"
+version=$(sed -n 's/^#define KESTROVA_VERSION "\(.*\)"$/\1/p' "$build_dir/generated/kestrova/Version.h")
+main_title="KS-41 PSK Telemetry Analysis Ver$version"
 # One start each first, so every run finds the libraries in the page cache.
 measure_once "$bare_title" "$bare" >/dev/null
 measure_once "$bare_title" "$bare" "File Type :" >/dev/null

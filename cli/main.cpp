@@ -8,10 +8,7 @@
 #include "cli/Commands.h"
 #include "cli/PictureProgram.h"
 #include "cli/StandardOutput.h"
-
-#ifndef KESTROVA_VERSION
-#define KESTROVA_VERSION "unknown"
-#endif
+#include "kestrova/Version.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "kestrova/Version.h"
 #include "ui/AppState.h"
 #include "ui/DataFileRoad.h"
 #include "ui/SatellitePicture.h"

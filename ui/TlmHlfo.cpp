@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "kestrova/Version.h"
 #include "ui/HelpParts.h"
 #include "ui/WindowUtil.h"
 

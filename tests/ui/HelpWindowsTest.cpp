@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "UiDriver.h"
+#include "kestrova/Version.h"
 #include "ui/AppState.h"
 #include "ui/TlmCntr.h"
 #include "ui/WindowUtil.h"
@@ -78,7 +79,7 @@ TEST(HelpWindows, InformationSaysWhatTheProgramIs) {
     ASSERT_EQ(seen.labels.size(), 8);
     EXPECT_EQ(seen.labels[0], "KS-41 PSK Telemetry Analysis Program");
     EXPECT_EQ(seen.labels[1], "kestrova");
-    EXPECT_TRUE(seen.labels[2].startsWith("Ver 5.71"));
+    EXPECT_TRUE(seen.labels[2].startsWith("Ver " KESTROVA_VERSION));
     EXPECT_TRUE(seen.labels[3].startsWith("KS-41 "));
     EXPECT_TRUE(seen.labels[3].endsWith(
         " This program analyze automatically all PSK telemetry data from the satellite such "

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "UiDriver.h"
+#include "kestrova/Version.h"
 #include "ui/AppState.h"
 #include "ui/TlmCntr.h"
 #include "ui/WindowUtil.h"
@@ -36,7 +37,8 @@ TEST(TlmCntr, StartsCentredWithPatternAllFiles) {
     TlmCntr window(state);
     window.show();
 
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("KS-41 PSK Telemetry Analysis Ver5.71"));
+    EXPECT_EQ(window.windowTitle(),
+              QStringLiteral("KS-41 PSK Telemetry Analysis Ver" KESTROVA_VERSION));
     EXPECT_EQ(test::Child<QPushButton>(&window, "OpenComd")->text(), "Datafile Selection");
     EXPECT_EQ(test::Child<QPushButton>(&window, "EndComd")->text(), "Exit");
     EXPECT_EQ(test::Child<QPushButton>(&window, "HelpComd")->text(), "Help");
@@ -53,7 +55,8 @@ TEST(TlmCntr, StartsCentredWithPatternAllFiles) {
 
     const QList<QAction*> bar = window.menuBar()->actions();
     ASSERT_EQ(bar.size(), 3);
-    EXPECT_EQ(bar[0]->text(), QStringLiteral("  kestrova  Ver5.71") + QString(44, ' '));
+    EXPECT_EQ(bar[0]->text(),
+              QStringLiteral("  kestrova  Ver" KESTROVA_VERSION) + QString(44, ' '));
     EXPECT_EQ(bar[0]->text().size(), 63);
     EXPECT_FALSE(bar[0]->isEnabled());
     EXPECT_EQ(bar[1]->text(), "Help");
