@@ -58,7 +58,7 @@ TEST_F(ArchiveTest, RefusesFilesItCannotReadAndLeavesThemAlone) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(archivePath());
         c.make();
-        const std::string before = bytesOf(archivePath());
+        const std::string before = testing::ReadFileBytes(archivePath());
         for (const Access access : {Access::ReadWrite, Access::ReadOnly}) {
             ArchiveOutcome outcome;
             EXPECT_EQ(Archive::Open(archivePath(), outcome, {access}), nullptr);
@@ -66,13 +66,13 @@ TEST_F(ArchiveTest, RefusesFilesItCannotReadAndLeavesThemAlone) {
             EXPECT_NE(outcome.message.find(c.inMessage), std::string::npos) << outcome.message;
             EXPECT_NE(outcome.message.find(archivePath()), std::string::npos);
         }
-        EXPECT_EQ(bytesOf(archivePath()), before);
+        EXPECT_EQ(testing::ReadFileBytes(archivePath()), before);
     }
 }
 
 TEST_F(ArchiveTest, RefusesToWriteAReadOnlyArchive) {
     add(*open(), {pass(kMarch1, "a.txt", 14.0)});
-    const std::string before = bytesOf(archivePath());
+    const std::string before = testing::ReadFileBytes(archivePath());
     ASSERT_EQ(chmod(archivePath().c_str(), 0444), 0);
     ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
     // Root writes whatever the permissions say, so the child runs as an ordinary user.
@@ -86,7 +86,7 @@ TEST_F(ArchiveTest, RefusesToWriteAReadOnlyArchive) {
         {-1, true});
     chmod(dir_.c_str(), 0755);
     EXPECT_EQ(result, "");
-    EXPECT_EQ(bytesOf(archivePath()), before);
+    EXPECT_EQ(testing::ReadFileBytes(archivePath()), before);
 }
 
 TEST_F(ArchiveTest, GivesUpOnALockedArchiveWithoutChangingIt) {

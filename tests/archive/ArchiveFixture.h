@@ -4,11 +4,9 @@
 
 #include <sqlite3.h>
 
-#include <fstream>
-#include <sstream>
-
-#include "archive/Archive.h"
 #include "TempFolderTest.h"
+#include "TestFiles.h"
+#include "archive/Archive.h"
 
 namespace kestrova::archive {
 
@@ -49,13 +47,6 @@ protected:
         std::vector<std::string> names;
         for (const PassSummary& p : passes) names.push_back(p.fileName);
         return names;
-    }
-
-    std::string bytesOf(const std::string& path) const {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
     }
 
     // Runs SQL on the archive file through a connection of its own.

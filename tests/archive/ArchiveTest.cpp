@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ArchiveFixture.h"
+#include "decoder/ChannelCatalogue.h"
+#include "decoder/StatusWords.h"
 #include "decoder/TlmDcdB.h"
 
 namespace kestrova::archive {
@@ -106,11 +108,10 @@ TEST_F(ArchiveTest, GivesTheHistoryOfAChannelInARange) {
 }
 
 TEST_F(ArchiveTest, KeepsADecodedFileAsTheReportShowsIt) {
-    std::ifstream in(std::string(KESTROVA_FIXTURES) + "/sample12.txt", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
+    const std::string bytes =
+        testing::ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/sample12.txt");
     TelemetryStore store;
-    const DecodeResult decoded = DecodeTelemetryBytes(bytes.str(), store);
+    const DecodeResult decoded = DecodeTelemetryBytes(bytes, store);
     ASSERT_TRUE(decoded.outcome.ok());
 
     PassInput input{kMarch1, "sample12.txt", decoded.rawText, {}};
@@ -185,8 +186,31 @@ TEST_F(ArchiveTest, ReadsWithoutWritingAndMissesNoArchive) {
     EXPECT_EQ(fileNames(*reader), std::vector<std::string>{"a.txt"});
 }
 
+// The group table's columns are frozen with the schema; they must stay those of the
+// status items and the channel catalogue (name, unit, order) that RecordOfGroup fills.
+TEST_F(ArchiveTest, KeepsAGroupInTheColumnsOfTheStatusItemsAndTheChannelCatalogue) {
+    open();
+    std::vector<std::string> expected = {"pass_id", "number"};
+    for (const std::string_view key : StatusItemKeys()) expected.emplace_back(key);
+    for (const ReportChannel& channel : ReportChannels()) expected.emplace_back(channel.csvColumn);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(archivePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* columns = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('grp') ORDER BY cid", -1,
+                                 &columns, nullptr),
+              SQLITE_OK);
+    std::vector<std::string> actual;
+    while (sqlite3_step(columns) == SQLITE_ROW) {
+        actual.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(columns, 0)));
+    }
+    sqlite3_finalize(columns);
+    sqlite3_close(db);
+    EXPECT_EQ(actual, expected);
+}
+
 TEST_F(ArchiveTest, FindsChannelsByKeyOrName) {
-    EXPECT_EQ(ArchiveChannels().size(), 23u);
     EXPECT_EQ(ArchiveChannels()[4].key, "battery_voltage_V");
     EXPECT_EQ(ArchiveChannels()[8].key, "minus5v_stabilizer_voltage_V");
     EXPECT_EQ(FindArchiveChannel("BATTERY VOLTAGE"), &ArchiveChannels()[4]);

@@ -41,9 +41,7 @@ protected:
 TEST_F(ArchiveCommand, AddsListsAndRemovesPasses) {
     const std::string a = write("a.txt", sample_);
     const std::string b = write("b.txt", sample_.substr(0, sample_.size() / 2));
-    std::string badOrder = sample_;
-    badOrder.replace(3 * 31, 2, "D4");  // both frames of the first group now start even
-    const std::string bad = write("bad.txt", badOrder);
+    const std::string bad = write("bad.txt", testing::WithBadFrameOrder(sample_));
     const std::string empty = write("empty.txt", "");
 
     testing::CliRun added =

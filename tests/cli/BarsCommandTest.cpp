@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "RunCli.h"
+#include "TempFolderTest.h"
 
 namespace kestrova {
 namespace {
@@ -14,16 +13,9 @@ using testing::RunCli;
 
 const std::string kSample = std::string(KESTROVA_FIXTURES) + "/sample12.txt";
 
-// The sample's two groups ten times over: a file of twenty groups.
-std::string writeTwentyGroups() {
-    const std::string path = "/tmp/kestrova-bars-test-20.txt";
-    const std::string sample = ReadFileBytes(kSample);
-    std::ofstream file(path, std::ios::binary);
-    for (int i = 0; i < 10; ++i) file << sample;
-    return path;
-}
+class BarsCommand : public testing::TempFolderTest {};
 
-TEST(BarsCommand, WritesTheChannelBarGraphOfTheSample) {
+TEST_F(BarsCommand, WritesTheChannelBarGraphOfTheSample) {
     const auto run = RunCli({"bars", kSample, "BatAmp"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out,
@@ -34,7 +26,7 @@ TEST(BarsCommand, WritesTheChannelBarGraphOfTheSample) {
     EXPECT_EQ(run.err, "");
 }
 
-TEST(BarsCommand, AllWritesEveryChannelWithTheShortLabels) {
+TEST_F(BarsCommand, AllWritesEveryChannelWithTheShortLabels) {
     const auto run = RunCli({"bars", kSample, "all"});
     EXPECT_EQ(run.exitCode, 0);
     const std::string opening =
@@ -56,8 +48,11 @@ TEST(BarsCommand, AllWritesEveryChannelWithTheShortLabels) {
     EXPECT_EQ(run.out.substr(run.out.size() - ending.size()), ending);
 }
 
-TEST(BarsCommand, TwentyGroupsGiveTwentyLines) {
-    const std::string path = writeTwentyGroups();
+TEST_F(BarsCommand, TwentyGroupsGiveTwentyLines) {
+    // The sample's two groups ten times over.
+    std::string twenty;
+    for (int i = 0; i < 10; ++i) twenty += ReadFileBytes(kSample);
+    const std::string path = write("20.txt", twenty);
     const auto run = RunCli({"bars", path, "SunAngle"});
     EXPECT_EQ(run.exitCode, 0);
     const std::string ending =
@@ -67,10 +62,9 @@ TEST(BarsCommand, TwentyGroupsGiveTwentyLines) {
     const std::string last = " ( Data20 )    86.5[deg] : #################\r\n";
     ASSERT_GE(run.out.size(), last.size());
     EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last);
-    std::remove(path.c_str());
 }
 
-TEST(BarsCommand, RefusesBadArgumentsAndReportsUnreadableFiles) {
+TEST_F(BarsCommand, RefusesBadArgumentsAndReportsUnreadableFiles) {
     const struct {
         const char* name;
         std::vector<std::string> args;

@@ -171,9 +171,7 @@ TEST_F(CsvCommand, SkipsTheFilesThatFailAndSaysWhich) {
     const std::string sample = ReadFileBytes(kSample);
     const std::string good = write("good.txt", sample);
     const std::string empty = write("empty.txt", "");
-    std::string badOrder = sample;
-    badOrder.replace(3 * 31, 2, "D4");  // both frames of the first group now start even
-    const std::string bad = write("bad.txt", badOrder);
+    const std::string bad = write("bad.txt", testing::WithBadFrameOrder(sample));
     const std::string missing = (dir_ / "missing.txt").string();
     const std::string badError =
         "kestrova-cli: \"" + bad + "\": Data Error: group 1: both frames start with an even byte\n";

@@ -4,9 +4,8 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <string>
 
 #include "FifoReader.h"
@@ -21,13 +20,12 @@ using testing::RunCli;
 using testing::RunProgram;
 
 const std::string kSample = std::string(KESTROVA_FIXTURES) + "/sample12.txt";
-const std::string kOut = "/tmp/kestrova-line-test.bmp";
 
-std::string writeTemp(const std::string& name, const std::string& bytes) {
-    const std::string path = "/tmp/kestrova-line-test-" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
+class LineCommand : public testing::TempFolderTest {
+protected:
+    // Where a test's picture goes.
+    std::string out() const { return pathOf("graph.bmp"); }
+};
 
 std::string firstLines(const std::string& text, int count) {
     std::size_t end = 0;
@@ -52,26 +50,23 @@ void expectLineGraphBitmap(const std::string& path) {
     EXPECT_EQ(std::abs(littleEndian32(bytes, 22)), 442);
 }
 
-TEST(LineCommand, SavesTheSampleAsABitmapReplacingAnOldFile) {
-    const std::string out = writeTemp("old.bmp", "old");
-    const auto run = RunCli({"line", kSample, "BatAVol", out});
+TEST_F(LineCommand, SavesTheSampleAsABitmapReplacingAnOldFile) {
+    const std::string old = write("old.bmp", "old");
+    const auto run = RunCli({"line", kSample, "BatAVol", old});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
-    expectLineGraphBitmap(out);
-    std::remove(out.c_str());
+    expectLineGraphBitmap(old);
 }
 
-TEST(LineCommand, SavesTwentyGroups) {
+TEST_F(LineCommand, SavesTwentyGroups) {
     const std::string sample = ReadFileBytes(kSample);
     std::string twenty;
     for (int i = 0; i < 10; ++i) twenty += sample;
-    const std::string path = writeTemp("20.txt", twenty);
-    const auto run = RunCli({"line", path, "AnalWatt", kOut});
+    const std::string path = write("20.txt", twenty);
+    const auto run = RunCli({"line", path, "AnalWatt", out()});
     EXPECT_EQ(run.exitCode, 0);
-    expectLineGraphBitmap(kOut);
-    std::remove(path.c_str());
-    std::remove(kOut.c_str());
+    expectLineGraphBitmap(out());
 }
 
 std::uint32_t bigEndian32(const std::string& bytes, std::size_t at) {
@@ -82,7 +77,7 @@ std::uint32_t bigEndian32(const std::string& bytes, std::size_t at) {
     return value;
 }
 
-TEST(LineCommand, WritesPngWhenTheNameEndsInPng) {
+TEST_F(LineCommand, WritesPngWhenTheNameEndsInPng) {
     const std::string pngSignature = "\x89PNG\r\n\x1a\n";
     const struct {
         const char* name;
@@ -95,26 +90,25 @@ TEST(LineCommand, WritesPngWhenTheNameEndsInPng) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string out = "/tmp/kestrova-line-test-" + std::string(c.name);
-        const auto run = RunCli({"line", kSample, "BatAVol", out});
+        const std::string picture = pathOf(c.name);
+        const auto run = RunCli({"line", kSample, "BatAVol", picture});
         EXPECT_EQ(run.exitCode, 0);
         if (c.png) {
-            const std::string bytes = ReadFileBytes(out);
+            const std::string bytes = ReadFileBytes(picture);
             ASSERT_GE(bytes.size(), 24u);
             EXPECT_EQ(bytes.substr(0, 8), pngSignature);
             EXPECT_EQ(bytes.substr(12, 4), "IHDR");
             EXPECT_EQ(bigEndian32(bytes, 16), 651u);
             EXPECT_EQ(bigEndian32(bytes, 20), 442u);
         } else {
-            expectLineGraphBitmap(out);
+            expectLineGraphBitmap(picture);
         }
-        std::remove(out.c_str());
     }
 }
 
-TEST(LineCommand, RefusesWhatTheWindowRefusesAndReportsFailedWrites) {
-    const std::string oneGroup = writeTemp("1.txt", firstLines(ReadFileBytes(kSample), 6));
-    const std::string folder = "/tmp/kestrova-line-test-folder";
+TEST_F(LineCommand, RefusesWhatTheWindowRefusesAndReportsFailedWrites) {
+    const std::string oneGroup = write("1.txt", firstLines(ReadFileBytes(kSample), 6));
+    const std::string folder = pathOf("folder");
     ::mkdir(folder.c_str(), 0700);
     const struct {
         const char* name;
@@ -127,18 +121,18 @@ TEST(LineCommand, RefusesWhatTheWindowRefusesAndReportsFailedWrites) {
          64,
          "kestrova-cli: usage: kestrova-cli line FILE CHANNEL OUT\n"},
         {"bar graph menu name",
-         {"line", kSample, "BatTemp", kOut},
+         {"line", kSample, "BatTemp", out()},
          64,
          "kestrova-cli: unknown line graph channel \"BatTemp\"; one of Spin, SunAngle, SunAmp, "
          "BatAmp, BatAVol, BatBVol, BusVol, Vol5, Vol_5, Vol10, AnalWatt, DegiWatt, ButTemp, "
          "KouTemp1, KouTemp2, KouTemp3, KouTemp4, SunTemp1, SunTemp2, SunTemp3, DegiTemp\n"},
         {"one group",
-         {"line", oneGroup, "Spin", kOut},
+         {"line", oneGroup, "Spin", out()},
          65,
          "kestrova-cli: \"" + oneGroup +
              "\" holds only one group; a line graph needs two or more.\n"},
         {"missing file",
-         {"line", "/nonexistent/data.txt", "Spin", kOut},
+         {"line", "/nonexistent/data.txt", "Spin", out()},
          66,
          "kestrova-cli: Cannot open \"/nonexistent/data.txt\": No such file or directory.\n"},
         {"missing folder",
@@ -153,16 +147,13 @@ TEST(LineCommand, RefusesWhatTheWindowRefusesAndReportsFailedWrites) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);
     }
-    std::ifstream notWritten(kOut);
-    EXPECT_FALSE(notWritten.good());
+    EXPECT_FALSE(std::filesystem::exists(out()));
 
     const auto intoFolder = RunCli({"line", kSample, "Spin", folder});
     EXPECT_EQ(intoFolder.exitCode, 73);
     struct stat info {};
     EXPECT_EQ(::stat(folder.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
-    ::rmdir(folder.c_str());
-    std::remove(oneGroup.c_str());
 }
 
 class LineCommandOutput : public testing::TempFolderTest {};
@@ -213,14 +204,12 @@ TEST_F(LineCommandOutput, AFileWithOtherNamesIsNotSplitFromThem) {
 
 // A kestrova-cli without its picture program still runs its text commands, and says
 // what line is missing.
-TEST(LineCommand, WithoutThePictureProgramSaysSoAndTheTextCommandsStillRun) {
-    const std::string folder = "/tmp/kestrova-line-test-alone-" + std::to_string(::getpid());
-    ::mkdir(folder.c_str(), 0700);
-    const std::string cli = folder + "/kestrova-cli";
-    std::ofstream(cli, std::ios::binary) << ReadFileBytes(KESTROVA_CLI);
+TEST_F(LineCommand, WithoutThePictureProgramSaysSoAndTheTextCommandsStillRun) {
+    const std::string folder = dir_.string();
+    const std::string cli = write("kestrova-cli", ReadFileBytes(KESTROVA_CLI));
     ::chmod(cli.c_str(), 0700);
 
-    const auto line = RunProgram(cli, {"line", kSample, "Spin", kOut});
+    const auto line = RunProgram(cli, {"line", kSample, "Spin", out()});
     EXPECT_EQ(line.exitCode, 69);
     EXPECT_EQ(line.out, "");
     EXPECT_EQ(line.err.rfind("kestrova-cli: line needs the picture program kestrova-picture, "
@@ -229,14 +218,11 @@ TEST(LineCommand, WithoutThePictureProgramSaysSoAndTheTextCommandsStillRun) {
                              0),
               0u)
         << line.err;
-    EXPECT_FALSE(std::ifstream(kOut).good());
+    EXPECT_FALSE(std::filesystem::exists(out()));
 
     const auto report = RunProgram(cli, {"report", kSample});
     EXPECT_EQ(report.exitCode, 0);
     EXPECT_EQ(report.out, ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/sample12.report"));
-
-    std::remove(cli.c_str());
-    ::rmdir(folder.c_str());
 }
 
 }  // namespace

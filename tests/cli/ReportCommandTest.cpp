@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "RunCli.h"
+#include "TempFolderTest.h"
+#include "kestrova/Version.h"
 
 namespace kestrova {
 namespace {
@@ -15,34 +15,30 @@ using testing::RunCli;
 
 const std::string kFixtures = KESTROVA_FIXTURES;
 
-std::string writeTemp(const std::string& name, const std::string& bytes) {
-    const std::string path = "/tmp/kestrova-report-test-" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
+class ReportCommand : public testing::TempFolderTest {};
 
-TEST(ReportCommand, PrintsTheSampleReportByteForByte) {
+TEST_F(ReportCommand, PrintsTheSampleReportByteForByte) {
     const auto run = RunCli({"report", kFixtures + "/sample12.txt"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, ReadFileBytes(kFixtures + "/sample12.report"));
     EXPECT_EQ(run.err, "");
 }
 
-TEST(ReportCommand, AnEmptyReportIsASuccessThatPrintsNothing) {
-    const std::string path = writeTemp("empty.txt", "");
+TEST_F(ReportCommand, AnEmptyReportIsASuccessThatPrintsNothing) {
+    const std::string path = write("empty.txt", "");
     const auto run = RunCli({"report", path});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "");
-    std::remove(path.c_str());
 }
 
-TEST(ReportCommand, ReportsFailuresWithSysexitsCodes) {
-    const std::string badOrder = writeTemp("bad.txt",
-                                           "9C 03 63 08 01 5B 00 01 00 00\r\n"
-                                           "00 00 30 F7 78 7E 60 93 90 B0\r\n"
-                                           "AB 52 A8 01 DA 88 8B 8B 8D 8D\r\n"
-                                           "2E A3 EC 4E 02 08 0C 8A 89 8A\r\n");
-    const std::string large = writeTemp("large.txt", std::string(1024 * 1024 + 1, '0'));
+TEST_F(ReportCommand, ReportsFailuresWithSysexitsCodes) {
+    const std::string badOrder = write("bad.txt",
+                                       "9C 03 63 08 01 5B 00 01 00 00\r\n"
+                                       "00 00 30 F7 78 7E 60 93 90 B0\r\n"
+                                       "AB 52 A8 01 DA 88 8B 8B 8D 8D\r\n"
+                                       "2E A3 EC 4E 02 08 0C 8A 89 8A\r\n");
+    const std::string large = write("large.txt", std::string(1024 * 1024 + 1, '0'));
+    const std::string folder = dir_.string();
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -63,9 +59,9 @@ TEST(ReportCommand, ReportsFailuresWithSysexitsCodes) {
          66,
          "kestrova-cli: Cannot open \"/nonexistent/data.txt\": No such file or directory.\n"},
         {"folder",
-         {"report", "/tmp"},
+         {"report", folder},
          66,
-         "kestrova-cli: Cannot open \"/tmp\": it is a folder, not a data file.\n"},
+         "kestrova-cli: Cannot open \"" + folder + "\": it is a folder, not a data file.\n"},
         {"no file", {"report"}, 64, "kestrova-cli: usage: kestrova-cli report FILE...\n"},
         {"unknown command",
          {"decode", badOrder},
@@ -79,11 +75,9 @@ TEST(ReportCommand, ReportsFailuresWithSysexitsCodes) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);
     }
-    std::remove(badOrder.c_str());
-    std::remove(large.c_str());
 }
 
-TEST(ReportCommand, ReadsTheDataFileFromStandardInputForADash) {
+TEST_F(ReportCommand, ReadsTheDataFileFromStandardInputForADash) {
     const std::string sample = ReadFileBytes(kFixtures + "/sample12.txt");
     const std::string report = ReadFileBytes(kFixtures + "/sample12.report");
     const struct {
@@ -141,7 +135,7 @@ TEST(Cli, AnswersHelpAndVersion) {
     EXPECT_NE(help.out.find("  report FILE"), std::string::npos);
     const auto version = RunCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "kestrova-cli 5.71\n");  // the version the windows show
+    EXPECT_EQ(version.out, "kestrova-cli " KESTROVA_VERSION "\n");  // the version the windows show
     const auto none = RunCli({});
     EXPECT_EQ(none.exitCode, 64);
     EXPECT_EQ(none.out, "");

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace kestrova::testing {
 
@@ -32,13 +30,6 @@ bool openAs(int fd, const char* path, int flags) {
 }
 
 }  // namespace
-
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 CliRun RunCli(const std::vector<std::string>& args, const CliOptions& options) {
     return RunProgram(KESTROVA_CLI, args, options);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "TestFiles.h"
 
 namespace kestrova::testing {
 
@@ -39,9 +40,5 @@ CliRun RunCli(const std::vector<std::string>& args, const CliOptions& options = 
 // Runs the program at path the same way.
 CliRun RunProgram(const std::string& path, const std::vector<std::string>& args,
                   const CliOptions& options = {});
-
-
-// The bytes of a file, or the empty text when it cannot be read.
-std::string ReadFileBytes(const std::string& path);
 
 }  // namespace kestrova::testing

@@ -288,8 +288,8 @@ TEST(FastPaths, RawTextAgreesWithAPlainLineSplit) {
     };
     every(every, 0);
 
-    const char* const pieces[] = {"9C 03 63 08 01 5B 00 01 00 00", "\r\n", "\r", "\n", "\r\r",
-                                  "\n\r", "", "00 00 30 F7"};
+    const char* const pieces[] = {
+        "9C 03 63 08 01 5B 00 01 00 00", "\r\n", "\r", "\n", "\r\r", "\n\r", "", "00 00 30 F7"};
     std::mt19937 random(41);
     std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
     std::uniform_int_distribution<int> length(0, 60);

@@ -12,6 +12,7 @@
 #include "ChildProcess.h"
 #include "FifoReader.h"
 #include "TempFolderTest.h"
+#include "TestFiles.h"
 
 namespace kestrova {
 namespace {
@@ -21,13 +22,6 @@ using testing::RunInChild;
 
 class FileWriterTest : public testing::TempFolderTest {
 protected:
-    static std::string contentOf(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-
     // The names in the folder, so that a test sees a temporary file left behind.
     std::vector<std::string> names() const {
         std::vector<std::string> found;
@@ -57,7 +51,7 @@ TEST_F(FileWriterTest, WritesANewFileWithTheUsualPermissions) {
     const std::string path = pathOf("report.txt");
     const WriteResult result = WriteFileAtomically(path, "GROUP 1\r\n");
     ASSERT_TRUE(result.ok) << result.reason;
-    EXPECT_EQ(contentOf(path), "GROUP 1\r\n");
+    EXPECT_EQ(testing::ReadFileBytes(path), "GROUP 1\r\n");
     const mode_t mask = ::umask(0);
     ::umask(mask);
     struct stat info {};
@@ -70,7 +64,7 @@ TEST_F(FileWriterTest, ReplacesAFileKeepingItsPermissions) {
     const std::string path = write("report.txt", std::string(3000, 'o'));
     ::chmod(path.c_str(), 0640);
     ASSERT_TRUE(WriteFileAtomically(path, "new").ok);
-    EXPECT_EQ(contentOf(path), "new");
+    EXPECT_EQ(testing::ReadFileBytes(path), "new");
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
@@ -94,7 +88,7 @@ TEST_F(FileWriterTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
         const std::string path = write("old.png", old);
         EXPECT_EQ(writeLimited(path, std::string(c.newBytes, 'n'), c.limitBytes),
                   "File too large");
-        EXPECT_EQ(contentOf(path), old);
+        EXPECT_EQ(testing::ReadFileBytes(path), old);
         EXPECT_EQ(names(), std::vector<std::string>{"old.png"});
     }
 }
@@ -102,7 +96,7 @@ TEST_F(FileWriterTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
 TEST_F(FileWriterTest, AWriteThatFitsSucceedsUnderTheLimit) {
     const std::string path = write("old.png", "old");
     EXPECT_EQ(writeLimited(path, std::string(1000, 'n'), 1000), "ok");
-    EXPECT_EQ(contentOf(path), std::string(1000, 'n'));
+    EXPECT_EQ(testing::ReadFileBytes(path), std::string(1000, 'n'));
 }
 
 TEST_F(FileWriterTest, ADeviceIsWrittenIntoAndItsErrorReported) {
@@ -135,8 +129,8 @@ TEST_F(FileWriterTest, RefusesAFolderAndAFileWithOtherNames) {
     const WriteResult toLink = WriteFileAtomically(linked, "new");
     EXPECT_FALSE(toLink.ok);
     EXPECT_NE(toLink.reason.find("hard links"), std::string::npos) << toLink.reason;
-    EXPECT_EQ(contentOf(linked), "old");
-    EXPECT_EQ(contentOf(other), "old");
+    EXPECT_EQ(testing::ReadFileBytes(linked), "old");
+    EXPECT_EQ(testing::ReadFileBytes(other), "old");
 
     const WriteResult toFolder = WriteFileAtomically(dir_.string(), "new");
     EXPECT_FALSE(toFolder.ok);
@@ -149,7 +143,7 @@ TEST_F(FileWriterTest, ASymbolicLinkKeepsPointingAtTheReplacedFile) {
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
     ASSERT_TRUE(WriteFileAtomically(link, "new").ok);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(contentOf(target), "new");
+    EXPECT_EQ(testing::ReadFileBytes(target), "new");
 }
 
 TEST_F(FileWriterTest, AnOrdinaryUserCannotReplaceAReadOnlyFileOrWriteIntoAClosedFolder) {
@@ -169,7 +163,7 @@ TEST_F(FileWriterTest, AnOrdinaryUserCannotReplaceAReadOnlyFileOrWriteIntoAClose
         return RunInChild([&] { return WriteFileAtomically(path, "new").reason; }, limits);
     };
     EXPECT_EQ(attempt(readOnly), "Permission denied");
-    EXPECT_EQ(contentOf(readOnly), "old");
+    EXPECT_EQ(testing::ReadFileBytes(readOnly), "old");
     EXPECT_EQ(attempt((closed / "new.txt").string()), "Permission denied");
 }
 

@@ -2,19 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "TestFiles.h"
 
 namespace kestrova {
 namespace {
 
 std::string readFixture(const std::string& name) {
-    std::ifstream in(std::string(KESTROVA_FIXTURES) + "/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return testing::ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/" + name);
 }
 
 // A file of `groups` well-formed groups, each a copy of the sample's first group.

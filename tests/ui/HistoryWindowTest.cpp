@@ -14,11 +14,12 @@
 #include <QTreeWidget>
 #include <QWheelEvent>
 
+#include "TestFiles.h"
+#include "UiDriver.h"
 #include "ui/AppState.h"
 #include "ui/HistoryPlotView.h"
 #include "ui/TlmCntr.h"
 #include "ui/TlmHist.h"
-#include "UiDriver.h"
 
 namespace kestrova::ui {
 namespace {
@@ -57,9 +58,9 @@ void OpenThroughTheFileWindow(TlmCntr& window, const QString& file,
 TEST(ArchiveInTheProgram, KeepsEveryDecodedFileOnce) {
     test::TempCurrentFolder folder;
     folder.addFixture("sample12.txt");
-    QByteArray bad = test::ReadAll(folder.file("sample12.txt"));
-    bad.replace(3 * 31, 2, "D4");  // both frames of the first group now start even
-    test::WriteAll(folder.file("bad.txt"), bad);
+    test::WriteAll(folder.file("bad.txt"),
+                   QByteArray::fromStdString(kestrova::testing::WithBadFrameOrder(
+                       test::ReadAll(folder.file("sample12.txt")).toStdString())));
     AppState state;
     state.setArchivePath(folder.file("archive.sqlite"));
     TlmCntr window(state);

@@ -145,8 +145,9 @@ TEST_F(OpenFromOutside, AFileDroppedWhileADecodeRunsIsRefused) {
     dropper.stop();
     EXPECT_TRUE(dropped);
     EXPECT_FALSE(seen.report.isEmpty());
-    // No second road started over the first one's store.
-    QTest::qWait(100);
+    // No second road started over the first one's store: once every queued call, the
+    // dropped file's road among them, has run, no window of a road is open.
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

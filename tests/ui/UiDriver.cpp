@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "TestFiles.h"
 #include "ui/WindowUtil.h"
 
 namespace kestrova::ui::test {
@@ -110,9 +111,8 @@ Script::Action ReadMessage(SeenMessage* seen) {
 }
 
 QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
+    if (!QFile::exists(path)) return {};
+    return QByteArray::fromStdString(kestrova::testing::ReadFileBytes(path.toStdString()));
 }
 
 void WriteAll(const QString& path, const QByteArray& bytes) {

@@ -74,7 +74,6 @@ struct SeenMessage {
 };
 Script::Action ReadMessage(SeenMessage* seen);
 
-// The contents of a file, or a null array when it cannot be read.
 // The captions of a menu's actions and of its sub-menus' actions, each sub-menu item
 // written after its menu's caption and ">" ("Select(&L)>Current>Solar Current").
 QStringList MenuCaptions(const QList<QAction*>& actions, const QString& prefix = {});
@@ -83,6 +82,7 @@ QStringList MenuCaptions(const QList<QAction*>& actions, const QString& prefix =
 // its sub-menus included; fails the test when there is no such menu.
 QStringList MenuItemNames(QWidget* window, const QString& caption);
 
+// The contents of a file, or a null array when there is none.
 QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& bytes);
 
