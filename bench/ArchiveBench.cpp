@@ -9,7 +9,6 @@
 // with it the archive stays (the screenshots of the history window use one year of it).
 
 #include <unistd.h>
-#include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,19 +18,23 @@
 #include <string>
 
 #include "archive/Archive.h"
+#include "decoder/ChannelCatalogue.h"
+#include "decoder/TlmDcdB.h"
+#include "graphs/HeadlessGui.h"
 #include "graphs/HistoryPlot.h"
 #include "graphs/QImageSurface.h"
-#include "decoder/TlmDcdB.h"
 
 namespace {
 
+using kestrova::kColumns;
+using kestrova::kRowsPerGroup;
 using kestrova::archive::UnixSeconds;
 using Clock = std::chrono::steady_clock;
 
 constexpr double kPi = 3.14159265358979;
 
 // Group 0 of the help window's sample, row by row.
-constexpr unsigned kSampleGroup[6][10] = {
+constexpr unsigned kSampleGroup[kRowsPerGroup][kColumns] = {
     {0x9C, 0x03, 0x63, 0x08, 0x01, 0x5B, 0x00, 0x01, 0x00, 0x00},
     {0x00, 0x00, 0x30, 0xF7, 0x78, 0x7E, 0x60, 0x93, 0x90, 0xB0},
     {0xAB, 0x52, 0xA8, 0x01, 0xDA, 0x88, 0x8B, 0x8B, 0x8D, 0x8D},
@@ -40,8 +43,19 @@ constexpr unsigned kSampleGroup[6][10] = {
     {0x00, 0x00, 0x00, 0x83, 0x89, 0x00, 0x00, 0x00, 0x00, 0x00},
 };
 
+// The channels whose values the generated passes vary, besides the battery voltage.
+constexpr int kSolarCurrentSlot = 2;
+constexpr int kBodyTemperatureSlots[] = {12, 13, 14, 15, 16};  // battery cell, structure
+
 unsigned clampByte(double value) {
     return static_cast<unsigned>(std::lround(std::fmin(255.0, std::fmax(0.0, value))));
+}
+
+// Puts into its cell of the group the byte from which the channel of slot computes about
+// value, by the catalogue's cell and linear formula.
+void setChannelValue(unsigned (&rows)[kRowsPerGroup][kColumns], int slot, double value) {
+    const kestrova::ReportChannel& channel = kestrova::ChannelOfSlot(slot);
+    rows[channel.rowInGroup][channel.column] = clampByte((value - channel.offset) / channel.factor);
 }
 
 // A small repeatable noise in [-1, 1].
@@ -63,24 +77,26 @@ std::string passFile(unsigned index, UnixSeconds start, UnixSeconds time) {
     const double season = std::sin(2 * kPi * (static_cast<double>(time) / (365.25 * 86400) - 0.3));
     std::string file;
     char hex[4];
-    for (int g = 0; g < 20; ++g) {
-        unsigned rows[6][10];
-        std::copy(&kSampleGroup[0][0], &kSampleGroup[0][0] + 60, &rows[0][0]);
+    for (int g = 0; g < kestrova::kMaxGroups; ++g) {
+        unsigned rows[kRowsPerGroup][kColumns];
+        std::copy(&kSampleGroup[0][0], &kSampleGroup[0][0] + kRowsPerGroup * kColumns, &rows[0][0]);
         const double volts = 15.8 - 0.3 * years + 0.05 * noise(index * 20 + g);
-        rows[1][7] = clampByte(volts / 0.10761);
+        setChannelValue(rows, kestrova::kBatteryVoltageSlot, volts);
         const double temperature = 18 + 14 * season + 2 * noise(index * 40 + g);
-        for (int column = 5; column <= 9; ++column) {
-            rows[2][column] = clampByte((81.883 - temperature - column * 0.5) / 0.388375);
+        for (const int slot : kBodyTemperatureSlots) {
+            // Each a little warmer than the one in the cell before it.
+            const double offset = 0.5 * kestrova::ChannelOfSlot(slot).column;
+            setChannelValue(rows, slot, temperature + offset);
         }
-        rows[1][5] = clampByte((1100 + 150 * season + 60 * noise(index * 7 + g)) / 9.804);
+        setChannelValue(rows, kSolarCurrentSlot, 1100 + 150 * season + 60 * noise(index * 7 + g));
         rows[3][5] = index & 0xFF;
         rows[3][6] = (index >> 8) & 0xFF;
         rows[3][7] = (index >> 16) & 0xFF;
         for (const auto& row : rows) {
-            for (int column = 0; column < 10; ++column) {
+            for (int column = 0; column < kColumns; ++column) {
                 std::snprintf(hex, sizeof hex, "%02X", row[column]);
                 file += hex;
-                file += column < 9 ? " " : "\r\n";
+                file += column < kColumns - 1 ? " " : "\r\n";
             }
         }
     }
@@ -159,8 +175,7 @@ int main(int argc, char* argv[]) {
     int qtArgc = 1;
     char name[] = "archive_bench";
     char* qtArgv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(qtArgc, qtArgv);
+    const auto app = kestrova::StartHeadlessGui(qtArgc, qtArgv);
     kestrova::QImageSurface surface(QSize(1000, 500), 9.0);
 
     // As the history window finds it: opened afresh, the write-ahead log checkpointed.
@@ -177,7 +192,7 @@ int main(int argc, char* argv[]) {
     double querySeconds = 1e9;
     for (int run = 0; run < 3; ++run) {
         const auto queryStart = Clock::now();
-        outcome = archive->history(4, {}, points);
+        outcome = archive->history(kestrova::kBatteryVoltageSlot, {}, points);
         values.clear();
         values.reserve(points.size());
         for (const auto& point : points) values.push_back({point.time, point.value});

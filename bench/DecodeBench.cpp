@@ -16,14 +16,14 @@ std::string twentyGroupFile() {
     std::string file;
     unsigned seed = 12345;
     char hex[4];
-    for (int line = 0; line < 120; ++line) {
-        for (int column = 0; column < 10; ++column) {
+    for (int line = 0; line < kestrova::kRows; ++line) {
+        for (int column = 0; column < kestrova::kColumns; ++column) {
             seed = seed * 1103515245u + 12345u;
             unsigned byte = (seed >> 16) & 0xFF;
             if (column == 0 && line % 3 == 0) byte = (byte & 0xFE) | ((line / 3) % 2);
             std::snprintf(hex, sizeof hex, "%02X", byte);
             file += hex;
-            file += column < 9 ? " " : "\r\n";
+            file += column < kestrova::kColumns - 1 ? " " : "\r\n";
         }
     }
     return file;
@@ -35,7 +35,8 @@ void BM_DecodeFromMemory(benchmark::State& state) {
     for (auto _ : state) {
         kestrova::DecodeResult result = kestrova::DecodeTelemetryBytes(file, store);
         benchmark::DoNotOptimize(result.report.data());
-        if (store.LastGroup != 19) state.SkipWithError("the file did not decode to 20 groups");
+        if (store.LastGroup != kestrova::kMaxGroups - 1)
+            state.SkipWithError("the file did not decode to 20 groups");
     }
 }
 BENCHMARK(BM_DecodeFromMemory);

@@ -14,8 +14,9 @@
 #include "archive/Archive.h"
 #include "archive/ArchivePath.h"
 #include "cli/Commands.h"
-#include "decoder/FileWriter.h"
+#include "cli/CsvField.h"
 #include "cli/PictureProgram.h"
+#include "decoder/FileWriter.h"
 
 namespace kestrova::cli {
 
@@ -274,14 +275,7 @@ std::string historyCsv(const archive::ArchiveChannel& channel,
         csv += archive::FormatIsoTime(point.time);
         (csv += ',') += std::to_string(point.passId);
         csv += ',';
-        const std::string& name = fileNames.at(point.passId);
-        if (name.find_first_of(",\"\r\n") == std::string::npos) {
-            csv += name;
-        } else {
-            csv += '"';
-            for (const char c : name) (c == '"' ? csv += "\"\"" : csv += c);
-            csv += '"';
-        }
+        AppendCsvField(csv, fileNames.at(point.passId));
         (csv += ',') += std::to_string(point.group);
         std::snprintf(value, sizeof value, "%.15g", point.value);
         ((csv += ',') += value) += "\r\n";

@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "cli/Commands.h"
+#include "cli/CsvField.h"
 #include "decoder/ChannelCatalogue.h"
 #include "decoder/StatusWords.h"
 
@@ -9,20 +10,6 @@ namespace kestrova::cli {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-
-// RFC 4180: a field holding a comma, a quote or a line break is quoted, its quotes doubled.
-void appendField(std::string& row, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        row += text;
-        return;
-    }
-    row += '"';
-    for (const char c : text) {
-        if (c == '"') row += '"';
-        row += c;
-    }
-    row += '"';
-}
 
 std::string_view trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
@@ -40,7 +27,7 @@ std::string headerRow() {
 }
 
 void appendGroupRow(std::string& rows, std::string_view path, const TelemetryStore& store, int g) {
-    appendField(rows, path);
+    AppendCsvField(rows, path);
     (rows += ',') += std::to_string(g + 1);
     for (const StatusItem& item : DecodeStatusItems(store, g)) {
         (rows += ',') += item.joinedValue();

@@ -2,33 +2,19 @@
 
 #include <QFile>
 #include <QString>
-#include <cstdio>
 
-#include "graphs/BmpFile.h"
 #include "cli/Commands.h"
+#include "graphs/BmpFile.h"
+#include "graphs/HeadlessGui.h"
 
 namespace kestrova::cli {
 
-namespace {
-
-// The command reports its own failures; Qt's notes on the headless session (such as an
-// unset XDG_RUNTIME_DIR) would only clutter standard error.
-void keepSeriousQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-    }
-}
-
-}  // namespace
-
 std::unique_ptr<QGuiApplication> StartGuiIfNeeded() {
     if (QGuiApplication::instance() != nullptr) return nullptr;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(keepSeriousQtMessages);
     static int argc = 1;
     static char name[] = "kestrova-picture";
     static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
+    return StartHeadlessGui(argc, argv);
 }
 
 int SavePicture(const QImage& image, const std::string& outPath, std::ostream& err) {

@@ -11,8 +11,8 @@
 
 namespace kestrova::cli {
 
-// Fonts need a QGuiApplication; the commands show no window, so it runs offscreen and
-// needs no display. Returns nullptr when one is running already.
+// The headless Qt session the picture commands draw text in (StartHeadlessGui). Returns
+// nullptr when an application is running already.
 [[nodiscard]] std::unique_ptr<QGuiApplication> StartGuiIfNeeded();
 
 // Saves image as OUT: PNG when it ends in ".png" (any case), else BMP. Returns kExitOk,

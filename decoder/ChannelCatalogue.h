@@ -42,6 +42,8 @@ inline constexpr int kReportChannelCount = kMaxSlots;
 inline constexpr int kSpinSlot = 0;
 inline constexpr int kSunSlot = 1;
 inline constexpr int kFirstAnalogSlot = 2;
+// The channel whose slow change users watch most: the history window shows it first.
+inline constexpr int kBatteryVoltageSlot = 4;
 
 // All 23 channels; entry i has slot i.
 [[nodiscard]] const std::array<ReportChannel, kReportChannelCount>& ReportChannels();

@@ -3,11 +3,11 @@
 //
 // Usage: kestrova-render-icon SIZE OUT.png
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QString>
 #include <cstdio>
 
+#include "graphs/HeadlessGui.h"
 #include "ui/SatellitePicture.h"
 
 int main(int argc, char* argv[]) {
@@ -15,16 +15,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: kestrova-render-icon SIZE OUT.png\n");
         return 64;
     }
-    // The picture's name is drawn with a font, which needs a GUI application; a build
-    // machine has no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Notes about the headless session (an unset XDG_RUNTIME_DIR) are noise in a build log.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg) {
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-        }
-    });
-    QGuiApplication app(argc, argv);
+    // The picture's name is drawn with a font.
+    const auto app = kestrova::StartHeadlessGui(argc, argv);
 
     const int size = QString::fromLocal8Bit(argv[1]).toInt();
     if (size <= 0 ||

@@ -18,6 +18,23 @@ QString PrinterLabel(const QPrinter& printer) {
     return name.isEmpty() ? QStringLiteral("the printer") : name;
 }
 
+QString PrintFailureText(const QPrinter& printer, PrintFailure failure) {
+    const char* step = "";
+    switch (failure) {
+        case PrintFailure::NotStarted:
+            step = "the printer did not start";
+            break;
+        case PrintFailure::PageNotBegun:
+            step = "a new page could not be begun";
+            break;
+        case PrintFailure::NotFinished:
+            step = "the document could not be finished";
+            break;
+    }
+    return QStringLiteral("Could not print on %1: %2.")
+        .arg(PrinterLabel(printer), QLatin1String(step));
+}
+
 namespace {
 
 // Splits text into printed lines: CR LF or LF ends a line; a line wider than columns
@@ -51,8 +68,7 @@ bool ChoosePrinter(QPrinter& printer, QWidget* parent) {
 bool PrintText(QPrinter& printer, const QString& text, QString* error) {
     QPainter painter;
     if (!painter.begin(&printer)) {
-        *error = QStringLiteral("Could not print on %1: the printer did not start.")
-                     .arg(PrinterLabel(printer));
+        *error = PrintFailureText(printer, PrintFailure::NotStarted);
         return false;
     }
     const QFont font(FixedPitchFont(kReportPointSize), painter.device());
@@ -70,8 +86,7 @@ bool PrintText(QPrinter& printer, const QString& text, QString* error) {
         if (onPage == linesPerPage) {
             if (!printer.newPage()) {
                 painter.end();
-                *error = QStringLiteral("Could not print on %1: a new page could not be begun.")
-                             .arg(PrinterLabel(printer));
+                *error = PrintFailureText(printer, PrintFailure::PageNotBegun);
                 return false;
             }
             onPage = 0;
@@ -80,8 +95,7 @@ bool PrintText(QPrinter& printer, const QString& text, QString* error) {
         ++onPage;
     }
     if (!painter.end()) {
-        *error = QStringLiteral("Could not print on %1: the document could not be finished.")
-                     .arg(PrinterLabel(printer));
+        *error = PrintFailureText(printer, PrintFailure::NotFinished);
         return false;
     }
     return true;

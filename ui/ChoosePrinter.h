@@ -17,6 +17,13 @@ namespace kestrova::ui {
 // Names printer in a message: the PDF file it writes, its name, or "the printer".
 [[nodiscard]] QString PrinterLabel(const QPrinter& printer);
 
+// The steps of a print job that can fail after the print dialog.
+enum class PrintFailure { NotStarted, PageNotBegun, NotFinished };
+
+// The sentence that tells the user a print on printer failed and at which step:
+// "Could not print on report.pdf: the printer did not start."
+[[nodiscard]] QString PrintFailureText(const QPrinter& printer, PrintFailure failure);
+
 // Prints text (lines ended by CR LF or LF) in the fixed-pitch font, as many pages as it
 // takes; a line wider than the page goes on in the next line. False when the printer
 // could not be started or a page could not be begun or the job could not be finished,

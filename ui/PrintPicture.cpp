@@ -20,8 +20,7 @@ QRectF FitOnPage(const QSizeF& picture, const QRectF& page) {
 bool PrintPicture(QPrinter& printer, const QImage& image, QString* error) {
     QPainter painter;
     if (!painter.begin(&printer)) {
-        *error = QStringLiteral("Could not print on %1: the printer did not start.")
-                     .arg(PrinterLabel(printer));
+        *error = PrintFailureText(printer, PrintFailure::NotStarted);
         return false;
     }
     // The painter's origin is the corner of the printable area.
@@ -29,8 +28,7 @@ bool PrintPicture(QPrinter& printer, const QImage& image, QString* error) {
                       printer.pageLayout().paintRectPixels(printer.resolution()).size());
     painter.drawImage(FitOnPage(QSizeF(image.size()), page), image);
     if (!painter.end()) {
-        *error = QStringLiteral("Could not print on %1: the document could not be finished.")
-                     .arg(PrinterLabel(printer));
+        *error = PrintFailureText(printer, PrintFailure::NotFinished);
         return false;
     }
     return true;

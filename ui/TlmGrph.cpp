@@ -35,31 +35,6 @@ constexpr int kButtonWidthPx = 73;
 constexpr int kButtonHeightPx = 47;
 // The buttons start 780 twips below the top of Text1.
 constexpr int kButtonsDropPx = 52;
-
-// The Select menu: groups of items of BarChannels, captioned by the table.
-std::vector<ChannelMenuEntry> SelectMenuEntries() {
-    const auto item = [](const char* name) {
-        const BarChannel* channel = FindBarChannel(name);
-        return ChannelMenuEntry{
-            QString::fromLatin1(name),
-            QString::fromLatin1(channel->caption.data(), qsizetype(channel->caption.size())),
-            {}};
-    };
-    return {
-        {QStringLiteral("Amp"), QStringLiteral("Current"), {item("SunAmp"), item("BatAmp")}},
-        {QStringLiteral("Vol"),
-         QStringLiteral("Voltage"),
-         {item("BatAVol"), item("BatBVol"), item("BusVol"), item("Vol5"), item("Vol_5"),
-          item("Vol10")}},
-        {QStringLiteral("Watt"), QStringLiteral("Power"), {item("AnalWatt"), item("DegiWatt")}},
-        {QStringLiteral("Temp"),
-         QStringLiteral("Temperature"),
-         {item("BatTemp"), item("KouTemp1"), item("KouTemp2"), item("KouTemp3"), item("KouTemp4"),
-          item("SunTemp1"), item("SunTemp2"), item("SunTemp3"), item("DegiTemp")}},
-        item("Spin"),
-        item("SunAngle"),
-    };
-}
 }  // namespace
 
 TlmGrph::TlmGrph(AppState& state, QWidget* parent)
@@ -156,7 +131,9 @@ void TlmGrph::createMenus() {
 
     s_ = menuBar_->addMenu(QStringLiteral("Select(&S)"));
     s_->setObjectName(QStringLiteral("S"));
-    for (QAction* action : AddChannelEntries(s_, SelectMenuEntries())) {
+    const auto itemOfSlot = [](int slot) { return ChannelItemFromTable(BarChannels, slot); };
+    const auto entries = GraphSelectMenuEntries(itemOfSlot, QStringLiteral("Temperature"));
+    for (QAction* action : AddChannelEntries(s_, entries)) {
         const BarChannel* channel = FindBarChannel(action->objectName().toStdString());
         connect(action, &QAction::triggered, this,
                 [this, channel] { onChannelItemTriggered(*channel); });

@@ -16,8 +16,9 @@
 #include <QVBoxLayout>
 #include <ctime>
 
-#include "ui/AppState.h"
+#include "decoder/ChannelCatalogue.h"
 #include "graphs/BmpFile.h"
+#include "ui/AppState.h"
 #include "ui/ChoosePrinter.h"
 #include "ui/FileLogic.h"
 #include "ui/HistoryPlotView.h"
@@ -83,7 +84,7 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
         channel_->addItem(fromUtf8(channel.name) + QStringLiteral(" [") + fromUtf8(channel.unit) +
                           QLatin1Char(']'));
     }
-    channel_->setMaxVisibleItems(archive::kArchiveChannelCount);
+    channel_->setMaxVisibleItems(channel_->count());
     range_->addItems({QStringLiteral("All"), QStringLiteral("Last 30 days"),
                       QStringLiteral("Last year"), QStringLiteral("From - to")});
     const QDate today = QDateTime::currentDateTimeUtc().date();
@@ -149,8 +150,7 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     connect(prntComd_, &QPushButton::clicked, this, &TlmHist::onPrntComdClicked);
     connect(closeComd_, &QPushButton::clicked, this, &QDialog::reject);
 
-    // Battery voltage first: the channel whose slow change users watch most.
-    channel_->setCurrentIndex(4);
+    channel_->setCurrentIndex(kBatteryVoltageSlot);
     load();
     LetEnterPressFocusedButton(this);
     // CentreOnScreen fits the window to a smaller screen: the plot and the list shrink.

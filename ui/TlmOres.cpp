@@ -19,35 +19,6 @@
 
 namespace kestrova::ui {
 
-namespace {
-
-// The Select menu: groups of items of OresenChannels, captioned by the table.
-std::vector<ChannelMenuEntry> SelectMenuEntries() {
-    const auto item = [](const char* name) {
-        const OresenChannel* channel = FindOresenChannelByMenuItem(name);
-        return ChannelMenuEntry{
-            QString::fromLatin1(name),
-            QString::fromLatin1(channel->caption.data(), qsizetype(channel->caption.size())),
-            {}};
-    };
-    return {
-        {QStringLiteral("Amp"), QStringLiteral("Current"), {item("SunAmp"), item("BatAmp")}},
-        {QStringLiteral("Vol"),
-         QStringLiteral("Voltage"),
-         {item("BatAVol"), item("BatBVol"), item("BusVol"), item("Vol5"), item("Vol_5"),
-          item("Vol10")}},
-        {QStringLiteral("Watt"), QStringLiteral("Power"), {item("AnalWatt"), item("DegiWatt")}},
-        {QStringLiteral("Temp"),
-         QStringLiteral("Temperrature"),
-         {item("ButTemp"), item("KouTemp1"), item("KouTemp2"), item("KouTemp3"), item("KouTemp4"),
-          item("SunTemp1"), item("SunTemp2"), item("SunTemp3"), item("DegiTemp")}},
-        item("Spin"),
-        item("SunAngle"),
-    };
-}
-
-}  // namespace
-
 TlmOres::TlmOres(AppState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -81,7 +52,9 @@ TlmOres::TlmOres(AppState& state, QWidget* parent)
 void TlmOres::createMenus() {
     QMenu* select = menuBar_->addMenu(QStringLiteral("Select(&L)"));
     select->setObjectName(QStringLiteral("Oresen"));
-    for (QAction* action : AddChannelEntries(select, SelectMenuEntries())) {
+    const auto itemOfSlot = [](int slot) { return ChannelItemFromTable(OresenChannels, slot); };
+    const auto entries = GraphSelectMenuEntries(itemOfSlot, QStringLiteral("Temperrature"));
+    for (QAction* action : AddChannelEntries(select, entries)) {
         const OresenChannel* channel =
             FindOresenChannelByMenuItem(action->objectName().toStdString());
         connect(action, &QAction::triggered, this,
