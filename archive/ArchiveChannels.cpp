@@ -54,10 +54,6 @@ int ChannelIndex(const ArchiveChannel& channel) {
     return static_cast<int>(&channel - ArchiveChannels().data());
 }
 
-std::array<std::string_view, kStatusItemCount> StatusKeys() {
-    return StatusItemKeys();
-}
-
 GroupRecord RecordOfGroup(const TelemetryStore& store, int g) {
     GroupRecord record;
     record.number = g + 1;

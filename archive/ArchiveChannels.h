@@ -41,9 +41,6 @@ struct GroupRecord {
     std::array<std::optional<double>, kArchiveChannelCount> values;
 };
 
-// The status item keys, in the order GroupRecord::status holds them.
-[[nodiscard]] std::array<std::string_view, kStatusItemCount> StatusKeys();
-
 // Group g (0-based) of a decoded store.
 [[nodiscard]] GroupRecord RecordOfGroup(const TelemetryStore& store, int g);
 

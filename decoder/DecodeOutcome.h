@@ -1,5 +1,8 @@
 #pragma once
 
+// How a decode ended: a status for the program to act on, a message for the user and,
+// for a data error, where in the file it was found.
+
 #include <string>
 
 namespace kestrova {

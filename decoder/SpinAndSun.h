@@ -1,5 +1,8 @@
 #pragma once
 
+// The decode stage of the two channels that are not a byte through a formula: the spin
+// period from a bit-reversed counter and the sun angle from a Gray code.
+
 #include <string>
 
 #include "decoder/TlmStore.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// The decode stage of the switches and modes: the five status bytes of a group read bit
+// by bit into 21 named items, as report lines and as items for machine-readable output.
+
 #include <array>
 #include <string>
 #include <string_view>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The picture of the satellite that the main window shows and the program's icon is cut
+// from, drawn in code.
+
 #include <QImage>
 #include <QLabel>
 

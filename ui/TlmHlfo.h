@@ -1,5 +1,7 @@
 #pragma once
 
+// TlmHlfo: the help menu's "about kestrova" window.
+
 #include <QDialog>
 
 namespace kestrova::ui {

@@ -1,5 +1,7 @@
 #pragma once
 
+// TlmHlpe: the help menu's help window on typing a data file.
+
 #include <QDialog>
 
 namespace kestrova::ui {

@@ -1,5 +1,7 @@
 #pragma once
 
+// TlmHlvr: the help menu's window of the program's version history.
+
 #include <QDialog>
 
 namespace kestrova::ui {
