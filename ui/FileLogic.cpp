@@ -1,33 +1,49 @@
 #include "ui/FileLogic.h"
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
 
 #include "decoder/FileWriter.h"
 
 namespace kestrova::ui {
 
-bool MatchesFilePattern(const QString& fileName, const QString& patterns) {
-    const QStringList parts = patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    bool anyPattern = false;
-    for (const QString& part : parts) {
+FilePattern::FilePattern(const QString& patterns) {
+    for (const QString& part : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString pattern = part.trimmed();
         if (pattern.isEmpty()) continue;
-        anyPattern = true;
         // "*.*" is the usual way to ask for every file, names without a dot included.
-        if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*")) return true;
-        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
-                                    QRegularExpression::CaseInsensitiveOption);
-        if (re.match(fileName).hasMatch()) return true;
+        if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*")) {
+            wildcards_.clear();
+            matchesAll_ = true;
+            return;
+        }
+        matchesAll_ = false;
+        wildcards_.emplace_back(QRegularExpression::wildcardToRegularExpression(pattern),
+                                QRegularExpression::CaseInsensitiveOption);
     }
-    return !anyPattern;
+}
+
+bool FilePattern::matches(const QString& fileName) const {
+    if (matchesAll_) return true;
+    for (const QRegularExpression& wildcard : wildcards_) {
+        if (wildcard.match(fileName).hasMatch()) return true;
+    }
+    return false;
+}
+
+bool MatchesFilePattern(const QString& fileName, const QString& patterns) {
+    return FilePattern(patterns).matches(fileName);
 }
 
 QString ComposePath(const QString& folder, const QString& name) {
     if (QDir::isAbsolutePath(name)) return name;
     if (folder.endsWith(QLatin1Char('/'))) return folder + name;
     return folder + QLatin1Char('/') + name;
+}
+
+QString NameWithExtension(const QString& name, const QString& extension) {
+    if (extension.isEmpty() || name.endsWith(extension, Qt::CaseInsensitive)) return name;
+    return name + extension;
 }
 
 QString ConfirmedWord(const QString& mode) {

@@ -36,6 +36,11 @@ public:
     // The text that OK writes in modes "SAVE" and "GRAPH".
     void setTextToSave(const QString& text) { textToSave_ = text; }
 
+    // The extension a name handed on in mode "ORES" gets when it lacks it (".png"); empty,
+    // the default, adds none. The overwrite question and the handed name are about the name
+    // with its extension: the file that will be written.
+    void setPictureExtension(const QString& extension) { pictureExtension_ = extension; }
+
     // The mode word; Yes to the overwrite question turns "SAVE" into "SAVEOK" and so on.
     const QString& Tag() const { return tag_; }
 
@@ -45,7 +50,8 @@ public:
     // After OK: the composed path of the chosen file.
     const QString& composedPath() const { return composedPath_; }
 
-    // After OK in mode "ORES": the name typed or picked, as the name box held it.
+    // After OK in mode "ORES": the name typed or picked, as the name box held it, with the
+    // picture extension added when it lacked it.
     const QString& handedName() const { return handedName_; }
 
 protected:
@@ -70,6 +76,7 @@ private:
     QString folder_;
     QString pattern_;
     QString textToSave_;
+    QString pictureExtension_;
     QString composedPath_;
     QString handedName_;
 

@@ -61,6 +61,27 @@ TEST(ComposePath, JoinsFolderAndNameWithOneSeparator) {
     }
 }
 
+TEST(NameWithExtension, AddsTheExtensionOnlyWhenTheNameLacksIt) {
+    struct Case {
+        const char* name;
+        const char* extension;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"plot", ".png", "plot.png"},
+        {"plot.png", ".png", "plot.png"},
+        {"plot.PNG", ".png", "plot.PNG"},
+        {"plot.bmp", ".png", "plot.bmp.png"},
+        {"old/plot", ".png", "old/plot.png"},
+        {"plot", "", "plot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        EXPECT_EQ(NameWithExtension(QString::fromLatin1(c.name), QString::fromLatin1(c.extension)),
+                  QString::fromLatin1(c.written));
+    }
+}
+
 TEST(ModeWords, ConfirmAndReturn) {
     struct Case {
         const char* plain;
