@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include "decoder/FileWriter.h"
 
@@ -33,6 +36,35 @@ bool FilePattern::matches(const QString& fileName) const {
 
 bool MatchesFilePattern(const QString& fileName, const QString& patterns) {
     return FilePattern(patterns).matches(fileName);
+}
+
+FolderEntries ListFolder(const QString& folder) {
+    // One pass over the entries, the kind of each read from the entry itself where the file
+    // system gives it: a folder of a hundred thousand files is listed in a blink.
+    FolderEntries entries;
+    const QByteArray encoded = QFile::encodeName(folder);
+    DIR* dir = ::opendir(encoded.constData());
+    if (dir == nullptr) return entries;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
+            struct stat info {};
+            const QByteArray path = encoded + '/' + entry->d_name;
+            if (::stat(path.constData(), &info) != 0) continue;
+            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == DT_DIR) entries.folders.append(QFile::decodeName(entry->d_name));
+        if (type == DT_REG) entries.files.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    const auto byName = [](const QString& a, const QString& b) {
+        const int order = a.compare(b, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    };
+    std::sort(entries.folders.begin(), entries.folders.end(), byName);
+    std::sort(entries.files.begin(), entries.files.end(), byName);
+    return entries;
 }
 
 QString ComposePath(const QString& folder, const QString& name) {

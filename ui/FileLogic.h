@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace kestrova::ui {
@@ -30,6 +31,15 @@ private:
     bool matchesAll_ = true;
     std::vector<QRegularExpression> wildcards_;
 };
+
+// What a folder holds, as the file window lists it: its folders and its files (symbolic
+// links by what they point to), each by name ignoring case; hidden entries (".name"),
+// dangling links and other kinds of file are left out. Empty when the folder cannot be read.
+struct FolderEntries {
+    QStringList folders;
+    QStringList files;
+};
+[[nodiscard]] FolderEntries ListFolder(const QString& folder);
 
 // The folder, a "/" unless the folder already ends with one, then the name. A name that
 // is itself an absolute path is returned as it is.

@@ -235,7 +235,10 @@ void TlmOpSv::showFolder(const QString& path) {
 }
 
 void TlmOpSv::fillFolderList() {
+    // A folder of a hundred thousand files takes a moment: the clicks made meanwhile are
+    // dropped.
     BusyPointer busy;
+    entries_ = ListFolder(folder_);
     dir1_->clear();
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
@@ -255,13 +258,11 @@ void TlmOpSv::fillFolderList() {
         item->setData(0, kPathRole, path);
         parent = item;
     }
-    const QFileInfoList folders = QDir(folder_).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot,
-                                                              QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& info : folders) {
+    for (const QString& name : entries_.folders) {
         auto* item = new QTreeWidgetItem(parent);
-        item->setText(0, info.fileName());
+        item->setText(0, name);
         item->setIcon(0, closedIcon);
-        item->setData(0, kPathRole, info.absoluteFilePath());
+        item->setData(0, kPathRole, ComposePath(folder_, name));
     }
     dir1_->expandAll();
     dir1_->setCurrentItem(parent);
@@ -269,13 +270,12 @@ void TlmOpSv::fillFolderList() {
 }
 
 void TlmOpSv::fillFileList() {
-    // A folder of a hundred thousand files takes a moment: the clicks made meanwhile are
-    // dropped, and the list gets its names in one piece.
     BusyPointer busy;
     file1_->clear();
     const FilePattern pattern(pattern_);
-    QStringList names = QDir(folder_).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    QStringList names = entries_.files;
     names.removeIf([&pattern](const QString& name) { return !pattern.matches(name); });
+    // The list gets its names in one piece.
     file1_->addItems(names);
 }
 

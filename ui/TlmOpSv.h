@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "ui/FileLogic.h"
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -77,6 +79,8 @@ private:
     QString pattern_;
     QString textToSave_;
     QString pictureExtension_;
+    // The folder's entries, read by fillFolderList for both lists.
+    FolderEntries entries_;
     QString composedPath_;
     QString handedName_;
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
+#include <QFile>
 #include <QRect>
 #include <QSize>
 
@@ -39,6 +42,23 @@ TEST(MatchesFilePattern, ListsAsTheFileTypeBoxAsks) {
         EXPECT_EQ(MatchesFilePattern(QString::fromLatin1(c.name), QString::fromLatin1(c.patterns)),
                   c.listed);
     }
+}
+
+TEST(ListFolder, ListsFoldersAndFilesByNameAndLeavesTheRestOut) {
+    test::TempCurrentFolder folder;
+    for (const char* name : {"b.txt", "A.txt", "a.txt", ".hidden"}) {
+        test::WriteAll(folder.file(name), "A");
+    }
+    ASSERT_TRUE(QDir(folder.path()).mkdir("sub"));
+    ASSERT_TRUE(QFile::link(folder.file("b.txt"), folder.file("link-to-file")));
+    ASSERT_TRUE(QFile::link(folder.file("sub"), folder.file("Link-to-folder")));
+    ASSERT_TRUE(QFile::link(folder.file("gone"), folder.file("dangling")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.file("fifo")).constData(), 0600), 0);
+
+    const FolderEntries entries = ListFolder(folder.path());
+    EXPECT_EQ(entries.folders, QStringList({"Link-to-folder", "sub"}));
+    EXPECT_EQ(entries.files, QStringList({"A.txt", "a.txt", "b.txt", "link-to-file"}));
+    EXPECT_TRUE(ListFolder(folder.file("missing")).files.isEmpty());
 }
 
 TEST(ComposePath, JoinsFolderAndNameWithOneSeparator) {
