@@ -40,6 +40,8 @@ int main(int argc, char* argv[]) {
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A message box is the only window here; closing it must not end the run.
+    QApplication::setQuitOnLastWindowClosed(false);
     const QString archivePath = QFile::decodeName(argv[1]);
     const QDir folder(QFile::decodeName(argv[2]));
     const QStringList files = folder.entryList(QDir::Files, QDir::Name);
