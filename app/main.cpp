@@ -51,6 +51,8 @@ int main(int argc, char* argv[]) {
 
     kestrova::ui::AppState state;
     if (!request.archive.empty()) state.setArchivePath(QFile::decodeName(request.archive.c_str()));
+    // Passes an earlier run could not put into the archive go in now.
+    state.archive().retryWaiting();
     kestrova::ui::TlmCntr mainWindow(state);
     mainWindow.show();
     if (!request.file.empty()) mainWindow.OpenDataFileLater(QString::fromStdString(request.file));

@@ -3,7 +3,10 @@
 // The file window's rules that need no widget: which names a file pattern lists, how the
 // chosen path is composed, how the mode word moves, and the writing of a text file.
 
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 namespace kestrova::ui {
 
@@ -18,9 +21,34 @@ inline const QString kModeOres = QStringLiteral("ORES");
 // also one without a dot; an empty or blank pattern list matches every name too.
 [[nodiscard]] bool MatchesFilePattern(const QString& fileName, const QString& patterns);
 
+// The same test, with the patterns read once, for listing a folder of many files.
+class FilePattern {
+public:
+    explicit FilePattern(const QString& patterns);
+    [[nodiscard]] bool matches(const QString& fileName) const;
+
+private:
+    bool matchesAll_ = true;
+    std::vector<QRegularExpression> wildcards_;
+};
+
+// What a folder holds, as the file window lists it: its folders and its files (symbolic
+// links by what they point to), each by name ignoring case; hidden entries (".name"),
+// dangling links and other kinds of file are left out. Empty when the folder cannot be read.
+struct FolderEntries {
+    QStringList folders;
+    QStringList files;
+};
+[[nodiscard]] FolderEntries ListFolder(const QString& folder);
+
 // The folder, a "/" unless the folder already ends with one, then the name. A name that
 // is itself an absolute path is returned as it is.
 [[nodiscard]] QString ComposePath(const QString& folder, const QString& name);
+
+// The name a picture is written under: name itself when extension is empty or name already
+// ends with it (ignoring case), else name followed by extension ("plot", ".png" ->
+// "plot.png").
+[[nodiscard]] QString NameWithExtension(const QString& name, const QString& extension);
 
 // "SAVE" -> "SAVEOK", "GRAPH" -> "GRAPHOK", "ORES" -> "ORESOK"; any other word unchanged.
 [[nodiscard]] QString ConfirmedWord(const QString& mode);

@@ -1,5 +1,6 @@
 #include "ui/TlmHist.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
@@ -26,12 +27,16 @@
 #include "ui/TlmDecd.h"
 #include "ui/TlmOpSv.h"
 #include "ui/WindowUtil.h"
+#include "ui/YesNoQuestion.h"
 
 namespace kestrova::ui {
 
 namespace {
 
+// The pass's id in the archive, or kWaitingId and its place in the waiting list.
 constexpr int kPassIdRole = Qt::UserRole;
+constexpr int kWaitingRole = Qt::UserRole + 1;
+constexpr qlonglong kWaitingId = -1;
 constexpr archive::UnixSeconds kDay = 86400;
 
 QString fromUtf8(std::string_view text) {
@@ -62,6 +67,7 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
       passList_(new QTreeWidget(this)),
       summary_(new QLabel(this)),
       openComd_(new QPushButton(QStringLiteral("&Open Pass"), this)),
+      removeComd_(new QPushButton(QStringLiteral("R&emove Pass"), this)),
       zoomComd_(new QPushButton(QStringLiteral("&Whole Range"), this)),
       saveComd_(new QPushButton(QStringLiteral("&Save"), this)),
       prntComd_(new QPushButton(QStringLiteral("&Print"), this)),
@@ -74,7 +80,9 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     to_->setObjectName(QStringLiteral("To"));
     plot_->setObjectName(QStringLiteral("Plot"));
     passList_->setObjectName(QStringLiteral("Passes"));
+    summary_->setObjectName(QStringLiteral("Summary"));
     openComd_->setObjectName(QStringLiteral("OpenComd"));
+    removeComd_->setObjectName(QStringLiteral("RemoveComd"));
     zoomComd_->setObjectName(QStringLiteral("ZoomComd"));
     saveComd_->setObjectName(QStringLiteral("SaveComd"));
     prntComd_->setObjectName(QStringLiteral("PrntComd"));
@@ -129,7 +137,8 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(summary_, 1);
-    for (QPushButton* button : {openComd_, zoomComd_, saveComd_, prntComd_, closeComd_}) {
+    for (QPushButton* button :
+         {openComd_, removeComd_, zoomComd_, saveComd_, prntComd_, closeComd_}) {
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
@@ -145,6 +154,8 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     connect(to_, &QDateEdit::dateChanged, this, &TlmHist::load);
     connect(passList_, &QTreeWidget::itemActivated, this, &TlmHist::onOpenComdClicked);
     connect(openComd_, &QPushButton::clicked, this, &TlmHist::onOpenComdClicked);
+    connect(removeComd_, &QPushButton::clicked, this, &TlmHist::onRemoveComdClicked);
+    connect(&state_.archive(), &ArchiveAccess::waitingChanged, this, &TlmHist::onWaitingChanged);
     connect(zoomComd_, &QPushButton::clicked, plot_, &HistoryPlotView::zoomOut);
     connect(saveComd_, &QPushButton::clicked, this, &TlmHist::onSaveComdClicked);
     connect(prntComd_, &QPushButton::clicked, this, &TlmHist::onPrntComdClicked);
@@ -196,6 +207,22 @@ archive::TimeRange TlmHist::range() const {
     }
 }
 
+archive::Archive* TlmHist::reader() {
+    if (reader_) return reader_.get();
+    archive::ArchiveOutcome outcome;
+    reader_ = state_.archive().open(archive::Access::ReadOnly, outcome);
+    // No archive yet is an empty one.
+    if (!reader_ && outcome.status != archive::ArchiveStatus::Missing) readFailed(outcome);
+    return reader_.get();
+}
+
+void TlmHist::readFailed(const archive::ArchiveOutcome& outcome) {
+    reader_.reset();
+    if (readTroubleTold_) return;
+    readTroubleTold_ = true;
+    ShowMessage(this, QString::fromStdString(outcome.message));
+}
+
 void TlmHist::load() {
     BusyPointer busy;
     points_.clear();
@@ -204,19 +231,31 @@ void TlmHist::load() {
     const archive::TimeRange range = this->range();
     const int channelIndex = channel_->currentIndex();
     std::vector<archive::PassSummary> passes;
-    if (archive::Archive* archive = state_.archive().get(this)) {
+    if (archive::Archive* archive = reader()) {
         archive::ArchiveOutcome outcome = archive->history(channelIndex, range, points_);
         if (outcome.ok()) outcome = archive->listPasses(range, passes);
         if (!outcome.ok()) {
             points_.clear();
             passes.clear();
-            state_.archive().fail(this, outcome);
+            readFailed(outcome);
         }
     }
+    waiting_ = state_.archive().waitingPasses();
 
     QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(passes.size()));
+    items.reserve(static_cast<qsizetype>(waiting_.size() + passes.size()));
     // Newest first: the pass just received is the one most often looked for.
+    for (std::size_t w = waiting_.size(); w-- > 0;) {
+        const archive::PassInput& pass = waiting_[w].pass;
+        auto* item = new QTreeWidgetItem({QStringLiteral("waiting"), timeText(pass.time),
+                                          QString::number(pass.groups.size()),
+                                          QFile::decodeName(pass.fileName.c_str())});
+        item->setData(0, kPassIdRole, kWaitingId);
+        item->setData(0, kWaitingRole, QVariant::fromValue<qulonglong>(w));
+        item->setTextAlignment(0, Qt::AlignRight);
+        item->setTextAlignment(2, Qt::AlignRight);
+        items.append(item);
+    }
     for (auto it = passes.rbegin(); it != passes.rend(); ++it) {
         auto* item = new QTreeWidgetItem({QString::number(it->id), timeText(it->time),
                                           QString::number(it->groupCount),
@@ -241,8 +280,16 @@ void TlmHist::load() {
     plot_->setPoints(std::move(values), span.from, span.to, fromUtf8(channel.name),
                      fromUtf8(channel.unit),
                      [this](std::size_t index) { return pointText(index); });
-    summary_->setText(
-        QStringLiteral("%1 passes, %2 values").arg(passes_.size()).arg(points_.size()));
+    QString summary = QStringLiteral("%1 passes, %2 values").arg(passes_.size()).arg(points_.size());
+    if (!waiting_.empty()) {
+        summary += QStringLiteral("; %1 waiting for the archive").arg(waiting_.size());
+    }
+    summary_->setText(summary);
+}
+
+void TlmHist::onWaitingChanged() {
+    // The list changes only when passes came or went, so a selection is not lost meanwhile.
+    if (state_.archive().waitingPasses().size() != waiting_.size()) load();
 }
 
 QString TlmHist::pointText(std::size_t index) const {
@@ -261,14 +308,14 @@ QString TlmHist::pointText(std::size_t index) const {
 }
 
 void TlmHist::openPass(std::int64_t id) {
-    archive::Archive* archive = state_.archive().get(this);
+    archive::Archive* archive = reader();
     if (archive == nullptr) return;
     archive::PassSummary pass;
     std::string rawText;
     bool found = false;
     if (const archive::ArchiveOutcome outcome = archive->passText(id, pass, rawText, found);
         !outcome.ok()) {
-        state_.archive().fail(this, outcome);
+        readFailed(outcome);
         return;
     }
     if (!found) {
@@ -276,6 +323,33 @@ void TlmHist::openPass(std::int64_t id) {
         load();
         return;
     }
+    showPass(QFile::decodeName(pass.fileName.c_str()), rawText);
+}
+
+void TlmHist::removePass(std::int64_t id) {
+    // Removing the wrong pass cannot be undone: the question starts on No.
+    YesNoQuestion question(QStringLiteral("TlmMsgr"),
+                           QStringLiteral("Remove pass %1 ?").arg(id), {0.0, true, true, 2.0},
+                           this);
+    QApplication::beep();
+    if (question.exec() != QDialog::Accepted) return;
+    bool removed = false;
+    archive::ArchiveOutcome outcome;
+    {
+        BusyPointer busy;
+        if (auto writable = state_.archive().open(archive::Access::ReadWrite, outcome)) {
+            outcome = writable->removePass(id, removed);
+        }
+    }
+    if (!outcome.ok()) {
+        ShowMessage(this, QString::fromStdString(outcome.message));
+        return;
+    }
+    if (!removed) ShowMessage(this, QStringLiteral("Pass %1 is no longer in the archive.").arg(id));
+    load();
+}
+
+void TlmHist::showPass(const QString& fileName, const std::string& rawText) {
     const DecodeResult result = DecodeTelemetryBytes(rawText, state_.store);
     if (!result.outcome.ok()) {
         ShowMessage(this, QString::fromStdString(result.outcome.message),
@@ -284,7 +358,7 @@ void TlmHist::openPass(std::int64_t id) {
     }
     if (result.report.empty()) return;
     TlmDecd analysis(state_, this);
-    analysis.setDataFile(QFile::decodeName(pass.fileName.c_str()));
+    analysis.setDataFile(fileName);
     analysis.setTexts(QString::fromLatin1(result.rawText.data(), qsizetype(result.rawText.size())),
                       QString::fromLatin1(result.report.data(), qsizetype(result.report.size())));
     analysis.exec();
@@ -296,7 +370,30 @@ void TlmHist::onOpenComdClicked() {
         ShowMessage(this, QStringLiteral("Select a pass in the list first."));
         return;
     }
-    openPass(item->data(0, kPassIdRole).toLongLong());
+    const qlonglong id = item->data(0, kPassIdRole).toLongLong();
+    if (id != kWaitingId) {
+        openPass(id);
+        return;
+    }
+    const auto w = item->data(0, kWaitingRole).toULongLong();
+    if (w < waiting_.size()) {
+        const archive::PassInput& pass = waiting_[w].pass;
+        showPass(QFile::decodeName(pass.fileName.c_str()), pass.rawText);
+    }
+}
+
+void TlmHist::onRemoveComdClicked() {
+    const QTreeWidgetItem* item = passList_->currentItem();
+    if (item == nullptr) {
+        ShowMessage(this, QStringLiteral("Select a pass in the list first."));
+        return;
+    }
+    const qlonglong id = item->data(0, kPassIdRole).toLongLong();
+    if (id == kWaitingId) {
+        ShowMessage(this, QStringLiteral("A waiting pass can be removed once it is in the archive."));
+        return;
+    }
+    removePass(id);
 }
 
 void TlmHist::onSaveComdClicked() {
@@ -304,12 +401,12 @@ void TlmHist::onSaveComdClicked() {
     {
         TlmOpSv fileWindow(state_, this);
         fileWindow.Prepare(kModeOres, QStringLiteral("kestrova Save with PNG"));
+        fileWindow.setPictureExtension(QStringLiteral(".png"));
         if (fileWindow.exec() == QDialog::Accepted) name = fileWindow.handedName();
     }
     if (name.isEmpty()) return;
     // The file window made its folder the current one; the name is relative to it.
-    QString path = QDir::current().absoluteFilePath(name);
-    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) path += QStringLiteral(".png");
+    const QString path = QDir::current().absoluteFilePath(name);
     QString reason;
     if (!SavePngFile(plot_->picture(), path, reason)) {
         ShowMessage(this, QStringLiteral("The file %1 could not be saved: %2").arg(path, reason));

@@ -4,9 +4,11 @@
 
 #include <QDialog>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "archive/Archive.h"
+#include "ui/PassSpool.h"
 
 class QComboBox;
 class QDateEdit;
@@ -21,8 +23,9 @@ class HistoryPlotView;
 
 // Shows the values of the chosen channel (the 21 analogue channels, spin period, sun
 // angle) over the chosen range of time (all, the last 30 days, the last year, from a day
-// to a day) and the passes in that range. A pass opens in the analysis window; the plot
-// is saved as a PNG file through the file window and printed.
+// to a day) and the passes in that range, those still waiting to go into the archive
+// first. A pass opens in the analysis window and can be removed from the archive; the
+// plot is saved as a PNG file through the file window and printed.
 class TlmHist : public QDialog {
     Q_OBJECT
 
@@ -44,16 +47,28 @@ public:
     // window.
     void openPass(std::int64_t id);
 
+    // Asks whether the pass with the given id is to be removed from the archive, and on Yes
+    // removes it, as kestrova-cli archive remove does.
+    void removePass(std::int64_t id);
+
 private:
     void onChannelChanged();
     void onRangeChanged();
     void onOpenComdClicked();
     void onSaveComdClicked();
     void onPrntComdClicked();
+    void onRemoveComdClicked();
+    void onWaitingChanged();
 
     // Reads the channel's values and the passes of the range from the archive and shows them.
     void load();
     [[nodiscard]] archive::TimeRange range() const;
+    // The archive for reading, opened on first use; nullptr when it cannot be used, which
+    // is told once a window.
+    [[nodiscard]] archive::Archive* reader();
+    // Tells outcome's trouble once a window and gives up the reading connection.
+    void readFailed(const archive::ArchiveOutcome& outcome);
+    void showPass(const QString& fileName, const std::string& rawText);
 
     AppState& state_;
     QComboBox* channel_;
@@ -64,6 +79,7 @@ private:
     QTreeWidget* passList_;
     QLabel* summary_;
     QPushButton* openComd_;
+    QPushButton* removeComd_;
     QPushButton* zoomComd_;
     QPushButton* saveComd_;
     QPushButton* prntComd_;
@@ -71,6 +87,10 @@ private:
 
     std::vector<archive::HistoryPoint> points_;
     std::map<std::int64_t, archive::PassSummary> passes_;
+    // The passes not yet in the archive, listed first with the word "waiting".
+    std::vector<WaitingPass> waiting_;
+    std::unique_ptr<archive::Archive> reader_;
+    bool readTroubleTold_ = false;
 };
 
 // Shows the history window modally above opener.

@@ -57,6 +57,8 @@ TlmOpSv::TlmOpSv(AppState& state, QWidget* parent)
     dir1_->setMinimumSize(210, 240);
     file1_->setMinimumSize(210, 240);
     file1_->setSortingEnabled(false);
+    // Every entry is one line of text: the list need not measure each of many thousands.
+    file1_->setUniformItemSizes(true);
 
     auto* label1 = new QLabel(QStringLiteral("File Name :"), this);
     label1->setObjectName(QStringLiteral("Label1"));
@@ -116,8 +118,10 @@ void TlmOpSv::Prepare(const QString& mode, const QString& title) {
     tag_ = mode;
     setWindowTitle(title);
     nowFile_->clear();
-    pattern_ = state_.filePattern;
-    fillFileList();
+    if (pattern_ != state_.filePattern) {
+        pattern_ = state_.filePattern;
+        fillFileList();
+    }
     const bool opening = mode == kModeOpen;
     SetFieldBackground(dir1_, QPalette::Base);
     SetFieldBackground(nowFile_, opening ? QPalette::Button : QPalette::Base);
@@ -135,14 +139,17 @@ void TlmOpSv::onOkFileClicked() {
     QDir::setCurrent(folder_);
     if (name.startsWith(QLatin1Char('*'))) return;
 
-    const QString path = ComposePath(folder_, name);
-    composedPath_ = path;
-
     if (tag_ == kModeOpen) {
-        state_.setTlmFile(path);
+        composedPath_ = ComposePath(folder_, name);
+        state_.setTlmFile(composedPath_);
         accept();
         return;
     }
+
+    // Every save asks about the file it will write, extension included.
+    const QString written = tag_ == kModeOres ? NameWithExtension(name, pictureExtension_) : name;
+    const QString path = ComposePath(folder_, written);
+    composedPath_ = path;
 
     // An existing file is replaced only after the user said so, whether its name was
     // picked in the list or typed.
@@ -156,7 +163,7 @@ void TlmOpSv::onOkFileClicked() {
     // The windows name a file to save only once it was written or handed on, so none of
     // them shows a name the user declined or that could not be written.
     if (PlainWord(tag_) == kModeOres) {
-        handedName_ = name;
+        handedName_ = written;
         state_.setTlmFile(path);
         accept();
         return;
@@ -223,12 +230,15 @@ void TlmOpSv::showFolder(const QString& path) {
         return;
     }
     folder_ = QDir::cleanPath(dir.absolutePath());
-    BusyPointer busy;
     fillFolderList();
     fillFileList();
 }
 
 void TlmOpSv::fillFolderList() {
+    // A folder of a hundred thousand files takes a moment: the clicks made meanwhile are
+    // dropped.
+    BusyPointer busy;
+    entries_ = ListFolder(folder_);
     dir1_->clear();
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
@@ -248,13 +258,11 @@ void TlmOpSv::fillFolderList() {
         item->setData(0, kPathRole, path);
         parent = item;
     }
-    const QFileInfoList folders = QDir(folder_).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot,
-                                                              QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& info : folders) {
+    for (const QString& name : entries_.folders) {
         auto* item = new QTreeWidgetItem(parent);
-        item->setText(0, info.fileName());
+        item->setText(0, name);
         item->setIcon(0, closedIcon);
-        item->setData(0, kPathRole, info.absoluteFilePath());
+        item->setData(0, kPathRole, ComposePath(folder_, name));
     }
     dir1_->expandAll();
     dir1_->setCurrentItem(parent);
@@ -262,11 +270,13 @@ void TlmOpSv::fillFolderList() {
 }
 
 void TlmOpSv::fillFileList() {
+    BusyPointer busy;
     file1_->clear();
-    const QStringList names = QDir(folder_).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : names) {
-        if (MatchesFilePattern(name, pattern_)) file1_->addItem(name);
-    }
+    const FilePattern pattern(pattern_);
+    QStringList names = entries_.files;
+    names.removeIf([&pattern](const QString& name) { return !pattern.matches(name); });
+    // The list gets its names in one piece.
+    file1_->addItems(names);
 }
 
 QString TlmOpSv::selectedFileName() const {

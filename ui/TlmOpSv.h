@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "ui/FileLogic.h"
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -36,6 +38,11 @@ public:
     // The text that OK writes in modes "SAVE" and "GRAPH".
     void setTextToSave(const QString& text) { textToSave_ = text; }
 
+    // The extension a name handed on in mode "ORES" gets when it lacks it (".png"); empty,
+    // the default, adds none. The overwrite question and the handed name are about the name
+    // with its extension: the file that will be written.
+    void setPictureExtension(const QString& extension) { pictureExtension_ = extension; }
+
     // The mode word; Yes to the overwrite question turns "SAVE" into "SAVEOK" and so on.
     const QString& Tag() const { return tag_; }
 
@@ -45,7 +52,8 @@ public:
     // After OK: the composed path of the chosen file.
     const QString& composedPath() const { return composedPath_; }
 
-    // After OK in mode "ORES": the name typed or picked, as the name box held it.
+    // After OK in mode "ORES": the name typed or picked, as the name box held it, with the
+    // picture extension added when it lacked it.
     const QString& handedName() const { return handedName_; }
 
 protected:
@@ -70,6 +78,9 @@ private:
     QString folder_;
     QString pattern_;
     QString textToSave_;
+    QString pictureExtension_;
+    // The folder's entries, read by fillFolderList for both lists.
+    FolderEntries entries_;
     QString composedPath_;
     QString handedName_;
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -182,6 +183,41 @@ TEST(DesktopHabits, ASingleClickOnAFolderListsThatFolder) {
     EXPECT_EQ(test::ListedFiles(&fileWindow), QStringList({"pass1.txt"}));
     ASSERT_NE(tree->currentItem(), nullptr);
     EXPECT_EQ(tree->currentItem()->text(0), "passes");
+}
+
+TEST(DesktopHabits, ClicksMadeWhileTheFileWindowListsAFolderAreDropped) {
+    test::TempCurrentFolder folder;
+    for (int n = 0; n < 2000; ++n) {
+        test::WriteAll(folder.file(QStringLiteral("pass%1.%2").arg(n, 4, 10, QLatin1Char('0'))
+                                       .arg(n % 2 == 0 ? "txt" : "dat")),
+                       "A");
+    }
+    QWidget opener;
+    auto* button = new QPushButton(QStringLiteral("Datafile Selection"), &opener);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    opener.show();
+    QCoreApplication::processEvents();
+    AppState state;
+    state.filePattern = "*.TXT";
+
+    // An impatient click, waiting in the queue while the window lists the folder.
+    const QPointF centre = QRectF(button->rect()).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QCoreApplication::postEvent(
+            button, new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                                    type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                     : Qt::NoButton,
+                                    Qt::NoModifier));
+    }
+    TlmOpSv fileWindow(state, &opener);
+    fileWindow.Prepare("OPEN", "kestrova Datafile Selection");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 0);
+    const QStringList listed = test::ListedFiles(&fileWindow);
+    ASSERT_EQ(listed.size(), 1000);
+    EXPECT_EQ(listed.first(), "pass0000.txt");
+    EXPECT_EQ(listed.last(), "pass1998.txt");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
+#include <QFile>
 #include <QRect>
 #include <QSize>
 
@@ -41,6 +44,23 @@ TEST(MatchesFilePattern, ListsAsTheFileTypeBoxAsks) {
     }
 }
 
+TEST(ListFolder, ListsFoldersAndFilesByNameAndLeavesTheRestOut) {
+    test::TempCurrentFolder folder;
+    for (const char* name : {"b.txt", "A.txt", "a.txt", ".hidden"}) {
+        test::WriteAll(folder.file(name), "A");
+    }
+    ASSERT_TRUE(QDir(folder.path()).mkdir("sub"));
+    ASSERT_TRUE(QFile::link(folder.file("b.txt"), folder.file("link-to-file")));
+    ASSERT_TRUE(QFile::link(folder.file("sub"), folder.file("Link-to-folder")));
+    ASSERT_TRUE(QFile::link(folder.file("gone"), folder.file("dangling")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.file("fifo")).constData(), 0600), 0);
+
+    const FolderEntries entries = ListFolder(folder.path());
+    EXPECT_EQ(entries.folders, QStringList({"Link-to-folder", "sub"}));
+    EXPECT_EQ(entries.files, QStringList({"A.txt", "a.txt", "b.txt", "link-to-file"}));
+    EXPECT_TRUE(ListFolder(folder.file("missing")).files.isEmpty());
+}
+
 TEST(ComposePath, JoinsFolderAndNameWithOneSeparator) {
     struct Case {
         const char* folder;
@@ -58,6 +78,27 @@ TEST(ComposePath, JoinsFolderAndNameWithOneSeparator) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(ComposePath(QString::fromLatin1(c.folder), QString::fromLatin1(c.name)),
                   QString::fromLatin1(c.path));
+    }
+}
+
+TEST(NameWithExtension, AddsTheExtensionOnlyWhenTheNameLacksIt) {
+    struct Case {
+        const char* name;
+        const char* extension;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"plot", ".png", "plot.png"},
+        {"plot.png", ".png", "plot.png"},
+        {"plot.PNG", ".png", "plot.PNG"},
+        {"plot.bmp", ".png", "plot.bmp.png"},
+        {"old/plot", ".png", "old/plot.png"},
+        {"plot", "", "plot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        EXPECT_EQ(NameWithExtension(QString::fromLatin1(c.name), QString::fromLatin1(c.extension)),
+                  QString::fromLatin1(c.written));
     }
 }
 

@@ -1,11 +1,12 @@
-// The archive in the desktop program: every decoded file kept, one message when the
-// archive cannot be used, and the history window.
+// The archive in the desktop program: every decoded file kept, passes that cannot go in
+// waiting beside it with one message, and the history window.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -13,6 +14,7 @@
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <sqlite3.h>
 
 #include "TestFiles.h"
 #include "UiDriver.h"
@@ -80,6 +82,7 @@ TEST(ArchiveInTheProgram, KeepsEveryDecodedFileOnce) {
         Click(&window, "OpenComd");
         EXPECT_EQ(dataError.text, "Data Error");
     }
+    state.archive().flush();
     const std::vector<archive::PassSummary> passes = PassesIn(folder.file("archive.sqlite"));
     ASSERT_EQ(passes.size(), 1u);
     EXPECT_EQ(passes[0].fileName, "sample12.txt");
@@ -95,14 +98,113 @@ TEST(ArchiveInTheProgram, AnUnusableArchiveIsNamedOnceAndFilesStillDecode) {
     state.setArchivePath(folder.file("notes.sqlite"));
     TlmCntr window(state);
 
+    // The message waits until the analysis window is closed.
+    OpenThroughTheFileWindow(window, "sample12.txt");
+    SeenMessage message;
+    {
+        Script script;
+        script.when("kestrovaMessage", test::ReadMessage(&message));
+        state.archive().flush();
+    }
+    EXPECT_EQ(message.title, "kestrova");
+    EXPECT_TRUE(message.text.contains("is not a kestrova archive")) << message.text.toStdString();
+    EXPECT_TRUE(message.text.contains("wait beside the archive"));
+    // No second message: the script would stop at one.
+    OpenThroughTheFileWindow(window, "sample12.txt");
+    state.archive().flush();
+    EXPECT_EQ(test::ReadAll(folder.file("notes.sqlite")), notes);
+    EXPECT_EQ(state.archive().waitingPasses().size(), 2u);
+}
+
+TEST(ArchiveInTheProgram, APassThatCannotWaitBesideTheArchiveIsSaidToBeLeftOut) {
+    test::TempCurrentFolder folder;
+    folder.addFixture("sample12.txt");
+    // A file where the folder of waiting passes would be.
+    test::WriteAll(folder.file("archive.sqlite.waiting"), "not a folder\n");
+    AppState state;
+    state.setArchivePath(folder.file("archive.sqlite"));
+    TlmCntr window(state);
+
     SeenMessage message;
     OpenThroughTheFileWindow(window, "sample12.txt", &message);
     EXPECT_EQ(message.title, "kestrova");
-    EXPECT_TRUE(message.text.contains("is not a kestrova archive")) << message.text.toStdString();
-    EXPECT_TRUE(message.text.contains("goes on without the archive"));
-    // No second message: the script would stop at one.
-    OpenThroughTheFileWindow(window, "sample12.txt");
-    EXPECT_EQ(test::ReadAll(folder.file("notes.sqlite")), notes);
+    EXPECT_TRUE(message.text.startsWith("sample12.txt could not be kept for the archive"))
+        << message.text.toStdString();
+    EXPECT_TRUE(message.text.contains("It is not in the archive."));
+    state.archive().flush();
+    EXPECT_TRUE(PassesIn(folder.file("archive.sqlite")).empty());
+}
+
+// Holds the write lock of the archive at path, as kestrova-cli archive add does while it
+// imports, until released or destroyed.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& path) {
+        EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~LockHolder() { release(); }
+    void release() {
+        if (db_ == nullptr) return;
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+TEST(ArchiveInTheProgram, ALockedArchiveKeepsThePassesWaitingUntilItIsFreeEvenAcrossRuns) {
+    test::TempCurrentFolder folder;
+    folder.addFixture("sample12.txt");
+    const QByteArray sample = test::ReadAll(folder.file("sample12.txt"));
+    test::WriteAll(folder.file("first-group.txt"), sample.left(6 * 31));
+    const QString path = folder.file("archive.sqlite");
+    {
+        archive::ArchiveOutcome outcome;
+        ASSERT_NE(archive::Archive::Open(path.toStdString(), outcome), nullptr) << outcome.message;
+    }
+    LockHolder lock(path);
+    {
+        AppState state;
+        state.setArchivePath(path);
+        TlmCntr window(state);
+        OpenThroughTheFileWindow(window, "sample12.txt");
+        SeenMessage message;
+        {
+            Script script;
+            script.when("kestrovaMessage", test::ReadMessage(&message));
+            state.archive().flush();
+        }
+        EXPECT_TRUE(message.text.contains("wait beside the archive")) << message.text.toStdString();
+
+        // Told once: the next pass waits without a word.
+        OpenThroughTheFileWindow(window, "first-group.txt");
+        state.archive().flush();
+        TlmHist history(state);
+        QTreeWidget* passes = history.passList();
+        ASSERT_EQ(passes->topLevelItemCount(), 2);
+        EXPECT_EQ(passes->topLevelItem(0)->text(0), "waiting");
+        EXPECT_EQ(passes->topLevelItem(0)->text(2), "1");
+        EXPECT_EQ(passes->topLevelItem(0)->text(3), "first-group.txt");
+        EXPECT_EQ(passes->topLevelItem(1)->text(3), "sample12.txt");
+        EXPECT_EQ(test::Child<QLabel>(&history, "Summary")->text(),
+                  "0 passes, 0 values; 2 waiting for the archive");
+    }
+    EXPECT_TRUE(PassesIn(path).empty());
+
+    // The program ended while the lock was held; the next run puts the passes in, once.
+    lock.release();
+    AppState state;
+    state.setArchivePath(path);
+    state.archive().retryWaiting();
+    state.archive().flush();
+    const std::vector<archive::PassSummary> passes = PassesIn(path);
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes[0].fileName, "sample12.txt");
+    EXPECT_EQ(passes[1].fileName, "first-group.txt");
+    EXPECT_TRUE(state.archive().waitingPasses().empty());
 }
 
 class HistoryWindow : public ::testing::Test {
@@ -254,6 +356,67 @@ TEST_F(HistoryWindow, SavesThePlotAsPngThroughTheFileWindow) {
     }
     const QByteArray saved = test::ReadAll(folder_.file("voltage.png"));
     EXPECT_TRUE(saved.startsWith("\x89PNG\r\n\x1a\n"));
+}
+
+TEST_F(HistoryWindow, AsksBeforeReplacingTheFileTheNameBecomes) {
+    TlmHist history(state_);
+    history.show();
+    const QByteArray precious = "PRECIOUS\n";
+    test::WriteAll(folder_.file("plot.png"), precious);
+    const auto saveAs = [](const QString& name) {
+        return [name](QWidget* fileWindow) {
+            test::TypeName(fileWindow, name);
+            Click(fileWindow, "OkFile");
+        };
+    };
+    QString question;
+    {
+        // No keeps the file and the file window; Cancel then saves nothing.
+        Script script;
+        script.when("TlmOpSv", saveAs("plot"))
+            .when("TlmMsge",
+                  [&](QWidget* window) {
+                      question = test::Child<QLabel>(window, "Label1")->text();
+                      Click(window, "Command2");
+                  })
+            .when("TlmOpSv", [](QWidget* fileWindow) { Click(fileWindow, "NoFile"); });
+        Click(&history, "SaveComd");
+    }
+    EXPECT_EQ(question, "Over write ?");
+    EXPECT_EQ(test::ReadAll(folder_.file("plot.png")), precious);
+    {
+        Script script;
+        script.when("TlmOpSv", saveAs("plot"))
+            .when("TlmMsge", [](QWidget* window) { Click(window, "Command1"); });
+        Click(&history, "SaveComd");
+    }
+    EXPECT_TRUE(test::ReadAll(folder_.file("plot.png")).startsWith("\x89PNG\r\n\x1a\n"));
+    EXPECT_FALSE(QFile::exists(folder_.file("plot.png.png")));
+}
+
+TEST_F(HistoryWindow, RemovesAPassAfterAsking) {
+    TlmHist history(state_);
+    QTreeWidget* list = history.passList();
+    const auto removeNewest = [&](bool yes) {
+        QString question;
+        Script script;
+        script.when("TlmMsgr", [&](QWidget* window) {
+            question = test::Child<QLabel>(window, "Label1")->text();
+            EXPECT_EQ(window->windowTitle(), "kestrova");
+            Click(window, yes ? "Command1" : "Command2");
+        });
+        list->setCurrentItem(list->topLevelItem(0));
+        Click(&history, "RemoveComd");
+        return question;
+    };
+    EXPECT_EQ(removeNewest(false), "Remove pass 3 ?");
+    EXPECT_EQ(PassesIn(folder_.file("archive.sqlite")).size(), 3u);
+    EXPECT_EQ(removeNewest(true), "Remove pass 3 ?");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "2");
+    const std::vector<archive::PassSummary> passes = PassesIn(folder_.file("archive.sqlite"));
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes[1].fileName, "pass1.txt");
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The archive under three writers at once: the desktop program's archiving code keeping a
+# newly decoded file every second, and two `kestrova-cli archive add` loops, each adding a
+# batch of new files together with its previous batch again, for SECONDS (ten minutes by
+# default) on one archive. At the end every pass must be in the archive exactly once and
+# `PRAGMA integrity_check` must say ok. Prints its figures; exit status 1 when a check fails.
+#   bench/archive_soak.sh [SECONDS] [BUILD]   (default 600, build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-600}
+build=$(realpath "${2:-build}")
+cli="$build/cli/kestrova-cli"
+desktop="$build/bench/archive_soak_desktop"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+archive="$work/archive.sqlite"
+export KESTROVA_ARCHIVE="$archive"
+
+# Writes COUNT data files of two groups into DIR, numbered from FIRST. The pass number is
+# in bytes the decoder turns into values (battery voltage, temperatures) and the group
+# number in another, so no two groups of any two files decode alike.
+generate() {
+  python3 - "$@" <<'PY'
+import os, sys
+first, count, folder = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+group = [[0x9C, 0x03, 0x63, 0x08, 0x01, 0x5B, 0x00, 0x01, 0x00, 0x00],
+         [0x00, 0x00, 0x30, 0xF7, 0x78, 0x7E, 0x60, 0x93, 0x90, 0xB0],
+         [0xAB, 0x52, 0xA8, 0x01, 0xDA, 0x88, 0x8B, 0x8B, 0x8D, 0x8D],
+         [0x9D, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00],
+         [0x74, 0xC5, 0xEC, 0x4E, 0x02, 0x00, 0x00, 0x89, 0x8A, 0x00],
+         [0x00, 0x00, 0x00, 0x83, 0x89, 0x00, 0x00, 0x00, 0x00, 0x00]]
+os.makedirs(folder, exist_ok=True)
+for n in range(first, first + count):
+    lines = []
+    for g in range(2):
+        rows = [list(r) for r in group]
+        rows[1][7], rows[2][5], rows[2][6], rows[2][7] = n & 255, (n >> 8) & 255, (n >> 16) & 255, g
+        lines += [" ".join("%02X" % b for b in r) for r in rows]
+    with open(os.path.join(folder, "pass%07d.txt" % n), "w") as f:
+        f.write("\r\n".join(lines) + "\r\n")
+PY
+}
+
+# One archive add loop: batches of new files numbered from FIRST, each added with the
+# batch before it; an add that gives up (75, the lock held too long) is run again.
+cli_loop() {
+  local first=$1 name=$2 batch=0 runs=0 retries=0 failures=0 previous=()
+  local end=$((SECONDS + seconds))
+  while [ $SECONDS -lt $end ]; do
+    local folder="$work/$name/$batch"
+    generate $((first + batch * 20)) 20 "$folder"
+    local files=("$folder"/*.txt)
+    while :; do
+      runs=$((runs + 1))
+      status=0
+      "$cli" archive add "${files[@]}" "${previous[@]}" >/dev/null 2>>"$work/$name.err" || status=$?
+      [ $status -eq 0 ] && break
+      if [ $status -eq 75 ]; then retries=$((retries + 1)); continue; fi
+      failures=$((failures + 1)); break
+    done
+    previous=("${files[@]}")
+    batch=$((batch + 1))
+    sleep 0.2
+  done
+  echo "$name: $((batch * 20)) passes in $runs adds, $retries run again after exit 75, $failures failed" >"$work/$name.figures"
+}
+
+generate 0 "$seconds" "$work/desktop"
+start=$(date +%s)
+"$desktop" "$archive" "$work/desktop" >"$work/desktop.figures" 2>"$work/desktop.err" & desk=$!
+cli_loop 1000000 cli1 & one=$!
+cli_loop 2000000 cli2 & two=$!
+wait $desk $one $two
+elapsed=$(( $(date +%s) - start ))
+
+cat "$work/desktop.figures" "$work/cli1.figures" "$work/cli2.figures"
+made=$(find "$work/desktop" "$work/cli1" "$work/cli2" -name '*.txt' | wc -l)
+"$cli" archive list | tail -n +2 >"$work/list.txt"   # without the header line
+archived=$(wc -l <"$work/list.txt")
+twice=$(cut -f4 "$work/list.txt" | sort | uniq -d | wc -l)
+integrity=$(sqlite3 "$archive" 'PRAGMA integrity_check')
+echo "soak: $elapsed s; $made passes made, $archived in the archive, $twice file names twice;" \
+     "integrity_check: $integrity; archive $(du -k "$archive" | cut -f1) kB"
+for err in "$work"/*.err; do
+  [ -s "$err" ] && echo "$(basename "$err" .err) said on standard error: $(sort "$err" | uniq -c | sort -rn | head -3)"
+done
+[ "$made" -eq "$archived" ] && [ "$twice" -eq 0 ] && [ "$integrity" = ok ]
