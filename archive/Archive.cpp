@@ -131,7 +131,7 @@ ArchiveOutcome failure(sqlite3* db, int code, const std::string& path) {
                     archive + " is in use by another program; try again when it is done."};
         case SQLITE_READONLY:
         case SQLITE_PERM:
-            return {ArchiveStatus::ReadOnly, archive + " is read-only; nothing was added to it."};
+            return {ArchiveStatus::ReadOnly, archive + " is read-only; it was left as it is."};
         case SQLITE_NOTADB:
             return {ArchiveStatus::NotAnArchive,
                     archive + " is not a kestrova archive (not a database); it was left as it is."};
@@ -590,13 +590,16 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveOutcome& 
             outcome = failure(db, code, path);
             return nullptr;
         }
-        // Another program may have migrated while this one waited for the lock.
-        Statement read(db, "SELECT user_version FROM pragma_user_version");
-        if ((code = read.step()) != SQLITE_ROW) {
-            outcome = failure(db, code, path);
-            return nullptr;
+        // Another program may have migrated while this one waited for the lock. The read
+        // ends before the migration runs: SQLite drops no table under a running statement.
+        {
+            Statement read(db, "SELECT user_version FROM pragma_user_version");
+            if ((code = read.step()) != SQLITE_ROW) {
+                outcome = failure(db, code, path);
+                return nullptr;
+            }
+            version = static_cast<int>(read.int64(0));
         }
-        version = static_cast<int>(read.int64(0));
         if (version >= kSchemaVersion) break;
         const Migration& migration = Migrations()[static_cast<std::size_t>(version)];
         const std::string sql =
