@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -247,13 +249,14 @@ int identifyArchivedPasses(sqlite3* db) {
                 db, "DELETE FROM grp WHERE pass_id = ?1 AND number NOT IN (" + complete + ")",
                 [&](Statement& s) { s.bind(1, id); });
         }
+        const std::string hash = ContentHash(content.bytes);
         if (code == SQLITE_OK) {
             code = runStatement(db,
                                 "UPDATE pass SET content_hash = ?2, group_count ="
                                 " (SELECT count(*) FROM grp WHERE pass_id = ?1) WHERE id = ?1",
                                 [&](Statement& s) {
                                     s.bind(1, id);
-                                    s.bindText(2, ContentHash(content.bytes));
+                                    s.bindText(2, hash);
                                 });
         }
         return code;
@@ -436,6 +439,26 @@ int quickCheck(sqlite3* db, std::string& finding) {
     return SQLITE_OK;
 }
 
+bool onReadOnlyMedium(const std::string& path) {
+    struct statvfs medium {};
+    return ::statvfs(path.c_str(), &medium) == 0 && (medium.f_flag & ST_RDONLY) != 0;
+}
+
+// The path as an SQLite file URI, with every byte outside a plain name's escaped.
+std::string fileUri(const std::string& path) {
+    std::string uri = path.front() == '/' ? "file://" : "file:";
+    for (const char c : path) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/-._~", c) != nullptr) {
+            uri += c;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        }
+    }
+    return uri;
+}
+
 bool folderWritable(const std::string& path) {
     std::string folder = std::filesystem::path(path).parent_path().string();
     if (folder.empty()) folder = ".";
@@ -497,8 +520,13 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveOutcome& 
         writing || (::access(path.c_str(), W_OK) == 0 && folderWritable(path));
     const int flags = mayWrite ? SQLITE_OPEN_READWRITE | (writing ? SQLITE_OPEN_CREATE : 0)
                                : SQLITE_OPEN_READONLY;
+    // On a read-only medium no program can change the file, and SQLite, unable to make
+    // the companion files a WAL archive needs, would refuse it unless told so.
+    const bool immutable = !writing && onReadOnlyMedium(path);
+    const std::string name = immutable ? fileUri(path) + "?immutable=1" : path;
     sqlite3* db = nullptr;
-    int code = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    int code = sqlite3_open_v2(name.c_str(), &db, flags | (immutable ? SQLITE_OPEN_URI : 0),
+                               nullptr);
     // The archive owns the connection from here, whatever happens next.
     std::unique_ptr<Archive> archive(new Archive(db, path));
     if (code != SQLITE_OK) {
@@ -707,27 +735,36 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
         find.reset();
         find.bindText(1, hash);
         find.bindBlob(2, content.bytes);
+        AddedPass done;
         int code = find.step();
         if (code == SQLITE_ROW) {
-            result.push_back({false, find.int64(0), {}});
-            if (onPassAdded) onPassAdded(result.size());
-            continue;
+            done.id = find.int64(0);
+        } else if (code != SQLITE_DONE) {
+            return failure(db_, code, path_);
         }
-        if (code != SQLITE_DONE) return failure(db_, code, path_);
-
-        AddedPass done{true, 0, {}};
+        done.isNew = done.id == 0;
+        find.reset();
+        // A file that grew into a pass archived under another name still replaces its own
+        // earlier state.
         if (!content.completeGroups.empty()) {
             sameName.reset();
             sameName.bindText(1, pass.fileName);
             while ((code = sameName.step()) == SQLITE_ROW) {
-                if (repeatsGroups(sameName.text(1), content.bytes)) {
+                if (sameName.int64(0) != done.id &&
+                    repeatsGroups(sameName.text(1), content.bytes)) {
                     done.replacedIds.push_back(sameName.int64(0));
                 }
             }
             if (code != SQLITE_DONE) return failure(db_, code, path_);
+            sameName.reset();
         }
         for (const std::int64_t id : done.replacedIds) {
             if ((code = deletePass(id)) != SQLITE_OK) return failure(db_, code, path_);
+        }
+        if (!done.isNew) {
+            result.push_back(std::move(done));
+            if (onPassAdded) onPassAdded(result.size());
+            continue;
         }
 
         // Groups with rows missing hold values the satellite never sent.
@@ -798,8 +835,9 @@ ArchiveOutcome Archive::backup(const std::string& destination) {
                                            "-wal\" stands beside it; move both away first."};
     }
     sqlite3* copy = nullptr;
-    int code = sqlite3_open_v2("/backup", &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                               "memdb");
+    // An in-memory database of the memdb kind, which hands out its bytes without a copy.
+    int code =
+        sqlite3_open_v2("backup", &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "memdb");
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> copyOwner(copy, sqlite3_close_v2);
     if (code != SQLITE_OK) return failure(db_, code, path_);
     sqlite3_backup* job = sqlite3_backup_init(copy, "main", db_, "main");
@@ -810,16 +848,15 @@ ArchiveOutcome Archive::backup(const std::string& destination) {
     if (finished != SQLITE_OK) return failure(db_, finished, path_);
 
     sqlite3_int64 size = 0;
-    const std::unique_ptr<unsigned char, void (*)(void*)> bytes(
-        sqlite3_serialize(copy, "main", &size, 0), sqlite3_free);
+    unsigned char* bytes = sqlite3_serialize(copy, "main", &size, SQLITE_SERIALIZE_NOCOPY);
     if (bytes == nullptr || size < 100) return failure(db_, SQLITE_NOMEM, path_);
     // The copy is one whole file in rollback-journal mode; the first program to write it
     // switches it to WAL again.
-    bytes.get()[18] = 1;
-    bytes.get()[19] = 1;
+    bytes[18] = 1;
+    bytes[19] = 1;
     const WriteResult written = WriteFileAtomically(
         destination,
-        std::string_view(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(size)));
+        std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size)));
     if (!written.ok) {
         return {ArchiveStatus::Failed,
                 "The backup \"" + destination + "\" cannot be written: " + written.reason + "."};

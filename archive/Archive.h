@@ -97,8 +97,8 @@ struct OpenOptions {
 struct AddedPass {
     bool isNew = false;   // false: the same content was already there
     std::int64_t id = 0;  // the pass's id, new or found
-    // The earlier passes this one grew from or corrects, removed in its favour (none when
-    // it is not new): see addPasses.
+    // The earlier passes of the same file name this one grew from or corrects, removed in
+    // its favour: see addPasses.
     std::vector<std::int64_t> replacedIds;
 };
 
@@ -137,7 +137,7 @@ public:
     // complete groups as the decoder orders them (taken from its raw text), so that blank
     // lines, letter case and line ends make no new pass; a raw text without a complete
     // group is known by its bytes. A pass whose content is archived already is not stored
-    // again. A new pass replaces every earlier pass of the same file name whose groups it
+    // again. A pass replaces every other pass of the same file name whose groups it
     // repeats: the earlier one's groups at the same places as far as both go, each equal
     // or differing in at most kCorrectedBytes bytes (the file grew, or a typo was
     // corrected); a new pass typed into a reused file name differs at once and stays
