@@ -520,9 +520,12 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveOutcome& 
         writing || (::access(path.c_str(), W_OK) == 0 && folderWritable(path));
     const int flags = mayWrite ? SQLITE_OPEN_READWRITE | (writing ? SQLITE_OPEN_CREATE : 0)
                                : SQLITE_OPEN_READONLY;
-    // On a read-only medium no program can change the file, and SQLite, unable to make
-    // the companion files a WAL archive needs, would refuse it unless told so.
-    const bool immutable = !writing && onReadOnlyMedium(path);
+    // SQLite cannot make the companion files a WAL archive needs in a folder it may not
+    // write, and refuses the archive unless told that the file cannot change: on a
+    // read-only medium it cannot, and without a log beside it no program is writing it.
+    const bool immutable =
+        !writing && !mayWrite &&
+        (onReadOnlyMedium(path) || (!folderWritable(path) && !fileExists(path + "-wal")));
     const std::string name = immutable ? fileUri(path) + "?immutable=1" : path;
     sqlite3* db = nullptr;
     int code = sqlite3_open_v2(name.c_str(), &db, flags | (immutable ? SQLITE_OPEN_URI : 0),
