@@ -198,15 +198,15 @@ std::string groupTableSql() {
 // Runs step on every pass, one at a time, until one fails; returns the first failing code.
 int forEachPass(sqlite3* db, const std::function<int(std::int64_t id)>& step) {
     std::vector<std::int64_t> ids;
-    Statement read(db, "SELECT id FROM pass");
-    int code = read.prepareCode();
-    while (code == SQLITE_OK && (code = read.step()) == SQLITE_ROW) {
-        ids.push_back(read.int64(0));
-        code = SQLITE_OK;
+    {
+        Statement read(db, "SELECT id FROM pass");
+        if (read.prepareCode() != SQLITE_OK) return read.prepareCode();
+        int code;
+        while ((code = read.step()) == SQLITE_ROW) ids.push_back(read.int64(0));
+        if (code != SQLITE_DONE) return code;
     }
-    if (code != SQLITE_DONE && code != SQLITE_OK) return code;
     for (const std::int64_t id : ids) {
-        if ((code = step(id)) != SQLITE_OK) return code;
+        if (const int code = step(id); code != SQLITE_OK) return code;
     }
     return SQLITE_OK;
 }
@@ -220,7 +220,7 @@ int runStatement(sqlite3* db, const std::string& sql,
     return code == SQLITE_DONE || code == SQLITE_ROW ? SQLITE_OK : code;
 }
 
-// Passes archived before they were known by content get theirs, read again from their
+// Passes archived before they were known by content get its hash, read again from their
 // raw text, and lose the groups that had rows missing.
 int identifyArchivedPasses(sqlite3* db) {
     return forEachPass(db, [db](std::int64_t id) {
@@ -239,16 +239,9 @@ int identifyArchivedPasses(sqlite3* db) {
         for (const int number : content.completeGroups) {
             complete += (complete.empty() ? "" : ",") + std::to_string(number);
         }
-        int code = runStatement(db, "UPDATE pass_text SET content = ?2 WHERE pass_id = ?1",
-                                [&](Statement& s) {
-                                    s.bind(1, id);
-                                    s.bindBlob(2, content.bytes);
-                                });
-        if (code == SQLITE_OK) {
-            code = runStatement(
-                db, "DELETE FROM grp WHERE pass_id = ?1 AND number NOT IN (" + complete + ")",
-                [&](Statement& s) { s.bind(1, id); });
-        }
+        int code = runStatement(
+            db, "DELETE FROM grp WHERE pass_id = ?1 AND number NOT IN (" + complete + ")",
+            [&](Statement& s) { s.bind(1, id); });
         const std::string hash = ContentHash(content.bytes);
         if (code == SQLITE_OK) {
             code = runStatement(db,
@@ -307,11 +300,10 @@ const std::array<Migration, kSchemaVersion>& Migrations() {
                   "CREATE INDEX pass_by_hash ON pass (content_hash);"
                   "PRAGMA application_id = " +
                   std::to_string(kApplicationId) + ";"},
-        // Passes are known by their decoded content; a file name finds the passes a new
-        // one may replace.
-        Migration{"ALTER TABLE pass_text ADD COLUMN content BLOB;"
-                  "CREATE INDEX pass_by_file_name ON pass (file_name);",
-                  identifyArchivedPasses},
+        // Passes are known by their decoded content, read again from the raw text when
+        // needed (storing it would grow the archive by a tenth); a file name finds the
+        // passes a new one may replace.
+        Migration{"CREATE INDEX pass_by_file_name ON pass (file_name);", identifyArchivedPasses},
     };
     return migrations;
 }
@@ -419,10 +411,9 @@ Kind kindOf(const FileMarks& marks) {
 
 std::string foreignMessage(const std::string& path, const FileMarks& marks) {
     std::string message = "The archive \"" + path + "\" is a database of some other program";
-    if (marks.applicationId == kApplicationId || marks.version < 0 ||
-        marks.version > kSchemaVersion) {
+    if (marks.version < 0 || marks.version > kSchemaVersion) {
         message += " (schema number " + std::to_string(marks.version) +
-                   ", which no kestrova writes, with tables kestrova does not know)";
+                   ", which no kestrova writes)";
     }
     return message + "; it was left as it is.";
 }
@@ -702,16 +693,15 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
     if (const int code = transaction.begin(); code != SQLITE_OK) return failure(db_, code, path_);
 
     Statement find(db_,
-                   "SELECT id FROM pass JOIN pass_text ON pass_text.pass_id = pass.id"
-                   " WHERE content_hash = ?1 AND content = ?2");
+                   "SELECT id, raw_text FROM pass JOIN pass_text ON pass_text.pass_id = pass.id"
+                   " WHERE content_hash = ?1");
     Statement sameName(db_,
-                       "SELECT id, content FROM pass JOIN pass_text ON pass_text.pass_id = pass.id"
+                       "SELECT id, raw_text FROM pass JOIN pass_text ON pass_text.pass_id = pass.id"
                        " WHERE file_name = ?1 AND group_count > 0");
     Statement insertPass(db_,
                          "INSERT INTO pass (time, file_name, group_count, content_hash, added_at)"
                          " VALUES (?1, ?2, ?3, ?4, ?5)");
-    Statement insertText(db_,
-                         "INSERT INTO pass_text (pass_id, raw_text, content) VALUES (?1, ?2, ?3)");
+    Statement insertText(db_, "INSERT INTO pass_text (pass_id, raw_text) VALUES (?1, ?2)");
     std::string groupSql = "INSERT INTO grp (pass_id, number";
     std::string placeholders = "?1, ?2";
     int parameter = 2;
@@ -737,14 +727,12 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
         const std::string hash = ContentHash(content.bytes);
         find.reset();
         find.bindText(1, hash);
-        find.bindBlob(2, content.bytes);
         AddedPass done;
-        int code = find.step();
-        if (code == SQLITE_ROW) {
-            done.id = find.int64(0);
-        } else if (code != SQLITE_DONE) {
-            return failure(db_, code, path_);
+        int code;
+        while ((code = find.step()) == SQLITE_ROW) {
+            if (ReadPassContent(find.text(1)).bytes == content.bytes) done.id = find.int64(0);
         }
+        if (code != SQLITE_DONE) return failure(db_, code, path_);
         done.isNew = done.id == 0;
         find.reset();
         // A file that grew into a pass archived under another name still replaces its own
@@ -754,7 +742,7 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
             sameName.bindText(1, pass.fileName);
             while ((code = sameName.step()) == SQLITE_ROW) {
                 if (sameName.int64(0) != done.id &&
-                    repeatsGroups(sameName.text(1), content.bytes)) {
+                    repeatsGroups(ReadPassContent(sameName.text(1)).bytes, content.bytes)) {
                     done.replacedIds.push_back(sameName.int64(0));
                 }
             }
@@ -789,7 +777,6 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
         insertText.reset();
         insertText.bind(1, done.id);
         insertText.bindBlob(2, pass.rawText);
-        insertText.bindBlob(3, content.bytes);
         if ((code = insertText.step()) != SQLITE_DONE) return failure(db_, code, path_);
 
         for (const GroupRecord* group : groups) {

@@ -159,6 +159,14 @@ TEST_F(ArchiveCommand, ExplainsWhatItCannotDo) {
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
     }
+    // A file another program is making this moment: empty so far.
+    const testing::CliRun making =
+        RunCli({"archive", "list", "--archive", write("making.sqlite", "")});
+    EXPECT_EQ(making.exitCode, 69);
+    EXPECT_NE(making.err.find("There is no archive at \"" + pathOf("making.sqlite") +
+                              "\" yet (the file is empty)."),
+              std::string::npos)
+        << making.err;
     // An empty --archive names no archive, rather than the default one.
     testing::CliRun empty = RunCli({"archive", "remove", "1", "--archive", ""});
     EXPECT_EQ(empty.exitCode, 64);
