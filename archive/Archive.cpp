@@ -388,7 +388,7 @@ bool repeatsGroups(std::string_view earlier, std::string_view later) {
 struct FileMarks {
     std::int64_t applicationId = 0;
     std::int64_t version = 0;
-    std::int64_t tables = 0;
+    std::int64_t tables = 0;         // but SQLite's own (sqlite_sequence, sqlite_stat1)
     std::int64_t archiveTables = 0;  // of pass, pass_text and grp
 };
 
@@ -548,7 +548,7 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveOutcome& 
                        "SELECT (SELECT application_id FROM pragma_application_id),"
                        " (SELECT user_version FROM pragma_user_version),"
                        " (SELECT count(*) FROM sqlite_master WHERE type = 'table'"
-                       "  AND name <> 'sqlite_sequence'),"
+                       "  AND name NOT LIKE 'sqlite!_%' ESCAPE '!'),"
                        " (SELECT count(*) FROM sqlite_master WHERE type = 'table'"
                        "  AND name IN ('pass', 'pass_text', 'grp'))");
         code = read.prepareCode() != SQLITE_OK ? read.prepareCode() : read.step();

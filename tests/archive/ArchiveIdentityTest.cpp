@@ -196,8 +196,9 @@ TEST_F(PassIdentityTest, NeverGivesAnIdTwice) {
 }
 
 TEST_F(PassIdentityTest, BringsAnArchiveOfTheFirstSchemaUpToDate) {
-    // Pass 1: sample12.txt; pass 2: its first ten lines, stored with two groups.
-    runSql(fixture("archive-schema1.sql"));
+    // Pass 1: sample12.txt; pass 2: its first ten lines, stored with two groups. SQLite's
+    // statistics tables, which sqlite3's ANALYZE adds, do not make it another program's.
+    runSql(fixture("archive-schema1.sql") + "ANALYZE;");
     auto archive = open();
     ASSERT_NE(archive, nullptr);
 
