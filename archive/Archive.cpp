@@ -2,11 +2,20 @@
 
 #include <sqlite3.h>
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <array>
+#include <cctype>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <thread>
+
+#include "decoder/DataFileReader.h"
+#include "decoder/FileWriter.h"
 
 namespace kestrova::archive {
 
@@ -63,40 +72,6 @@ constexpr std::array<const char*, kArchiveChannelCount> kChannelColumns = {
     "digital_tx_temp_C",
 };
 
-// Migration i takes an archive from user_version i to i + 1; it runs in the same
-// transaction as the version change, so an archive is always at one whole version.
-const std::array<std::string, kSchemaVersion>& Migrations() {
-    static const std::array<std::string, kSchemaVersion> migrations = [] {
-        std::string groupTable =
-            "CREATE TABLE grp ("
-            " pass_id INTEGER NOT NULL REFERENCES pass(id) ON DELETE CASCADE,"
-            " number INTEGER NOT NULL CHECK (number BETWEEN 1 AND 20)";
-        for (const char* column : kStatusColumns)
-            (groupTable += ", ") += column + std::string(" TEXT NOT NULL");
-        for (const char* column : kChannelColumns)
-            (groupTable += ", ") += column + std::string(" REAL");
-        groupTable += ", PRIMARY KEY (pass_id, number)) WITHOUT ROWID;";
-        return std::array<std::string, kSchemaVersion>{
-            // Raw texts stand in a table of their own, so that listing passes and reading
-            // histories never page through them.
-            "CREATE TABLE pass ("
-            " id INTEGER PRIMARY KEY,"
-            " time INTEGER NOT NULL,"
-            " file_name TEXT NOT NULL,"
-            " group_count INTEGER NOT NULL,"
-            " content_hash TEXT NOT NULL,"
-            " added_at INTEGER NOT NULL);"
-            "CREATE TABLE pass_text ("
-            " pass_id INTEGER PRIMARY KEY REFERENCES pass(id) ON DELETE CASCADE,"
-            " raw_text BLOB NOT NULL);"
-            "CREATE INDEX pass_by_time ON pass (time);"
-            "CREATE INDEX pass_by_hash ON pass (content_hash);" +
-                groupTable,
-        };
-    }();
-    return migrations;
-}
-
 // A prepared statement, finalised when it goes.
 class Statement {
 public:
@@ -142,6 +117,12 @@ private:
     int code_ = SQLITE_OK;
 };
 
+ArchiveOutcome damaged(const std::string& path, const std::string& finding) {
+    return {ArchiveStatus::Damaged,
+            "The archive \"" + path + "\" is damaged (" + finding +
+                "); nothing was written to it. \"kestrova-cli archive check\" tells more."};
+}
+
 // The outcome of a failed SQLite call, worded for the user.
 ArchiveOutcome failure(sqlite3* db, int code, const std::string& path) {
     const std::string archive = "The archive \"" + path + "\"";
@@ -152,13 +133,12 @@ ArchiveOutcome failure(sqlite3* db, int code, const std::string& path) {
                     archive + " is in use by another program; try again when it is done."};
         case SQLITE_READONLY:
         case SQLITE_PERM:
-            return {ArchiveStatus::ReadOnly, archive + " is read-only; nothing was added to it."};
+            return {ArchiveStatus::ReadOnly, archive + " is read-only; it was left as it is."};
         case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
             return {ArchiveStatus::NotAnArchive,
-                    archive +
-                        " is not a kestrova archive (not a database or damaged); it was "
-                        "left as it is."};
+                    archive + " is not a kestrova archive (not a database); it was left as it is."};
+        case SQLITE_CORRUPT:
+            return damaged(path, sqlite3_errstr(code));
         default: {
             std::string reason = sqlite3_errstr(code);
             const int error = db != nullptr ? sqlite3_system_errno(db) : 0;
@@ -204,6 +184,130 @@ private:
     bool open_ = false;
 };
 
+// Column names of the group table as SQL, frozen with the schema.
+std::string groupTableSql() {
+    std::string sql =
+        "CREATE TABLE grp ("
+        " pass_id INTEGER NOT NULL REFERENCES pass(id) ON DELETE CASCADE,"
+        " number INTEGER NOT NULL CHECK (number BETWEEN 1 AND 20)";
+    for (const char* column : kStatusColumns) (sql += ", ") += column + std::string(" TEXT NOT NULL");
+    for (const char* column : kChannelColumns) (sql += ", ") += column + std::string(" REAL");
+    return sql + ", PRIMARY KEY (pass_id, number)) WITHOUT ROWID;";
+}
+
+// Runs step on every pass, one at a time, until one fails; returns the first failing code.
+int forEachPass(sqlite3* db, const std::function<int(std::int64_t id)>& step) {
+    std::vector<std::int64_t> ids;
+    {
+        Statement read(db, "SELECT id FROM pass");
+        if (read.prepareCode() != SQLITE_OK) return read.prepareCode();
+        int code;
+        while ((code = read.step()) == SQLITE_ROW) ids.push_back(read.int64(0));
+        if (code != SQLITE_DONE) return code;
+    }
+    for (const std::int64_t id : ids) {
+        if (const int code = step(id); code != SQLITE_OK) return code;
+    }
+    return SQLITE_OK;
+}
+
+int runStatement(sqlite3* db, const std::string& sql,
+                 const std::function<void(Statement&)>& bindAll) {
+    Statement statement(db, sql);
+    if (statement.prepareCode() != SQLITE_OK) return statement.prepareCode();
+    bindAll(statement);
+    const int code = statement.step();
+    return code == SQLITE_DONE || code == SQLITE_ROW ? SQLITE_OK : code;
+}
+
+// Passes archived before they were known by content get its hash, read again from their
+// raw text, and lose the groups that had rows missing.
+int identifyArchivedPasses(sqlite3* db) {
+    return forEachPass(db, [db](std::int64_t id) {
+        std::string rawText;
+        {
+            Statement read(db, "SELECT raw_text FROM pass_text WHERE pass_id = ?1");
+            if (read.prepareCode() != SQLITE_OK) return read.prepareCode();
+            read.bind(1, id);
+            const int code = read.step();
+            if (code != SQLITE_ROW) return code == SQLITE_DONE ? SQLITE_CORRUPT : code;
+            rawText = read.text(0);
+        }
+        const PassContent content = ReadPassContent(rawText);
+        // The numbers come from this reading, never from outside input.
+        std::string complete;
+        for (const int number : content.completeGroups) {
+            complete += (complete.empty() ? "" : ",") + std::to_string(number);
+        }
+        int code = runStatement(
+            db, "DELETE FROM grp WHERE pass_id = ?1 AND number NOT IN (" + complete + ")",
+            [&](Statement& s) { s.bind(1, id); });
+        const std::string hash = ContentHash(content.bytes);
+        if (code == SQLITE_OK) {
+            code = runStatement(db,
+                                "UPDATE pass SET content_hash = ?2, group_count ="
+                                " (SELECT count(*) FROM grp WHERE pass_id = ?1) WHERE id = ?1",
+                                [&](Statement& s) {
+                                    s.bind(1, id);
+                                    s.bindText(2, hash);
+                                });
+        }
+        return code;
+    });
+}
+
+// Migration i takes an archive from user_version i to i + 1: its SQL, then a step in code
+// where SQL alone cannot do the work. Both run in the transaction of the version change,
+// so an archive is always at one whole version.
+struct Migration {
+    std::string sql;
+    int (*step)(sqlite3* db) = nullptr;  // returns an SQLite result code
+};
+
+const std::array<Migration, kSchemaVersion>& Migrations() {
+    static const std::array<Migration, kSchemaVersion> migrations = {
+        // Raw texts stand in a table of their own, so that listing passes and reading
+        // histories never page through them.
+        Migration{"CREATE TABLE pass ("
+                  " id INTEGER PRIMARY KEY,"
+                  " time INTEGER NOT NULL,"
+                  " file_name TEXT NOT NULL,"
+                  " group_count INTEGER NOT NULL,"
+                  " content_hash TEXT NOT NULL,"
+                  " added_at INTEGER NOT NULL);"
+                  "CREATE TABLE pass_text ("
+                  " pass_id INTEGER PRIMARY KEY REFERENCES pass(id) ON DELETE CASCADE,"
+                  " raw_text BLOB NOT NULL);"
+                  "CREATE INDEX pass_by_time ON pass (time);"
+                  "CREATE INDEX pass_by_hash ON pass (content_hash);" +
+                  groupTableSql()},
+        // Ids are never given twice (AUTOINCREMENT), so that a stale id removes nothing;
+        // the table is built again as SQLite requires, its rows and ids kept. The
+        // archive gets its mark.
+        Migration{"CREATE TABLE pass_numbered ("
+                  " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                  " time INTEGER NOT NULL,"
+                  " file_name TEXT NOT NULL,"
+                  " group_count INTEGER NOT NULL,"
+                  " content_hash TEXT NOT NULL,"
+                  " added_at INTEGER NOT NULL);"
+                  "INSERT INTO pass_numbered (id, time, file_name, group_count, content_hash,"
+                  " added_at) SELECT id, time, file_name, group_count, content_hash, added_at"
+                  " FROM pass;"
+                  "DROP TABLE pass;"
+                  "ALTER TABLE pass_numbered RENAME TO pass;"
+                  "CREATE INDEX pass_by_time ON pass (time);"
+                  "CREATE INDEX pass_by_hash ON pass (content_hash);"
+                  "PRAGMA application_id = " +
+                  std::to_string(kApplicationId) + ";"},
+        // Passes are known by their decoded content, read again from the raw text when
+        // needed (storing it would grow the archive by a tenth); a file name finds the
+        // passes a new one may replace.
+        Migration{"CREATE INDEX pass_by_file_name ON pass (file_name);", identifyArchivedPasses},
+    };
+    return migrations;
+}
+
 // "WHERE time >= ?1 AND time <= ?2" parts of a range query, bound by bindRange.
 std::string rangeCondition(const TimeRange& range, const char* column) {
     std::string condition = " WHERE 1";
@@ -225,9 +329,9 @@ bool fileExists(const std::string& path) {
 
 }  // namespace
 
-std::string ContentHash(const std::string& rawText) {
+std::string ContentHash(const std::string& content) {
     std::uint64_t hash = 14695981039346656037ULL;
-    for (const char c : rawText) {
+    for (const char c : content) {
         hash ^= static_cast<unsigned char>(c);
         hash *= 1099511628211ULL;
     }
@@ -236,15 +340,155 @@ std::string ContentHash(const std::string& rawText) {
     return text;
 }
 
+PassContent ReadPassContent(const std::string& rawText) {
+    TelemetryStore store;
+    const std::string lines = ReadDataFile(rawText, store);
+    ConvertHexCells(store);
+    PassContent content;
+    if (CheckFrameOrder(store, lines).good) {
+        for (int g = 0; store.hasGroup(g); ++g) {
+            std::string group;
+            for (int k = 0; k < kRowsPerGroup; ++k) {
+                for (int column = 0; column < kColumns; ++column) {
+                    const CellText& cell = store.TlmData(column, GroupRow(g, k));
+                    if (cell.empty()) break;
+                    int value = 0;
+                    for (const char digit : cell.view()) value = value * 10 + (digit - '0');
+                    group += static_cast<char>(value);
+                }
+            }
+            if (group.size() != kRowsPerGroup * kColumns) continue;
+            content.bytes += group;
+            content.completeGroups.push_back(g + 1);
+        }
+    }
+    if (content.completeGroups.empty()) content.bytes = rawText;
+    return content;
+}
+
+namespace {
+
+constexpr std::size_t kGroupBytes = kRowsPerGroup * kColumns;
+
+// Whether one pass's groups repeat the other's at the same places, as far as both go,
+// each group equal or corrected in at most kCorrectedBytes bytes.
+bool repeatsGroups(std::string_view earlier, std::string_view later) {
+    const std::size_t groups = std::min(earlier.size(), later.size()) / kGroupBytes;
+    if (groups == 0) return false;
+    for (std::size_t g = 0; g < groups; ++g) {
+        int differing = 0;
+        for (std::size_t i = g * kGroupBytes; i < (g + 1) * kGroupBytes; ++i) {
+            if (earlier[i] != later[i] && ++differing > kCorrectedBytes) return false;
+        }
+    }
+    return true;
+}
+
+// What a file's header says about it, read before anything is written.
+struct FileMarks {
+    std::int64_t applicationId = 0;
+    std::int64_t version = 0;
+    std::int64_t tables = 0;         // but SQLite's own (sqlite_sequence, sqlite_stat1)
+    std::int64_t archiveTables = 0;  // of pass, pass_text and grp
+};
+
+enum class Kind { Empty, Archive, Newer, Foreign };
+
+Kind kindOf(const FileMarks& marks) {
+    if (marks.tables == 0 && marks.version == 0 &&
+        (marks.applicationId == 0 || marks.applicationId == kApplicationId)) {
+        return Kind::Empty;
+    }
+    if (marks.applicationId == kApplicationId) {
+        if (marks.version > kSchemaVersion) return Kind::Newer;
+        return marks.version >= 2 && marks.archiveTables == 3 ? Kind::Archive : Kind::Foreign;
+    }
+    // Schema 1 had no mark: its three tables alone, at version 1.
+    const bool firstSchema = marks.applicationId == 0 && marks.version == 1 &&
+                             marks.tables == 3 && marks.archiveTables == 3;
+    return firstSchema ? Kind::Archive : Kind::Foreign;
+}
+
+std::string foreignMessage(const std::string& path, const FileMarks& marks) {
+    std::string message = "The archive \"" + path + "\" is a database of some other program";
+    if (marks.version < 0 || marks.version > kSchemaVersion) {
+        message += " (schema number " + std::to_string(marks.version) +
+                   ", which no kestrova writes)";
+    }
+    return message + "; it was left as it is.";
+}
+
+// The first finding of PRAGMA quick_check, or the empty text when the file is whole. It
+// reads every page, so that damage is found before anything is written.
+int quickCheck(sqlite3* db, std::string& finding) {
+    Statement check(db, "PRAGMA quick_check(1)");
+    if (check.prepareCode() != SQLITE_OK) return check.prepareCode();
+    const int code = check.step();
+    if (code != SQLITE_ROW) return code;
+    finding = check.text(0);
+    if (finding == "ok") finding.clear();
+    return SQLITE_OK;
+}
+
+bool onReadOnlyMedium(const std::string& path) {
+    struct statvfs medium {};
+    return ::statvfs(path.c_str(), &medium) == 0 && (medium.f_flag & ST_RDONLY) != 0;
+}
+
+// The path as an SQLite file URI, with every byte outside a plain name's escaped.
+std::string fileUri(const std::string& path) {
+    std::string uri = path.front() == '/' ? "file://" : "file:";
+    for (const char c : path) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/-._~", c) != nullptr) {
+            uri += c;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        }
+    }
+    return uri;
+}
+
+bool folderWritable(const std::string& path) {
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
 Archive::Archive(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 
 Archive::~Archive() {
     sqlite3_close_v2(db_);
 }
 
+int Archive::waitForLock(void* data, int attempts) {
+    auto& wait = *static_cast<LockWait*>(data);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0) {
+        wait.since = now;
+        wait.told = false;
+    }
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - wait.since).count();
+    if (wait.timeoutMs >= 0 && waited >= wait.timeoutMs) return 0;
+    if (!wait.told && wait.onWaiting && waited >= wait.noticeMs) {
+        wait.told = true;
+        wait.onWaiting();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return 1;
+}
+
 std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveOutcome& outcome,
                                        const OpenOptions& options) {
     outcome = {};
+    if (path.empty()) {
+        outcome = {ArchiveStatus::Failed, "No archive was named (the path is empty)."};
+        return nullptr;
+    }
     const bool writing = options.access == Access::ReadWrite;
     if (!fileExists(path)) {
         if (!writing) {
@@ -261,17 +505,33 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveOutcome& 
         }
     }
 
+    // A reader opens for writing where it may, though it writes nothing, so that when it
+    // is the last to close the archive SQLite removes the companion files.
+    const bool mayWrite =
+        writing || (::access(path.c_str(), W_OK) == 0 && folderWritable(path));
+    const int flags = mayWrite ? SQLITE_OPEN_READWRITE | (writing ? SQLITE_OPEN_CREATE : 0)
+                               : SQLITE_OPEN_READONLY;
+    // SQLite cannot make the companion files a WAL archive needs in a folder it may not
+    // write, and refuses the archive unless told that the file cannot change: on a
+    // read-only medium it cannot, and without a log beside it no program is writing it.
+    const bool immutable =
+        !writing && !mayWrite &&
+        (onReadOnlyMedium(path) || (!folderWritable(path) && !fileExists(path + "-wal")));
+    const std::string name = immutable ? fileUri(path) + "?immutable=1" : path;
     sqlite3* db = nullptr;
-    const int flags = writing ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
-    int code = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    int code = sqlite3_open_v2(name.c_str(), &db, flags | (immutable ? SQLITE_OPEN_URI : 0),
+                               nullptr);
     // The archive owns the connection from here, whatever happens next.
     std::unique_ptr<Archive> archive(new Archive(db, path));
     if (code != SQLITE_OK) {
         outcome = failure(db, code, path);
         return nullptr;
     }
+    archive->writing_ = writing;
+    archive->lockWait_ = {options.busyTimeoutMs, options.waitNoticeMs, options.onWaiting, {}, false};
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, options.busyTimeoutMs);
+    sqlite3_busy_handler(db, &Archive::waitForLock, &archive->lockWait_);
+    if (!writing) execute(db, "PRAGMA query_only = ON");
     // A history reads a whole channel across the archive; mapping the file spares the copy
     // of every page into SQLite's own cache (ten years of passes plot some 40 % faster).
     execute(db, "PRAGMA mmap_size = 1073741824");
@@ -280,37 +540,48 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveOutcome& 
         return nullptr;
     }
 
-    // Reading first: a file that is no database, or some other program's database, is
-    // found before anything is written to it.
-    int version = 0;
-    int tables = 0;
+    // Reading first: a file that is no database, some other program's database or a
+    // damaged archive is found before anything is written to it.
+    FileMarks marks;
     {
         Statement read(db,
-                       "SELECT (SELECT user_version FROM pragma_user_version),"
-                       " (SELECT count(*) FROM sqlite_master)");
+                       "SELECT (SELECT application_id FROM pragma_application_id),"
+                       " (SELECT user_version FROM pragma_user_version),"
+                       " (SELECT count(*) FROM sqlite_master WHERE type = 'table'"
+                       "  AND name NOT LIKE 'sqlite!_%' ESCAPE '!'),"
+                       " (SELECT count(*) FROM sqlite_master WHERE type = 'table'"
+                       "  AND name IN ('pass', 'pass_text', 'grp'))");
         code = read.prepareCode() != SQLITE_OK ? read.prepareCode() : read.step();
         if (code != SQLITE_ROW) {
             outcome = failure(db, code, path);
             return nullptr;
         }
-        version = static_cast<int>(read.int64(0));
-        tables = static_cast<int>(read.int64(1));
+        marks = {read.int64(0), read.int64(1), read.int64(2), read.int64(3)};
     }
-    if (version > kSchemaVersion) {
-        outcome = {ArchiveStatus::NewerSchema,
-                   "The archive \"" + path + "\" was written by a newer kestrova (schema " +
-                       std::to_string(version) + ", this one knows " +
-                       std::to_string(kSchemaVersion) + "); it was left as it is."};
-        return nullptr;
+    switch (kindOf(marks)) {
+        case Kind::Newer:
+            outcome = {ArchiveStatus::NewerSchema,
+                       "The archive \"" + path + "\" was written by a newer kestrova (schema " +
+                           std::to_string(marks.version) + ", this one knows " +
+                           std::to_string(kSchemaVersion) + "); it was left as it is."};
+            return nullptr;
+        case Kind::Foreign:
+            outcome = {ArchiveStatus::NotAnArchive, foreignMessage(path, marks)};
+            return nullptr;
+        case Kind::Empty:
+            if (!writing) {
+                // Another program may be making it this moment.
+                outcome = {ArchiveStatus::Missing,
+                           "There is no archive at \"" + path + "\" yet (the file is empty)."};
+                return nullptr;
+            }
+            break;
+        case Kind::Archive:
+            break;
     }
-    if (version == 0 && tables > 0) {
-        outcome = {ArchiveStatus::NotAnArchive,
-                   "The archive \"" + path +
-                       "\" is a database of some other program; it was left as it is."};
-        return nullptr;
-    }
+    auto version = static_cast<int>(marks.version);
     if (!writing) {
-        if (version < kSchemaVersion && tables > 0) {
+        if (version < kSchemaVersion) {
             outcome = {ArchiveStatus::Failed, "The archive \"" + path +
                                                   "\" is of an older kestrova; open it for "
                                                   "writing once to bring it up to date."};
@@ -319,36 +590,75 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveOutcome& 
         return archive;
     }
 
+    std::string finding;
+    if ((code = quickCheck(db, finding)) != SQLITE_OK) {
+        outcome = failure(db, code, path);
+        return nullptr;
+    }
+    if (!finding.empty()) {
+        outcome = damaged(path, finding);
+        return nullptr;
+    }
     // WAL lets the desktop program read while the command line writes, and the other way.
     if ((code = execute(db, "PRAGMA journal_mode = WAL")) != SQLITE_OK) {
         outcome = failure(db, code, path);
         return nullptr;
     }
-    execute(db, "PRAGMA foreign_keys = ON");
+    // A migration builds tables again; foreign keys would delete the groups with them.
+    execute(db, "PRAGMA foreign_keys = OFF");
     while (version < kSchemaVersion) {
         Transaction transaction(db);
         if ((code = transaction.begin()) != SQLITE_OK) {
             outcome = failure(db, code, path);
             return nullptr;
         }
-        // Another program may have migrated while this one waited for the lock.
-        Statement read(db, "SELECT user_version FROM pragma_user_version");
-        if ((code = read.step()) != SQLITE_ROW) {
-            outcome = failure(db, code, path);
-            return nullptr;
+        // Another program may have migrated while this one waited for the lock. The read
+        // ends before the migration runs: SQLite drops no table under a running statement.
+        {
+            Statement read(db, "SELECT user_version FROM pragma_user_version");
+            if ((code = read.step()) != SQLITE_ROW) {
+                outcome = failure(db, code, path);
+                return nullptr;
+            }
+            version = static_cast<int>(read.int64(0));
         }
-        version = static_cast<int>(read.int64(0));
         if (version >= kSchemaVersion) break;
-        const std::string migration = Migrations()[static_cast<std::size_t>(version)] +
-                                      "PRAGMA user_version = " + std::to_string(version + 1) + ";";
-        if ((code = execute(db, migration.c_str())) != SQLITE_OK ||
+        const Migration& migration = Migrations()[static_cast<std::size_t>(version)];
+        const std::string sql =
+            migration.sql + "PRAGMA user_version = " + std::to_string(version + 1) + ";";
+        if ((code = execute(db, sql.c_str())) != SQLITE_OK ||
+            (migration.step != nullptr && (code = migration.step(db)) != SQLITE_OK) ||
             (code = transaction.commit()) != SQLITE_OK) {
             outcome = failure(db, code, path);
             return nullptr;
         }
         ++version;
     }
+    execute(db, "PRAGMA foreign_keys = ON");
     return archive;
+}
+
+ArchiveOutcome Archive::close() {
+    ArchiveOutcome outcome;
+    if (db_ == nullptr) return outcome;
+    if (writing_) {
+        // Passive: a program reading an older state holds back the rest, which it then
+        // moves in itself when it closes.
+        const int code =
+            sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (code != SQLITE_OK && (code & 0xff) != SQLITE_BUSY && (code & 0xff) != SQLITE_LOCKED) {
+            const int error = sqlite3_system_errno(db_);
+            const std::string reason = error != 0 ? std::strerror(error) : sqlite3_errstr(code);
+            outcome = {ArchiveStatus::Failed,
+                       "The new passes of the archive \"" + path_ + "\" could not be moved into it (" +
+                           reason + "); they are safe in \"" + path_ +
+                           "-wal\" beside it, which must stay with the archive until a program "
+                           "opens it with room to move them in."};
+        }
+    }
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    return outcome;
 }
 
 ArchiveOutcome Archive::addPasses(const std::vector<PassInput>& passes,
@@ -363,6 +673,19 @@ ArchiveOutcome Archive::addPasses(const std::vector<PassInput>& passes,
         added, onPassAdded);
 }
 
+int Archive::deletePass(std::int64_t id) {
+    // Groups go first by hand as well: an archive opened without foreign keys on must not
+    // keep orphans.
+    for (const char* sql :
+         {"DELETE FROM grp WHERE pass_id = ?1", "DELETE FROM pass_text WHERE pass_id = ?1",
+          "DELETE FROM pass WHERE id = ?1"}) {
+        Statement statement(db_, sql);
+        statement.bind(1, id);
+        if (const int code = statement.step(); code != SQLITE_DONE) return code;
+    }
+    return SQLITE_OK;
+}
+
 ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& added,
                                   const PassAdded& onPassAdded) {
     added.clear();
@@ -370,8 +693,11 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
     if (const int code = transaction.begin(); code != SQLITE_OK) return failure(db_, code, path_);
 
     Statement find(db_,
-                   "SELECT id FROM pass JOIN pass_text ON pass_text.pass_id = pass.id"
-                   " WHERE content_hash = ?1 AND raw_text = ?2");
+                   "SELECT id, raw_text FROM pass JOIN pass_text ON pass_text.pass_id = pass.id"
+                   " WHERE content_hash = ?1");
+    Statement sameName(db_,
+                       "SELECT id, raw_text FROM pass JOIN pass_text ON pass_text.pass_id = pass.id"
+                       " WHERE file_name = ?1 AND group_count > 0");
     Statement insertPass(db_,
                          "INSERT INTO pass (time, file_name, group_count, content_hash, added_at)"
                          " VALUES (?1, ?2, ?3, ?4, ?5)");
@@ -388,7 +714,7 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
         placeholders += ", ?" + std::to_string(++parameter);
     }
     Statement insertGroup(db_, groupSql + ") VALUES (" + placeholders + ")");
-    for (const Statement* statement : {&find, &insertPass, &insertText, &insertGroup}) {
+    for (const Statement* statement : {&find, &sameName, &insertPass, &insertText, &insertGroup}) {
         if (statement->prepareCode() != SQLITE_OK) {
             return failure(db_, statement->prepareCode(), path_);
         }
@@ -397,38 +723,69 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
     const auto now = static_cast<std::int64_t>(std::time(nullptr));
     std::vector<AddedPass> result;
     for (PassInput pass; next(pass);) {
-        const std::string hash = ContentHash(pass.rawText);
+        const PassContent content = ReadPassContent(pass.rawText);
+        const std::string hash = ContentHash(content.bytes);
         find.reset();
         find.bindText(1, hash);
-        find.bindBlob(2, pass.rawText);
-        int code = find.step();
-        if (code == SQLITE_ROW) {
-            result.push_back({false, find.int64(0)});
+        AddedPass done;
+        int code;
+        while ((code = find.step()) == SQLITE_ROW) {
+            if (ReadPassContent(find.text(1)).bytes == content.bytes) done.id = find.int64(0);
+        }
+        if (code != SQLITE_DONE) return failure(db_, code, path_);
+        done.isNew = done.id == 0;
+        find.reset();
+        // A file that grew into a pass archived under another name still replaces its own
+        // earlier state.
+        if (!content.completeGroups.empty()) {
+            sameName.reset();
+            sameName.bindText(1, pass.fileName);
+            while ((code = sameName.step()) == SQLITE_ROW) {
+                if (sameName.int64(0) != done.id &&
+                    repeatsGroups(ReadPassContent(sameName.text(1)).bytes, content.bytes)) {
+                    done.replacedIds.push_back(sameName.int64(0));
+                }
+            }
+            if (code != SQLITE_DONE) return failure(db_, code, path_);
+            sameName.reset();
+        }
+        for (const std::int64_t id : done.replacedIds) {
+            if ((code = deletePass(id)) != SQLITE_OK) return failure(db_, code, path_);
+        }
+        if (!done.isNew) {
+            result.push_back(std::move(done));
             if (onPassAdded) onPassAdded(result.size());
             continue;
         }
-        if (code != SQLITE_DONE) return failure(db_, code, path_);
 
+        // Groups with rows missing hold values the satellite never sent.
+        std::vector<const GroupRecord*> groups;
+        for (const GroupRecord& group : pass.groups) {
+            if (std::find(content.completeGroups.begin(), content.completeGroups.end(),
+                          group.number) != content.completeGroups.end()) {
+                groups.push_back(&group);
+            }
+        }
         insertPass.reset();
         insertPass.bind(1, pass.time);
         insertPass.bindText(2, pass.fileName);
-        insertPass.bind(3, static_cast<std::int64_t>(pass.groups.size()));
+        insertPass.bind(3, static_cast<std::int64_t>(groups.size()));
         insertPass.bindText(4, hash);
         insertPass.bind(5, now);
         if ((code = insertPass.step()) != SQLITE_DONE) return failure(db_, code, path_);
-        const std::int64_t id = sqlite3_last_insert_rowid(db_);
+        done.id = sqlite3_last_insert_rowid(db_);
         insertText.reset();
-        insertText.bind(1, id);
+        insertText.bind(1, done.id);
         insertText.bindBlob(2, pass.rawText);
         if ((code = insertText.step()) != SQLITE_DONE) return failure(db_, code, path_);
 
-        for (const GroupRecord& group : pass.groups) {
+        for (const GroupRecord* group : groups) {
             insertGroup.reset();
-            insertGroup.bind(1, id);
-            insertGroup.bind(2, std::int64_t{group.number});
+            insertGroup.bind(1, done.id);
+            insertGroup.bind(2, std::int64_t{group->number});
             int index = 2;
-            for (const std::string& status : group.status) insertGroup.bindText(++index, status);
-            for (const std::optional<double>& value : group.values) {
+            for (const std::string& status : group->status) insertGroup.bindText(++index, status);
+            for (const std::optional<double>& value : group->values) {
                 if (value) {
                     insertGroup.bind(++index, *value);
                 } else {
@@ -437,7 +794,7 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
             }
             if ((code = insertGroup.step()) != SQLITE_DONE) return failure(db_, code, path_);
         }
-        result.push_back({true, id});
+        result.push_back(std::move(done));
         if (onPassAdded) onPassAdded(result.size());
     }
     if (const int code = transaction.commit(); code != SQLITE_OK) return failure(db_, code, path_);
@@ -449,18 +806,69 @@ ArchiveOutcome Archive::removePass(std::int64_t id, bool& removed) {
     removed = false;
     Transaction transaction(db_);
     if (const int code = transaction.begin(); code != SQLITE_OK) return failure(db_, code, path_);
-    // Groups go first by hand as well: an archive opened without foreign keys on must not
-    // keep orphans.
-    for (const char* sql :
-         {"DELETE FROM grp WHERE pass_id = ?1", "DELETE FROM pass_text WHERE pass_id = ?1",
-          "DELETE FROM pass WHERE id = ?1"}) {
-        Statement statement(db_, sql);
-        statement.bind(1, id);
-        if (const int code = statement.step(); code != SQLITE_DONE)
-            return failure(db_, code, path_);
-    }
+    if (const int code = deletePass(id); code != SQLITE_OK) return failure(db_, code, path_);
     removed = sqlite3_changes(db_) > 0;
     if (const int code = transaction.commit(); code != SQLITE_OK) return failure(db_, code, path_);
+    return {};
+}
+
+ArchiveOutcome Archive::backup(const std::string& destination) {
+    std::error_code error;
+    if (std::filesystem::equivalent(destination, path_, error)) {
+        return {ArchiveStatus::Failed,
+                "The backup cannot replace the archive \"" + path_ + "\" itself."};
+    }
+    // A log left by an archive that stood there would be read into the copy.
+    if (fileExists(destination + "-wal")) {
+        return {ArchiveStatus::Failed, "The backup \"" + destination + "\" is not written: \"" +
+                                           destination +
+                                           "-wal\" stands beside it; move both away first."};
+    }
+    sqlite3* copy = nullptr;
+    // An in-memory database of the memdb kind, which hands out its bytes without a copy.
+    int code =
+        sqlite3_open_v2("backup", &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "memdb");
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> copyOwner(copy, sqlite3_close_v2);
+    if (code != SQLITE_OK) return failure(db_, code, path_);
+    sqlite3_backup* job = sqlite3_backup_init(copy, "main", db_, "main");
+    if (job == nullptr) return failure(db_, sqlite3_errcode(copy), path_);
+    code = sqlite3_backup_step(job, -1);
+    const int finished = sqlite3_backup_finish(job);
+    if (code != SQLITE_DONE) return failure(db_, code, path_);
+    if (finished != SQLITE_OK) return failure(db_, finished, path_);
+
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = sqlite3_serialize(copy, "main", &size, SQLITE_SERIALIZE_NOCOPY);
+    if (bytes == nullptr || size < 100) return failure(db_, SQLITE_NOMEM, path_);
+    // The copy is one whole file in rollback-journal mode; the first program to write it
+    // switches it to WAL again.
+    bytes[18] = 1;
+    bytes[19] = 1;
+    const WriteResult written = WriteFileAtomically(
+        destination,
+        std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size)));
+    if (!written.ok) {
+        return {ArchiveStatus::Failed,
+                "The backup \"" + destination + "\" cannot be written: " + written.reason + "."};
+    }
+    return {};
+}
+
+ArchiveOutcome Archive::check(std::vector<std::string>& problems) {
+    problems.clear();
+    Statement check(db_, "PRAGMA integrity_check(100)");
+    if (check.prepareCode() != SQLITE_OK) return failure(db_, check.prepareCode(), path_);
+    int code;
+    while ((code = check.step()) == SQLITE_ROW) problems.push_back(check.text(0));
+    if (code != SQLITE_DONE) {
+        problems.clear();
+        if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB) {
+            problems.push_back(sqlite3_errstr(code));
+            return {};
+        }
+        return failure(db_, code, path_);
+    }
+    if (problems.size() == 1 && problems[0] == "ok") problems.clear();
     return {};
 }
 

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
 
 #include "archive/Archive.h"
 #include "archive/ArchivePath.h"
@@ -75,22 +77,69 @@ int exitCodeOf(const ArchiveOutcome& outcome) {
     return outcome.status == ArchiveStatus::Locked ? kExitArchiveLocked : kExitUnavailable;
 }
 
-// Opens the archive the options name; prints why when it cannot be used.
+// Opens the archive the options name; prints why when it cannot be used. A command that
+// writes waits for another program's lock as long as it is held, saying so after a second.
 std::unique_ptr<Archive> openArchive(const Parsed& parsed, archive::Access access,
-                                     std::ostream& err, int& code) {
-    const std::string path = archive::ArchivePath(option(parsed, "--archive"));
+                                     std::ostream& err, int& code, ArchiveOutcome& outcome) {
+    const std::optional<std::string> named = option(parsed, "--archive");
+    if (named && named->empty()) {
+        PrintError(err, "--archive needs a path; an empty one names no archive");
+        code = kExitUsage;
+        return nullptr;
+    }
+    const std::string path = archive::ArchivePath(named);
     if (path.empty()) {
         PrintError(err, "no place for the archive: set HOME, KESTROVA_ARCHIVE or --archive PATH");
         code = kExitUnavailable;
         return nullptr;
     }
-    ArchiveOutcome outcome;
-    auto opened = Archive::Open(path, outcome, {access});
+    archive::OpenOptions options;
+    options.access = access;
+    if (access == archive::Access::ReadWrite) {
+        options.busyTimeoutMs = -1;
+        options.onWaiting = [&err, path] {
+            PrintError(err, "the archive \"" + path +
+                                "\" is in use by another program; waiting for it (Ctrl+C stops)");
+            err.flush();
+        };
+    }
+    auto opened = Archive::Open(path, outcome, options);
     if (opened == nullptr) {
         PrintError(err, outcome.message);
         code = exitCodeOf(outcome);
     }
     return opened;
+}
+
+std::unique_ptr<Archive> openArchive(const Parsed& parsed, archive::Access access,
+                                     std::ostream& err, int& code) {
+    ArchiveOutcome outcome;
+    return openArchive(parsed, access, err, code, outcome);
+}
+
+// Closes an archive a command wrote to: its passes must be in the file itself.
+int closeArchive(Archive& opened, std::ostream& err, int code) {
+    if (const ArchiveOutcome outcome = opened.close(); !outcome.ok()) {
+        PrintError(err, outcome.message);
+        return kExitIoError;
+    }
+    return code;
+}
+
+// A file name on a line of tab-separated output: tabs, line ends and backslashes written
+// as \t, \n, \r and \\, so that every name stays on its line and in its field.
+std::string fieldText(const std::string& name) {
+    std::string text;
+    for (const char c : name) {
+        switch (c) {
+            case '\t': text += "\\t"; break;
+            case '\n': text += "\\n"; break;
+            case '\r': text += "\\r"; break;
+            case '\\': text += "\\\\"; break;
+            default: text += c;
+        }
+    }
+    return text;
 }
 
 // --from and --to: a date alone covers its whole day at either end.
@@ -106,6 +155,11 @@ std::optional<archive::TimeRange> parseRange(const Parsed& parsed, std::ostream&
                 return std::nullopt;
             }
         }
+    }
+    if (range.from && range.to && *range.from > *range.to) {
+        PrintError(err, "--from \"" + *option(parsed, "--from") + "\" lies after --to \"" +
+                            *option(parsed, "--to") + "\"; no time is between them");
+        return std::nullopt;
     }
     return range;
 }
@@ -160,7 +214,10 @@ int runArchiveAdd(const Arguments& args, std::ostream& out, std::ostream& err) {
                 worst = std::max<int>(worst, kExitDataError);
                 continue;
             }
-            pass.time = givenTime ? *givenTime : modificationTime(path).value_or(0);
+            // Standard input has no modification time: the pass is timed as it is added.
+            pass.time = givenTime ? *givenTime
+                                  : modificationTime(path).value_or(
+                                        static_cast<UnixSeconds>(std::time(nullptr)));
             pass.fileName = fileNameOf(path);
             pass.rawText = std::move(result.rawText);
             pass.groups.clear();
@@ -180,14 +237,17 @@ int runArchiveAdd(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
     std::size_t fresh = 0;
     for (std::size_t i = 0; i < added.size(); ++i) {
-        out << (added[i].isNew ? "new " : "already there ") << "pass " << added[i].id << ": "
-            << paths[i] << '\n';
+        out << (added[i].isNew ? "new " : "already there ") << "pass " << added[i].id;
+        for (const std::int64_t replaced : added[i].replacedIds) {
+            out << ", replacing pass " << replaced;
+        }
+        out << ": " << fieldText(paths[i]) << '\n';
         if (added[i].isNew) ++fresh;
     }
     const std::size_t refused = parsed->positional.size() - paths.size();
     out << fresh << " new, " << added.size() - fresh << " already there, " << refused
         << " refused\n";
-    return worst;
+    return closeArchive(*opened, err, worst);
 }
 
 int runArchiveList(const Arguments& args, std::ostream& out, std::ostream& err) {
@@ -210,7 +270,7 @@ int runArchiveList(const Arguments& args, std::ostream& out, std::ostream& err) 
     out << "id\ttime\tgroups\tfile\n";
     for (const archive::PassSummary& pass : passes) {
         out << pass.id << '\t' << archive::FormatIsoTime(pass.time) << '\t' << pass.groupCount
-            << '\t' << pass.fileName << '\n';
+            << '\t' << fieldText(pass.fileName) << '\n';
     }
     return kExitOk;
 }
@@ -229,7 +289,8 @@ int runArchiveRemove(const Arguments& args, std::ostream& out, std::ostream& err
         if (c < '0' || c > '9' || id > 100000000000000) return usage();
         id = id * 10 + (c - '0');
     }
-    if (text.empty()) return usage();
+    // Ids start at 1.
+    if (text.empty() || id == 0) return usage();
     int code = kExitOk;
     const auto opened = openArchive(*parsed, archive::Access::ReadWrite, err, code);
     if (opened == nullptr) return code;
@@ -243,7 +304,74 @@ int runArchiveRemove(const Arguments& args, std::ostream& out, std::ostream& err
         return kExitDataError;
     }
     out << "removed pass " << id << '\n';
+    return closeArchive(*opened, err, kExitOk);
+}
+
+int runArchiveBackup(const Arguments& args, std::ostream& out, std::ostream& err) {
+    const auto parsed = parseArguments(args, {"--archive"}, err);
+    if (!parsed) return kExitUsage;
+    if (parsed->positional.size() != 1 || parsed->positional[0].empty()) {
+        PrintError(err, "usage: kestrova-cli archive backup DEST");
+        return kExitUsage;
+    }
+    const std::string& destination = parsed->positional[0];
+    int code = kExitOk;
+    const auto opened = openArchive(*parsed, archive::Access::ReadOnly, err, code);
+    if (opened == nullptr) return code;
+    if (const ArchiveOutcome outcome = opened->backup(destination); !outcome.ok()) {
+        PrintError(err, outcome.message);
+        return outcome.status == ArchiveStatus::Failed ? kExitCantCreate : exitCodeOf(outcome);
+    }
+    out << "backed up \"" << opened->path() << "\" to \"" << destination << "\"\n";
     return kExitOk;
+}
+
+void printRecovery(const std::string& path, std::ostream& err) {
+    err << "To recover: keep the damaged file as it is and copy back the last backup\n"
+           "(kestrova-cli archive backup makes one), or let SQLite save what it still can:\n"
+           "  sqlite3 \""
+        << path
+        << "\" .recover | sqlite3 recovered.sqlite\n"
+           "then use recovered.sqlite (--archive or KESTROVA_ARCHIVE) and add the data files\n"
+           "of the lost passes again.\n";
+}
+
+int runArchiveCheck(const Arguments& args, std::ostream& out, std::ostream& err) {
+    const auto parsed = parseArguments(args, {"--archive"}, err);
+    if (!parsed) return kExitUsage;
+    if (!parsed->positional.empty()) {
+        PrintError(err, "usage: kestrova-cli archive check");
+        return kExitUsage;
+    }
+    int code = kExitOk;
+    ArchiveOutcome outcome;
+    std::ostringstream openError;
+    const auto opened = openArchive(*parsed, archive::Access::ReadOnly, openError, code, outcome);
+    if (opened == nullptr && outcome.ok()) {
+        err << openError.str();
+        return code;
+    }
+    std::vector<std::string> problems;
+    if (opened != nullptr) {
+        outcome = opened->check(problems);
+        if (!outcome.ok()) PrintError(openError, outcome.message);
+    }
+    // Damage that keeps the archive from opening at all is a finding too.
+    if (outcome.status == ArchiveStatus::Damaged) {
+        problems.push_back(outcome.message);
+    } else if (!outcome.ok()) {
+        err << openError.str();
+        return exitCodeOf(outcome);
+    }
+    const std::string path = archive::ArchivePath(option(*parsed, "--archive"));
+    if (problems.empty()) {
+        out << "The archive \"" << path << "\" is whole.\n";
+        return kExitOk;
+    }
+    PrintError(err, "the archive \"" + path + "\" is damaged; SQLite finds:");
+    for (const std::string& problem : problems) err << "  " << problem << '\n';
+    printRecovery(path, err);
+    return kExitDataError;
 }
 
 std::string channelKeys() {
@@ -291,7 +419,10 @@ int RunArchive(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (sub == "add") return runArchiveAdd(rest, out, err);
     if (sub == "list") return runArchiveList(rest, out, err);
     if (sub == "remove") return runArchiveRemove(rest, out, err);
-    PrintError(err, "usage: kestrova-cli archive add FILE... | list | remove ID");
+    if (sub == "backup") return runArchiveBackup(rest, out, err);
+    if (sub == "check") return runArchiveCheck(rest, out, err);
+    PrintError(err,
+               "usage: kestrova-cli archive add FILE... | list | remove ID | backup DEST | check");
     return kExitUsage;
 }
 

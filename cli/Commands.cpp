@@ -13,8 +13,8 @@ const std::vector<Command>& AllCommands() {
         {"report", "FILE...", "write the analysed report of data files", RunReport},
         {"bars", "FILE... CHANNEL", "write the bar graph text of a channel, or of all", RunBars},
         {"csv", "FILE...", "write every group of data files as CSV", RunCsv},
-        {"archive", "add FILE... | list | remove ID",
-         "keep passes in the archive, list or remove them", RunArchive},
+        {"archive", "add FILE... | list | remove ID | backup DEST | check",
+         "keep passes in the archive, list, remove, copy or check them", RunArchive},
         {"history", "CHANNEL [--from DATE] [--to DATE] OUT",
          "write a channel's values across archived passes", RunHistory},
 #ifdef KESTROVA_CLI_LINE

@@ -22,12 +22,24 @@ WriteResult failure(std::string reason) {
     return {false, std::move(reason)};
 }
 
-// The file a path finally names: a symbolic link's target, so that saving through a link
-// replaces what it points to instead of the link itself.
+std::string folderOf(const std::string& path);
+
+// The file a path finally names: a symbolic link's target, followed link by link, so that
+// saving through a link replaces or makes what it points to instead of the link itself. A
+// link to nothing yet names the file to make. After 40 links (a loop) the last name is
+// returned, and the system's refusal to open it tells why.
 std::string finalTarget(const std::string& path) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
-    return path;
+    std::string target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+        char link[PATH_MAX];
+        const ssize_t length = ::readlink(target.c_str(), link, sizeof link);
+        if (length <= 0 || static_cast<std::size_t>(length) == sizeof link) return target;
+        const std::string pointsAt(link, static_cast<std::size_t>(length));
+        target = pointsAt.front() == '/' ? pointsAt : folderOf(target) + "/" + pointsAt;
+    }
+    return target;
 }
 
 std::string folderOf(const std::string& path) {
@@ -65,7 +77,9 @@ void syncFolder(const std::string& folder) {
 WriteResult replaceRegularFile(const std::string& path, std::string_view bytes,
                                const struct stat* existing) {
     const std::string folder = folderOf(path);
-    const std::string base = path.substr(path.find_last_of('/') + 1);
+    // The temporary name is the file's own, shortened so that it stays within the 255
+    // bytes a name may have.
+    const std::string base = path.substr(path.find_last_of('/') + 1).substr(0, 200);
     std::string temporary = folder + "/." + base + ".XXXXXX";
     std::vector<char> name(temporary.begin(), temporary.end());
     name.push_back('\0');

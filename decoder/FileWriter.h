@@ -18,7 +18,8 @@ struct WriteResult {
 // A regular file, new or existing, is written whole to a temporary file beside it, which
 // reaches the disk (fsync) before it is renamed over path: afterwards either the complete
 // new file is in place or the old one is untouched. A replaced file keeps its permissions.
-// A symbolic link is followed and its target replaced.
+// A symbolic link is followed, link by link, and its target replaced, or made when the
+// link points to nothing yet.
 //
 // An existing path that is not a regular file or folder (a FIFO, a terminal, a device) is
 // written into directly and never replaced, as a shell redirection would.

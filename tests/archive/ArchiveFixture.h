@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <functional>
+
 #include "TempFolderTest.h"
 #include "TestFiles.h"
 #include "archive/Archive.h"
@@ -21,11 +24,32 @@ protected:
         return archive;
     }
 
+    // The six rows of group g of a made-up pass: the first group of sample12.txt with
+    // eight bytes of its fifth row drawn from the pass's name, base and group, so that
+    // passes of different names or bases differ in every group.
+    static std::string groupRows(const std::string& name, double base, int g) {
+        std::size_t hash = std::hash<std::string>{}(name + "/" + std::to_string(base) + "/" +
+                                                   std::to_string(g));
+        std::string fifth;
+        for (int i = 0; i < 8; ++i, hash >>= 8) {
+            char byte[4];
+            std::snprintf(byte, sizeof byte, "%02X ", static_cast<unsigned>(hash & 0xff));
+            fifth += byte;
+        }
+        return "9C 03 63 08 01 5B 00 01 00 00\r\n"
+               "00 00 30 F7 78 7E 60 93 90 B0\r\n"
+               "AB 52 A8 01 DA 88 8B 8B 8D 8D\r\n"
+               "D5 02 00 0A 20 00 C8 40 00 00\r\n" +
+               fifth + "89 8A\r\n" + "00 00 00 83 89 B3 F7 00 00 00\r\n";
+    }
+
     // A pass of `groups` groups whose battery voltage is base + group number / 10; its
-    // raw text names it, so passes with different names differ in content.
+    // raw text is made from its name and base, so passes with different ones differ in
+    // content.
     static PassInput pass(UnixSeconds time, const std::string& name, double base, int groups = 2) {
-        PassInput input{time, name, "raw text of " + name + "\r\n", {}};
+        PassInput input{time, name, "", {}};
         for (int g = 1; g <= groups; ++g) {
+            input.rawText += groupRows(name, base, g);
             GroupRecord group;
             group.number = g;
             group.status.fill("ON");

@@ -37,7 +37,7 @@ TEST_F(ArchiveTest, KeepsTheSameContentOnce) {
 
     // The same content under another name and time, twice in one call, and a new pass.
     PassInput again = pass(kMarch1 + kDay, "copy.txt", 14.0);
-    again.rawText = "raw text of a.txt\r\n";
+    again.rawText = pass(kMarch1, "a.txt", 14.0).rawText;
     std::vector<AddedPass> second;
     ASSERT_TRUE(archive->addPasses({again, pass(kMarch1, "b.txt", 13.0), again}, second).ok());
     ASSERT_EQ(second.size(), 3u);

@@ -3,8 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -135,6 +140,16 @@ TEST_F(ArchiveCommand, ExplainsWhatItCannotDo) {
          "--time \"noon\" is no time"},
         {"no archive yet", {"archive", "list"}, 69, "There is no archive at"},
         {"bad id", {"archive", "remove", "x1"}, 64, "usage: kestrova-cli archive remove ID"},
+        {"id 0", {"archive", "remove", "0"}, 64, "usage: kestrova-cli archive remove ID"},
+        {"--from after --to",
+         {"archive", "list", "--from", "2026-03-02", "--to", "2026-03-01"},
+         64,
+         "--from \"2026-03-02\" lies after --to \"2026-03-01\"; no time is between them"},
+        {"--from after --to in a history",
+         {"history", "bus_voltage_V", "--from", "2026-03-01T12:00Z", "--to", "2026-03-01T11:59Z",
+          "-"},
+         64,
+         "lies after --to"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,11 +157,169 @@ TEST_F(ArchiveCommand, ExplainsWhatItCannotDo) {
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
     }
+    // A file another program is making this moment: empty so far.
+    const testing::CliRun making =
+        RunCli({"archive", "list", "--archive", write("making.sqlite", "")});
+    EXPECT_EQ(making.exitCode, 69);
+    EXPECT_NE(making.err.find("There is no archive at \"" + pathOf("making.sqlite") +
+                              "\" yet (the file is empty)."),
+              std::string::npos)
+        << making.err;
+    // An empty --archive names no archive, rather than the default one.
+    testing::CliRun empty = RunCli({"archive", "remove", "1", "--archive", ""});
+    EXPECT_EQ(empty.exitCode, 64);
+    EXPECT_EQ(empty.err, "kestrova-cli: --archive needs a path; an empty one names no archive\n");
     const testing::CliRun result =
         RunCli({"archive", "add", pathOf("x.txt"), "--archive", notAnArchive});
     EXPECT_EQ(result.exitCode, 69);
     EXPECT_NE(result.err.find("is not a kestrova archive"), std::string::npos) << result.err;
     EXPECT_EQ(ReadFileBytes(notAnArchive), "these are my notes\n");
+}
+
+// A data file of 20 groups, each the first group of the sample with one row made from
+// number and the group, so that every number gives a pass of its own.
+std::string bigFile(const std::string& sample, int number) {
+    const std::string group = sample.substr(0, 6 * 31);
+    std::string file;
+    for (int g = 0; g < 20; ++g) {
+        char row[40];
+        std::snprintf(row, sizeof row, "2E %02X %02X 4E 02 08 0C 8A 89 8A\r\n", number % 256,
+                      number / 256 * 20 + g);
+        file += group.substr(0, 4 * 31) + row + group.substr(5 * 31);
+    }
+    return file;
+}
+
+TEST_F(ArchiveCommand, TimesAPassFromStandardInputAsItIsAdded) {
+    testing::CliOptions options;
+    options.input = sample_;
+    const testing::CliRun added = RunCli({"archive", "add", "-", "--archive", archive_}, options);
+    EXPECT_EQ(added.exitCode, 0) << added.err;
+    const std::string listed = run({"archive", "list"}).out;
+    const std::time_t now = std::time(nullptr);
+    char year[8];
+    std::strftime(year, sizeof year, "\t%Y-", std::gmtime(&now));
+    EXPECT_NE(listed.find(year), std::string::npos) << listed;
+}
+
+TEST_F(ArchiveCommand, KeepsEveryFileNameOnItsLine) {
+    const std::string tab = write("a\tb.txt", sample_.substr(0, sample_.size() / 2));
+    const std::string newline = write("c\nd\\.txt", sample_.substr(sample_.size() / 2));
+    const testing::CliRun added =
+        run({"archive", "add", tab, newline, "--time", "2026-03-01T10:20Z"});
+    EXPECT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_EQ(added.out, "new pass 1: " + pathOf("a\\tb.txt") + "\nnew pass 2: " +
+                             pathOf("c\\nd\\\\.txt") + "\n2 new, 0 already there, 0 refused\n");
+    EXPECT_EQ(run({"archive", "list"}).out,
+              "id\ttime\tgroups\tfile\n"
+              "1\t2026-03-01T10:20:00Z\t1\ta\\tb.txt\n"
+              "2\t2026-03-01T10:20:00Z\t1\tc\\nd\\\\.txt\n");
+}
+
+TEST_F(ArchiveCommand, ReplacesThePassOfAFileThatGrew) {
+    const std::string pass = write("pass.txt", sample_.substr(0, sample_.size() / 2));
+    ASSERT_EQ(run({"archive", "add", pass, "--time", "2026-03-01T10:20Z"}).exitCode, 0);
+    write("pass.txt", sample_);
+    const testing::CliRun added = run({"archive", "add", pass, "--time", "2026-03-01T10:30Z"});
+    EXPECT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_EQ(added.out, "new pass 2, replacing pass 1: " + pass +
+                             "\n1 new, 0 already there, 0 refused\n");
+    EXPECT_EQ(run({"history", "spin_period_msec", "-"}).out,
+              "time,pass,file,group,spin_period_msec\r\n"
+              "2026-03-01T10:30:00Z,2,pass.txt,1,25274\r\n"
+              "2026-03-01T10:30:00Z,2,pass.txt,2,19078\r\n");
+}
+
+TEST_F(ArchiveCommand, SaysWhenItsPassesStayInTheLogBesideTheArchive) {
+    std::vector<std::string> first;
+    std::vector<std::string> second;
+    for (int i = 0; i < 60; ++i) {
+        (i < 40 ? first : second)
+            .push_back(write("big" + std::to_string(i) + ".txt", bigFile(sample_, i)));
+    }
+    std::vector<std::string> args = {"archive", "add"};
+    args.insert(args.end(), first.begin(), first.end());
+    ASSERT_EQ(run(args).exitCode, 0);
+    // The log of twenty more passes fits under the limit, the archive grown by them does not.
+    testing::CliOptions limited;
+    limited.limits.fileSizeBytes =
+        static_cast<long long>(std::filesystem::file_size(archive_)) + 150 * 1024;
+    args = {"archive", "add", "--archive", archive_};
+    args.insert(args.end(), second.begin(), second.end());
+    const testing::CliRun added = RunCli(args, limited);
+    EXPECT_EQ(added.exitCode, 74);
+    EXPECT_NE(added.err.find("they are safe in \"" + archive_ + "-wal\" beside it"),
+              std::string::npos)
+        << added.err;
+
+    // With room again, the next program moves them in and the file alone holds them all.
+    const testing::CliRun listed = run({"archive", "list"});
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 61);
+    EXPECT_FALSE(std::filesystem::exists(archive_ + "-wal"));
+}
+
+TEST_F(ArchiveCommand, ReadingLeavesNoFilesBesideTheArchive) {
+    ASSERT_EQ(run({"archive", "add", write("a.txt", sample_)}).exitCode, 0);
+    EXPECT_EQ(run({"archive", "list"}).exitCode, 0);
+    EXPECT_EQ(run({"history", "spin_period_msec", "-"}).exitCode, 0);
+    for (const char* end : {"-wal", "-shm", "-journal"}) {
+        EXPECT_FALSE(std::filesystem::exists(archive_ + end)) << end;
+    }
+
+    // Nor where it may not write them: an ordinary user reads a folder of root's.
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    testing::CliOptions asOrdinaryUser;
+    asOrdinaryUser.limits.unprivileged = true;
+    const testing::CliRun listed = RunCli({"archive", "list", "--archive", archive_}, asOrdinaryUser);
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find("\ta.txt\n"), std::string::npos);
+    const testing::CliRun removed =
+        RunCli({"archive", "remove", "1", "--archive", archive_}, asOrdinaryUser);
+    if (::geteuid() == 0) {
+        EXPECT_EQ(removed.exitCode, 69);
+        EXPECT_NE(removed.err.find("is read-only; it was left as it is."), std::string::npos)
+            << removed.err;
+    }
+}
+
+TEST_F(ArchiveCommand, BacksUpAndChecksTheArchive) {
+    ASSERT_EQ(run({"archive", "add", write("a.txt", sample_), "--time", "2026-03-01"}).exitCode, 0);
+    const std::string copy = pathOf("copy.sqlite");
+    testing::CliRun result = run({"archive", "backup", copy});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "backed up \"" + archive_ + "\" to \"" + copy + "\"\n");
+    EXPECT_EQ(RunCli({"archive", "list", "--archive", copy}).out,
+              "id\ttime\tgroups\tfile\n1\t2026-03-01T00:00:00Z\t2\ta.txt\n");
+    result = run({"archive", "check"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "The archive \"" + archive_ + "\" is whole.\n");
+
+    result = run({"archive", "backup", pathOf("no/such/folder/copy.sqlite")});
+    EXPECT_EQ(result.exitCode, 73);
+    EXPECT_NE(result.err.find("cannot be written: No such file or directory"), std::string::npos)
+        << result.err;
+
+    // A damaged archive: add refuses it untouched, check names the damage and the way out.
+    std::vector<std::string> args = {"archive", "add"};
+    for (int i = 0; i < 30; ++i) {
+        args.push_back(write("big" + std::to_string(i) + ".txt", bigFile(sample_, i)));
+    }
+    ASSERT_EQ(run(args).exitCode, 0);
+    std::string damaged = ReadFileBytes(archive_);
+    for (std::size_t i = damaged.size() / 2 / 4096 * 4096, n = 0; n < 4096; ++i, ++n) {
+        damaged[i] = static_cast<char>(n * 131 % 251);
+    }
+    write("archive.sqlite", damaged);
+    result = run({"archive", "add", write("new.txt", bigFile(sample_, 99))});
+    EXPECT_EQ(result.exitCode, 69);
+    EXPECT_NE(result.err.find("is damaged"), std::string::npos) << result.err;
+    EXPECT_EQ(ReadFileBytes(archive_), damaged);
+    result = run({"archive", "check"});
+    EXPECT_EQ(result.exitCode, 65);
+    EXPECT_NE(result.err.find("the archive \"" + archive_ + "\" is damaged; SQLite finds:"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find(".recover | sqlite3 recovered.sqlite"), std::string::npos);
 }
 
 TEST_F(ArchiveCommand, TakesEveryArgumentAfterTwoDashesAsAFile) {

@@ -146,6 +146,44 @@ TEST_F(FileWriterTest, ASymbolicLinkKeepsPointingAtTheReplacedFile) {
     EXPECT_EQ(testing::ReadFileBytes(target), "new");
 }
 
+TEST_F(FileWriterTest, ALinkToNothingYetMakesItsTargetAndStaysALink) {
+    std::filesystem::create_directory(dir_ / "plots");
+    const struct {
+        const char* name;
+        std::string pointsAt;  // as the link holds it
+        std::string target;    // the file that must appear
+    } cases[] = {
+        {"absolute", pathOf("plots/a.png"), pathOf("plots/a.png")},
+        {"relative to the link's folder", "plots/b.png", pathOf("plots/b.png")},
+        {"through a second link", "c-link.png", pathOf("plots/c.png")},
+    };
+    ASSERT_EQ(::symlink("plots/c.png", pathOf("c-link.png").c_str()), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string link = pathOf(std::string("link-") + c.name);
+        ASSERT_EQ(::symlink(c.pointsAt.c_str(), link.c_str()), 0);
+        const WriteResult result = WriteFileAtomically(link, "new");
+        EXPECT_TRUE(result.ok) << result.reason;
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(contentOf(c.target), "new");
+    }
+    const std::string loop = pathOf("loop");
+    ASSERT_EQ(::symlink("loop", loop.c_str()), 0);
+    EXPECT_EQ(WriteFileAtomically(loop, "new").reason, "Too many levels of symbolic links");
+    EXPECT_TRUE(std::filesystem::is_symlink(loop));
+}
+
+TEST_F(FileWriterTest, WritesNamesUpToTheLongestTheSystemAllows) {
+    for (const std::size_t length : {248u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string path = pathOf(std::string(length - 4, 'n') + ".csv");
+        const WriteResult result = WriteFileAtomically(path, "new");
+        EXPECT_TRUE(result.ok) << result.reason;
+        EXPECT_EQ(contentOf(path), "new");
+    }
+    EXPECT_EQ(names().size(), 2u);
+}
+
 TEST_F(FileWriterTest, AnOrdinaryUserCannotReplaceAReadOnlyFileOrWriteIntoAClosedFolder) {
     std::filesystem::permissions(dir_, std::filesystem::perms::all);
     const std::string readOnly = write("read-only.txt", "old");

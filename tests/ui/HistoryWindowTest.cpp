@@ -212,19 +212,20 @@ protected:
     void SetUp() override {
         folder_.addFixture("sample12.txt");
         state_.setArchivePath(folder_.file("archive.sqlite"));
-        // The sample three times, a day apart, told apart by a comment line each.
+        // The sample three times, a day apart, told apart by the last byte of the file,
+        // which no channel reads.
         const QByteArray sample = test::ReadAll(folder_.file("sample12.txt"));
         archive::ArchiveOutcome outcome;
         auto opened = archive::Archive::Open(folder_.file("archive.sqlite").toStdString(), outcome);
         ASSERT_TRUE(outcome.ok()) << outcome.message;
         std::vector<archive::PassInput> passes;
         for (int day = 0; day < 3; ++day) {
+            std::string bytes = sample.toStdString();
+            bytes[bytes.rfind("00") + 1] = static_cast<char>('0' + day);
             TelemetryStore store;
-            const DecodeResult result = DecodeTelemetryBytes(sample.toStdString(), store);
-            archive::PassInput pass{kMarch1 + day * 86400,
-                                    "pass" + std::to_string(day) + ".txt",
-                                    result.rawText + std::string(day, ' '),
-                                    {}};
+            const DecodeResult result = DecodeTelemetryBytes(bytes, store);
+            archive::PassInput pass{kMarch1 + day * 86400, "pass" + std::to_string(day) + ".txt",
+                                    result.rawText, {}};
             for (int g = 0; g < store.groupCount(); ++g)
                 pass.groups.push_back(archive::RecordOfGroup(store, g));
             passes.push_back(pass);

@@ -1,0 +1,245 @@
+// Which pass a decoded file is: the same content once, a grown or corrected file in place
+// of the pass it grew from, and archives of the first schema brought up to date.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ArchiveFixture.h"
+#include "decoder/TlmDcdB.h"
+
+namespace kestrova::archive {
+namespace {
+
+constexpr UnixSeconds kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
+
+std::string fixture(const std::string& name) {
+    std::ifstream in(std::string(KESTROVA_FIXTURES) + "/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Lines first..first + count - 1 (from 0) of a text with LF line ends.
+std::string lines(const std::string& text, int first, int count) {
+    std::istringstream in(text);
+    std::string line;
+    std::string kept;
+    for (int i = 0; std::getline(in, line); ++i) {
+        if (i >= first && i < first + count) kept += line + "\n";
+    }
+    return kept;
+}
+
+// A data file decoded as the programs decode it, ready for the archive.
+PassInput decoded(const std::string& name, const std::string& fileBytes, UnixSeconds time) {
+    TelemetryStore store;
+    const DecodeResult result = DecodeTelemetryBytes(fileBytes, store);
+    EXPECT_TRUE(result.outcome.ok()) << name;
+    PassInput pass{time, name, result.rawText, {}};
+    for (int g = 0; g < store.groupCount(); ++g) pass.groups.push_back(RecordOfGroup(store, g));
+    return pass;
+}
+
+class PassIdentityTest : public ArchiveTest {
+protected:
+    std::vector<double> spinPeriods(Archive& archive) {
+        std::vector<HistoryPoint> points;
+        EXPECT_TRUE(archive.history(0, {}, points).ok());
+        std::vector<double> values;
+        for (const HistoryPoint& point : points) values.push_back(point.value);
+        std::sort(values.begin(), values.end());
+        return values;
+    }
+
+    void removeArchive() const {
+        for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(archivePath() + end);
+    }
+};
+
+TEST_F(PassIdentityTest, KnowsAPassByWhatItDecodesTo) {
+    const std::string sample = fixture("sample12.txt");  // two groups
+    const std::string first = lines(sample, 0, 6);
+    const std::string second = lines(sample, 6, 6);
+    std::string reformatted;  // lower case, LF for CR LF, blank lines at the end
+    for (const char c : sample) {
+        if (c != '\r') reformatted += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    reformatted += "\n\n";
+    std::string typo = sample;
+    typo.replace(typo.find("C4 88"), 2, "C5");  // one byte of the second group
+    std::string twoTypos = sample;
+    twoTypos.replace(twoTypos.find("C4 88"), 5, "C5 89");
+
+    struct Case {
+        const char* name;
+        std::vector<PassInput> before;
+        PassInput then;
+        bool isNew;
+        std::size_t replaced;
+        std::vector<std::string> passes;
+        std::vector<double> spinPeriods;
+    };
+    const std::vector<double> both = {19078.0, 25274.0};
+    const Case cases[] = {
+        {"identical",
+         {decoded("a.txt", sample, kMarch1)},
+         decoded("a.txt", sample, kMarch1 + 60),
+         false,
+         0,
+         {"a.txt"},
+         both},
+        {"reformatted",
+         {decoded("a.txt", sample, kMarch1)},
+         decoded("a.txt", reformatted, kMarch1 + 60),
+         false,
+         0,
+         {"a.txt"},
+         both},
+        {"reformatted, under another name",
+         {decoded("a.txt", sample, kMarch1)},
+         decoded("copy.txt", reformatted, kMarch1 + 60),
+         false,
+         0,
+         {"a.txt"},
+         both},
+        {"grown",
+         {decoded("a.txt", first, kMarch1)},
+         decoded("a.txt", sample, kMarch1 + 600),
+         true,
+         1,
+         {"a.txt"},
+         both},
+        {"corrected",
+         {decoded("a.txt", typo, kMarch1)},
+         decoded("a.txt", sample, kMarch1 + 600),
+         true,
+         1,
+         {"a.txt"},
+         both},
+        {"corrected in two bytes and grown",
+         {decoded("a.txt", lines(twoTypos, 0, 12), kMarch1)},
+         decoded("a.txt", sample + second, kMarch1 + 600),
+         true,
+         1,
+         {"a.txt"},
+         {19078.0, 19078.0, 25274.0}},
+        {"a new pass in a reused name",
+         {decoded("a.txt", first, kMarch1)},
+         decoded("a.txt", second, kMarch1 + 86400),
+         true,
+         0,
+         {"a.txt", "a.txt"},
+         both},
+        {"grown under another name",
+         {decoded("a.txt", first, kMarch1)},
+         decoded("b.txt", sample, kMarch1 + 600),
+         true,
+         0,
+         {"a.txt", "b.txt"},
+         {19078.0, 25274.0, 25274.0}},
+        {"grown into a pass already there under another name",
+         {decoded("b.txt", sample, kMarch1), decoded("a.txt", first, kMarch1)},
+         decoded("a.txt", sample, kMarch1 + 600),
+         false,
+         1,
+         {"b.txt"},
+         both},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeArchive();
+        auto archive = open();
+        add(*archive, c.before);
+        std::vector<AddedPass> added;
+        ASSERT_TRUE(archive->addPasses({c.then}, added).ok());
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_EQ(added[0].isNew, c.isNew);
+        EXPECT_EQ(added[0].replacedIds.size(), c.replaced);
+        EXPECT_EQ(fileNames(*archive), c.passes);
+        EXPECT_EQ(spinPeriods(*archive), c.spinPeriods);
+    }
+}
+
+TEST_F(PassIdentityTest, LeavesGroupsWithRowsMissingOutOfTheHistory) {
+    // Ten lines: the second group lacks its last two rows.
+    const PassInput pass = decoded("partial.txt", lines(fixture("sample12.txt"), 0, 10), kMarch1);
+    ASSERT_EQ(pass.groups.size(), 2u);
+    auto archive = open();
+    add(*archive, {pass});
+    std::vector<PassSummary> passes;
+    ASSERT_TRUE(archive->listPasses({}, passes).ok());
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].groupCount, 1);
+    EXPECT_EQ(spinPeriods(*archive), std::vector<double>{25274.0});
+    // The raw text stays whole, for the analysis window.
+    PassSummary summary;
+    std::string rawText;
+    bool found = false;
+    ASSERT_TRUE(archive->passText(passes[0].id, summary, rawText, found).ok());
+    EXPECT_EQ(rawText, pass.rawText);
+}
+
+TEST_F(PassIdentityTest, NeverGivesAnIdTwice) {
+    auto archive = open();
+    std::vector<AddedPass> added;
+    ASSERT_TRUE(archive->addPasses({pass(kMarch1, "a.txt", 14.0), pass(kMarch1, "b.txt", 13.0)},
+                                   added)
+                    .ok());
+    bool removed = false;
+    ASSERT_TRUE(archive->removePass(added[1].id, removed).ok());
+    ASSERT_TRUE(removed);
+    archive.reset();
+    archive = open();
+    ASSERT_TRUE(archive->addPasses({pass(kMarch1, "c.txt", 12.0)}, added).ok());
+    EXPECT_EQ(added[0].id, 3);
+}
+
+TEST_F(PassIdentityTest, BringsAnArchiveOfTheFirstSchemaUpToDate) {
+    // Pass 1: sample12.txt; pass 2: its first ten lines, stored with two groups. SQLite's
+    // statistics tables, which sqlite3's ANALYZE adds, do not make it another program's.
+    runSql(fixture("archive-schema1.sql") + "ANALYZE;");
+    auto archive = open();
+    ASSERT_NE(archive, nullptr);
+
+    std::vector<PassSummary> passes;
+    ASSERT_TRUE(archive->listPasses({}, passes).ok());
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes[0].id, 1);
+    EXPECT_EQ(passes[0].groupCount, 2);
+    EXPECT_EQ(passes[1].id, 2);
+    EXPECT_EQ(passes[1].groupCount, 1);
+    EXPECT_EQ(spinPeriods(*archive), (std::vector<double>{19078.0, 25274.0, 25274.0}));
+
+    // Its passes are known by content now: the sample in lower case is already there.
+    std::string lower = fixture("sample12.txt");
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::vector<AddedPass> added;
+    ASSERT_TRUE(archive->addPasses({decoded("lower.txt", lower, kMarch1)}, added).ok());
+    EXPECT_FALSE(added[0].isNew);
+    EXPECT_EQ(added[0].id, 1);
+
+    bool removed = false;
+    ASSERT_TRUE(archive->removePass(2, removed).ok());
+    ASSERT_TRUE(archive->addPasses({pass(kMarch1, "new.txt", 14.0)}, added).ok());
+    EXPECT_EQ(added[0].id, 3);
+    archive.reset();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(archivePath().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT (SELECT application_id FROM pragma_application_id),"
+                                 " (SELECT user_version FROM pragma_user_version)",
+                                 -1, &statement, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), kApplicationId);
+    EXPECT_EQ(sqlite3_column_int(statement, 1), kSchemaVersion);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+}  // namespace
+}  // namespace kestrova::archive
