@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <utility>
 
 #include "ui/ArchiveWriter.h"
@@ -30,6 +31,8 @@ ArchiveAccess::~ArchiveAccess() {
     QMetaObject::invokeMethod(writer_, &ArchiveWriter::finish, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
+    // The windows are gone by now; the reason goes where a program's last words go.
+    if (!writer_->closing().ok()) std::fprintf(stderr, "kestrova: %s\n", writer_->closing().message.c_str());
     delete writer_;
 }
 

@@ -52,6 +52,7 @@ void ArchiveWriter::drain() {
 void ArchiveWriter::finish() {
     drain();
     retry_->stop();
+    if (archive_) closing_ = archive_->close();
     archive_.reset();
 }
 

@@ -28,8 +28,13 @@ public:
     // Tries every waiting pass once and reports through tried().
     void drain();
 
-    // A last drain at the end of the run; then no more tries and the connection closed.
+    // A last drain at the end of the run; then no more tries and the connection closed,
+    // its passes moved into the archive file itself.
     void finish();
+
+    // How that closing went: a failure (a full disk) leaves the passes in the archive's
+    // log beside it, safe, until the next program opens the archive.
+    const archive::ArchiveOutcome& closing() const { return closing_; }
 
 signals:
     // After each drain: how many passes still wait, and the archive's reason why the first
@@ -45,6 +50,7 @@ private:
     int busyTimeoutMs_;
     QTimer* retry_;
     std::unique_ptr<archive::Archive> archive_;
+    archive::ArchiveOutcome closing_;
 };
 
 }  // namespace kestrova::ui
