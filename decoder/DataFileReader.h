@@ -53,10 +53,10 @@ void ConvertHexCells(TelemetryStore& store);
 // Why the frame order test failed.
 enum class FrameFault {
     None,
-    FirstLinesLayout,      // line 1 lacks a single space after its first or second byte
-    NoFirstByteOnLine1,    // cell (0, 0) is empty
-    NoFirstByteOnLine4,    // cell (0, 3) is empty
-    FramesOfOneParity,     // both frames of group `group` start with an even, or an odd, byte
+    FirstLinesLayout,    // line 1 lacks a single space after its first or second byte
+    NoFirstByteOnLine1,  // cell (0, 0) is empty
+    NoFirstByteOnLine4,  // cell (0, 3) is empty
+    FramesOfOneParity,   // both frames of group `group` start with an even, or an odd, byte
 };
 
 struct FrameCheck {
