@@ -328,6 +328,7 @@ FileCheck CheckDataFile(std::string_view fileBytes) {
             FrameParity(store.TlmData(0, GroupRow(g, 0)));
     }
     const FrameCheck frames = CheckFrameOrder(store, rawText);
+    result.groups = frames.good ? store.groupCount() : 0;
     for (int g = 0; g < kMaxGroups; ++g) {
         if ((frames.exchangedGroups >> g & 1U) == 0) continue;
         add(FindingSeverity::Note, static_cast<std::size_t>(GroupRow(g, 0)), 0,

@@ -29,6 +29,7 @@ struct Finding {
 
 struct FileCheck {
     std::vector<Finding> findings;  // in the order of their lines
+    int groups = 0;                 // the groups the report will hold; 0 for a "Data Error"
 
     [[nodiscard]] int count(FindingSeverity severity) const;
     // Whether the decoder decodes the file (no error).
