@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "decoder/DataFileCheck.h"
+
 namespace kestrova::archive {
 
 namespace {
@@ -63,6 +65,17 @@ constexpr std::array<const char*, kArchiveChannelCount> kChannelColumns = {
     "digital_tx_temp_C",
 };
 
+// The warnings of the check of mistyped rows, kept with each pass so that lists can mark
+// the passes that have them.
+std::string PassWarningTable() {
+    return "CREATE TABLE pass_warning ("
+           " pass_id INTEGER NOT NULL REFERENCES pass(id) ON DELETE CASCADE,"
+           " line INTEGER NOT NULL,"
+           " col INTEGER NOT NULL,"
+           " message TEXT NOT NULL);"
+           "CREATE INDEX pass_warning_by_pass ON pass_warning (pass_id);";
+}
+
 // Migration i takes an archive from user_version i to i + 1; it runs in the same
 // transaction as the version change, so an archive is always at one whole version.
 const std::array<std::string, kSchemaVersion>& Migrations() {
@@ -92,6 +105,7 @@ const std::array<std::string, kSchemaVersion>& Migrations() {
             "CREATE INDEX pass_by_time ON pass (time);"
             "CREATE INDEX pass_by_hash ON pass (content_hash);" +
                 groupTable,
+            PassWarningTable(),
         };
     }();
     return migrations;
@@ -388,7 +402,10 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
         placeholders += ", ?" + std::to_string(++parameter);
     }
     Statement insertGroup(db_, groupSql + ") VALUES (" + placeholders + ")");
-    for (const Statement* statement : {&find, &insertPass, &insertText, &insertGroup}) {
+    Statement insertWarning(
+        db_, "INSERT INTO pass_warning (pass_id, line, col, message) VALUES (?1, ?2, ?3, ?4)");
+    for (const Statement* statement :
+         {&find, &insertPass, &insertText, &insertGroup, &insertWarning}) {
         if (statement->prepareCode() != SQLITE_OK) {
             return failure(db_, statement->prepareCode(), path_);
         }
@@ -437,6 +454,15 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
             }
             if ((code = insertGroup.step()) != SQLITE_DONE) return failure(db_, code, path_);
         }
+        for (const Finding& finding : CheckDataFile(pass.rawText).findings) {
+            if (finding.severity != FindingSeverity::Warning) continue;
+            insertWarning.reset();
+            insertWarning.bind(1, id);
+            insertWarning.bind(2, std::int64_t{finding.line});
+            insertWarning.bind(3, std::int64_t{finding.column});
+            insertWarning.bindText(4, finding.message);
+            if ((code = insertWarning.step()) != SQLITE_DONE) return failure(db_, code, path_);
+        }
         result.push_back({true, id});
         if (onPassAdded) onPassAdded(result.size());
     }
@@ -452,8 +478,8 @@ ArchiveOutcome Archive::removePass(std::int64_t id, bool& removed) {
     // Groups go first by hand as well: an archive opened without foreign keys on must not
     // keep orphans.
     for (const char* sql :
-         {"DELETE FROM grp WHERE pass_id = ?1", "DELETE FROM pass_text WHERE pass_id = ?1",
-          "DELETE FROM pass WHERE id = ?1"}) {
+         {"DELETE FROM grp WHERE pass_id = ?1", "DELETE FROM pass_warning WHERE pass_id = ?1",
+          "DELETE FROM pass_text WHERE pass_id = ?1", "DELETE FROM pass WHERE id = ?1"}) {
         Statement statement(db_, sql);
         statement.bind(1, id);
         if (const int code = statement.step(); code != SQLITE_DONE)
@@ -466,14 +492,18 @@ ArchiveOutcome Archive::removePass(std::int64_t id, bool& removed) {
 
 ArchiveOutcome Archive::listPasses(const TimeRange& range, std::vector<PassSummary>& passes) {
     passes.clear();
-    Statement statement(db_, "SELECT id, time, file_name, group_count FROM pass" +
-                                 rangeCondition(range, "time") + " ORDER BY time, id");
+    Statement statement(
+        db_,
+        "SELECT id, time, file_name, group_count,"
+        " (SELECT count(DISTINCT line) FROM pass_warning WHERE pass_id = pass.id) FROM pass" +
+            rangeCondition(range, "time") + " ORDER BY time, id");
     if (statement.prepareCode() != SQLITE_OK) return failure(db_, statement.prepareCode(), path_);
     bindRange(statement, range);
     int code;
     while ((code = statement.step()) == SQLITE_ROW) {
         passes.push_back({statement.int64(0), statement.int64(1), statement.text(2),
-                          static_cast<int>(statement.int64(3))});
+                          static_cast<int>(statement.int64(3)),
+                          static_cast<int>(statement.int64(4))});
     }
     if (code != SQLITE_DONE) {
         passes.clear();

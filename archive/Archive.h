@@ -19,7 +19,7 @@ namespace kestrova::archive {
 
 // The schema this build writes. An archive of an older version is migrated when opened
 // for writing; one of a newer version is refused and left as it is.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 enum class ArchiveStatus {
     Ok,
@@ -53,6 +53,10 @@ struct PassSummary {
     UnixSeconds time = 0;
     std::string fileName;
     int groupCount = 0;
+    // The rows of its data file that looked mistyped when it was added (the lines of the
+    // warnings of the check of mistyped rows); 0 for a pass added before the archive kept
+    // them.
+    int mistypedRows = 0;
 };
 
 // One group's value of one channel.
@@ -102,7 +106,8 @@ public:
 
     const std::string& path() const { return path_; }
 
-    // Adds the passes in one transaction. A pass whose raw text is already archived is
+    // Adds the passes in one transaction, each new one with the warnings that the check of
+    // mistyped rows finds in its raw text. A pass whose raw text is already archived is
     // not stored again; added tells, per pass, whether it was new and its id. On failure
     // nothing of the call is kept and added is empty.
     [[nodiscard]] ArchiveOutcome addPasses(const std::vector<PassInput>& passes,
