@@ -114,8 +114,10 @@ std::optional<Slip> findRowSlip(std::string_view line) {
     for (std::size_t start = 0; start < line.size(); ++bytes) {
         const std::size_t end = std::min(line.find(' ', start), line.size());
         if (bytes == kColumns) {
-            return Slip{start, "more than 10 bytes (" + counted(bytes, "byte") +
-                                   " before this one): a byte typed twice?"};
+            // Spaces are single here and at neither end, so they count the bytes.
+            const auto total =
+                static_cast<std::size_t>(std::count(line.begin(), line.end(), ' ')) + 1;
+            return Slip{start, counted(total, "byte") + " where a row has 10: a byte typed twice?"};
         }
         for (std::size_t i = start; i < end; ++i) {
             if (!isHexDigit(line[i])) return Slip{i, notHexDigit(line[i])};
@@ -179,8 +181,8 @@ std::string typedFirstByte(const std::vector<std::string_view>& lines, int row) 
     return quoted(lines[static_cast<std::size_t>(row)].substr(0, 2));
 }
 
-// Why the decoder says "Data Error", where, and what to look at first. earliestWarning
-// finds the first warning up to a line.
+// Why the decoder says "Data Error", where, and what to look at first: the first warning
+// up to the end of the failing group, if any.
 Finding explainDataError(const FrameCheck& frames, const std::vector<std::string_view>& lines,
                          const std::array<long long, kMaxGroups>& firstFrameParity,
                          const std::vector<Finding>& warnings) {

@@ -103,8 +103,8 @@ TEST(CheckDataFile, NamesEverySlipOfARowWithWhatTheDecoderReads) {
          "5:27: warning: 9 bytes where a row has 10: a byte left out?; the decoder reads 2E A3 EC "
          "4E 02 08 0C 8A 8A 8A"},
         {"extra byte", "2E A3 EC 4E 02 08 0C 8A 89 89 8A",
-         "5:31: warning: more than 10 bytes (10 bytes before this one): a byte typed twice?; the "
-         "decoder reads 2E A3 EC 4E 02 08 0C 8A 89 8A"},
+         "5:31: warning: 11 bytes where a row has 10: a byte typed twice?; the decoder reads 2E A3 "
+         "EC 4E 02 08 0C 8A 89 8A"},
         {"missing digit", "2E A3 EC 4E 2 08 0C 8A 89 8A",
          "5:13: warning: byte 5 has 1 digit where a byte has 2: a digit left out?; the decoder "
          "reads 2E A3 EC 4E 20 80 C0 A0 90 8A"},
