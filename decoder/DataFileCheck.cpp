@@ -233,6 +233,11 @@ Finding explainDataError(const FrameCheck& frames, const std::vector<std::string
     message += firstSuspect != warnings.end()
                    ? "; look first at line " + std::to_string(firstSuspect->line)
                    : "; look at " + lineSpan(first, second);
+    // A second frame that the file does not reach is missing after its last line.
+    if (static_cast<std::size_t>(second) >= lines.size()) {
+        return {FindingSeverity::Error, static_cast<int>(lines.size()),
+                static_cast<int>(lines.back().size()) + 1, std::move(message)};
+    }
     return {FindingSeverity::Error, second + 1, 1, std::move(message)};
 }
 

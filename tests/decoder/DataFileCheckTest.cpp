@@ -182,6 +182,8 @@ TEST(CheckDataFile, NamesSlipsOfTheFileAndItsGroups) {
 TEST(CheckDataFile, SaysWhichGroupAndRowsMakeADataErrorAndWhy) {
     std::vector<std::string> lostRow = kSample;
     lostRow.erase(lostRow.begin() + 8);
+    std::vector<std::string> halfGroup = kSample;
+    halfGroup.insert(halfGroup.end(), kSample.begin(), kSample.begin() + 3);
     std::vector<std::string> lostRowInFirstGroup = kSample;
     lostRowInFirstGroup.erase(lostRowInFirstGroup.begin() + 1);
 
@@ -206,6 +208,13 @@ TEST(CheckDataFile, SaysWhichGroupAndRowsMakeADataErrorAndWhy) {
           "A row left out or doubled up to line 4 does this; look at lines 1 to 4",
           "7:1: warning: the last group (lines 7 to 11) has 5 rows where a group has 6: a row "
           "left out, or the pass cut short? The decoder reads the missing rows as zeros"}},
+        {"second frame missing",
+         joined(halfGroup),
+         {"13:1: warning: the last group (lines 13 to 15) has 3 rows where a group has 6: a row "
+          "left out, or the pass cut short? The decoder reads the missing rows as zeros",
+          "15:30: error: group 3 (lines 13 to 18) will not decode: its frames at lines 13 and 16 "
+          "both start with an even byte (\"9C\" and nothing), where one must be even and the "
+          "other odd. A row left out or doubled up to line 16 does this; look first at line 13"}},
         {"tab in line 1",
          sampleWith(1, "9C\t03 63 08 01 5B 00 01 00 00"),
          {"1:3: warning: a tab where a single space belongs; the decoder reads 9C 03 63 08 01 5B "
