@@ -126,7 +126,9 @@ std::optional<Slip> findRowSlip(std::string_view line) {
         if (digits != 2) {
             return Slip{start, "byte " + std::to_string(bytes + 1) + " has " +
                                    counted(digits, "digit") + " where a byte has 2" +
-                                   (digits == 1 ? ": a digit left out?" : ": a space left out?")};
+                                   (digits == 1   ? ": a digit left out?"
+                                    : digits == 3 ? ": a digit typed twice?"
+                                                  : ": a space left out?")};
         }
         start = end + 1;
     }

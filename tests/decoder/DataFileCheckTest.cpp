@@ -108,6 +108,9 @@ TEST(CheckDataFile, NamesEverySlipOfARowWithWhatTheDecoderReads) {
         {"missing digit", "2E A3 EC 4E 2 08 0C 8A 89 8A",
          "5:13: warning: byte 5 has 1 digit where a byte has 2: a digit left out?; the decoder "
          "reads 2E A3 EC 4E 20 80 C0 A0 90 8A"},
+        {"extra digit", "2E A3 EC 4E 022 08 0C 8A 89 8A",
+         "5:13: warning: byte 5 has 3 digits where a byte has 2: a digit typed twice?; the "
+         "decoder reads 2E A3 EC 4E 02 00 00 08 08 8A"},
         {"missing space", "2E A3 EC 4E 0208 0C 8A 89 8A",
          "5:13: warning: byte 5 has 4 digits where a byte has 2: a space left out?; the decoder "
          "reads 2E A3 EC 4E 02 80 C0 A0 90 8A"},
