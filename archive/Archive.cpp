@@ -17,6 +17,8 @@
 #include "decoder/DataFileReader.h"
 #include "decoder/FileWriter.h"
 
+#include "decoder/DataFileCheck.h"
+
 namespace kestrova::archive {
 
 namespace {
@@ -71,6 +73,16 @@ constexpr std::array<const char*, kArchiveChannelCount> kChannelColumns = {
     "solar_panel_temp_3_C",
     "digital_tx_temp_C",
 };
+
+// The warnings of the check of mistyped rows, kept with each pass so that lists can mark
+// the passes that have them.
+constexpr const char* kPassWarningTable =
+    "CREATE TABLE pass_warning ("
+    " pass_id INTEGER NOT NULL REFERENCES pass(id) ON DELETE CASCADE,"
+    " line INTEGER NOT NULL,"
+    " col INTEGER NOT NULL,"
+    " message TEXT NOT NULL);"
+    "CREATE INDEX pass_warning_by_pass ON pass_warning (pass_id);";
 
 // A prepared statement, finalised when it goes.
 class Statement {
@@ -304,6 +316,7 @@ const std::array<Migration, kSchemaVersion>& Migrations() {
         // needed (storing it would grow the archive by a tenth); a file name finds the
         // passes a new one may replace.
         Migration{"CREATE INDEX pass_by_file_name ON pass (file_name);", identifyArchivedPasses},
+        Migration{kPassWarningTable},
     };
     return migrations;
 }
@@ -677,8 +690,8 @@ int Archive::deletePass(std::int64_t id) {
     // Groups go first by hand as well: an archive opened without foreign keys on must not
     // keep orphans.
     for (const char* sql :
-         {"DELETE FROM grp WHERE pass_id = ?1", "DELETE FROM pass_text WHERE pass_id = ?1",
-          "DELETE FROM pass WHERE id = ?1"}) {
+         {"DELETE FROM grp WHERE pass_id = ?1", "DELETE FROM pass_warning WHERE pass_id = ?1",
+          "DELETE FROM pass_text WHERE pass_id = ?1", "DELETE FROM pass WHERE id = ?1"}) {
         Statement statement(db_, sql);
         statement.bind(1, id);
         if (const int code = statement.step(); code != SQLITE_DONE) return code;
@@ -714,7 +727,10 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
         placeholders += ", ?" + std::to_string(++parameter);
     }
     Statement insertGroup(db_, groupSql + ") VALUES (" + placeholders + ")");
-    for (const Statement* statement : {&find, &sameName, &insertPass, &insertText, &insertGroup}) {
+    Statement insertWarning(
+        db_, "INSERT INTO pass_warning (pass_id, line, col, message) VALUES (?1, ?2, ?3, ?4)");
+    for (const Statement* statement :
+         {&find, &sameName, &insertPass, &insertText, &insertGroup, &insertWarning}) {
         if (statement->prepareCode() != SQLITE_OK) {
             return failure(db_, statement->prepareCode(), path_);
         }
@@ -793,6 +809,15 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
                 }
             }
             if ((code = insertGroup.step()) != SQLITE_DONE) return failure(db_, code, path_);
+        }
+        for (const Finding& finding : CheckDataFile(pass.rawText).findings) {
+            if (finding.severity != FindingSeverity::Warning) continue;
+            insertWarning.reset();
+            insertWarning.bind(1, done.id);
+            insertWarning.bind(2, std::int64_t{finding.line});
+            insertWarning.bind(3, std::int64_t{finding.column});
+            insertWarning.bindText(4, finding.message);
+            if ((code = insertWarning.step()) != SQLITE_DONE) return failure(db_, code, path_);
         }
         result.push_back(std::move(done));
         if (onPassAdded) onPassAdded(result.size());
@@ -874,14 +899,18 @@ ArchiveOutcome Archive::check(std::vector<std::string>& problems) {
 
 ArchiveOutcome Archive::listPasses(const TimeRange& range, std::vector<PassSummary>& passes) {
     passes.clear();
-    Statement statement(db_, "SELECT id, time, file_name, group_count FROM pass" +
-                                 rangeCondition(range, "time") + " ORDER BY time, id");
+    Statement statement(
+        db_,
+        "SELECT id, time, file_name, group_count,"
+        " (SELECT count(DISTINCT line) FROM pass_warning WHERE pass_id = pass.id) FROM pass" +
+            rangeCondition(range, "time") + " ORDER BY time, id");
     if (statement.prepareCode() != SQLITE_OK) return failure(db_, statement.prepareCode(), path_);
     bindRange(statement, range);
     int code;
     while ((code = statement.step()) == SQLITE_ROW) {
         passes.push_back({statement.int64(0), statement.int64(1), statement.text(2),
-                          static_cast<int>(statement.int64(3))});
+                          static_cast<int>(statement.int64(3)),
+                          static_cast<int>(statement.int64(4))});
     }
     if (code != SQLITE_DONE) {
         passes.clear();

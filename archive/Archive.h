@@ -20,7 +20,7 @@ namespace kestrova::archive {
 
 // The schema this build writes. An archive of an older version is migrated when opened
 // for writing; one of a newer version is refused and left as it is.
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 
 // The mark of a kestrova archive in the database header (PRAGMA application_id): "KS41".
 // Archives of schema 1 carry none and are known by their tables instead.
@@ -64,6 +64,10 @@ struct PassSummary {
     UnixSeconds time = 0;
     std::string fileName;
     int groupCount = 0;
+    // The rows of its data file that looked mistyped when it was added (the lines of the
+    // warnings of the check of mistyped rows); 0 for a pass added before the archive kept
+    // them.
+    int mistypedRows = 0;
 };
 
 // One group's value of one channel.
@@ -141,8 +145,9 @@ public:
     // repeats: the earlier one's groups at the same places as far as both go, each equal
     // or differing in at most kCorrectedBytes bytes (the file grew, or a typo was
     // corrected); a new pass typed into a reused file name differs at once and stays
-    // apart. Groups with missing rows are not stored. added tells, per pass, whether it
-    // was new, its id and what it replaced. On failure nothing of the call is kept and
+    // apart. Groups with missing rows are not stored. A new pass is kept with the warnings
+    // that the check of mistyped rows finds in its raw text. added tells, per pass, whether
+    // it was new, its id and what it replaced. On failure nothing of the call is kept and
     // added is empty.
     [[nodiscard]] ArchiveOutcome addPasses(const std::vector<PassInput>& passes,
                                            std::vector<AddedPass>& added,

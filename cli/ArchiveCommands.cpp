@@ -270,7 +270,13 @@ int runArchiveList(const Arguments& args, std::ostream& out, std::ostream& err) 
     out << "id\ttime\tgroups\tfile\n";
     for (const archive::PassSummary& pass : passes) {
         out << pass.id << '\t' << archive::FormatIsoTime(pass.time) << '\t' << pass.groupCount
-            << '\t' << fieldText(pass.fileName) << '\n';
+            << '\t' << fieldText(pass.fileName);
+        // Passes with rows that looked mistyped are marked after their file.
+        if (pass.mistypedRows > 0) {
+            out << '\t' << pass.mistypedRows
+                << (pass.mistypedRows == 1 ? " mistyped row" : " mistyped rows");
+        }
+        out << '\n';
     }
     return kExitOk;
 }

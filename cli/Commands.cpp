@@ -13,6 +13,8 @@ const std::vector<Command>& AllCommands() {
         {"report", "FILE...", "write the analysed report of data files", RunReport},
         {"bars", "FILE... CHANNEL", "write the bar graph text of a channel, or of all", RunBars},
         {"csv", "FILE...", "write every group of data files as CSV", RunCsv},
+        {"check", "[--strict] FILE...", "list the rows of data files that look mistyped",
+         RunCheck},
         {"archive", "add FILE... | list | remove ID | backup DEST | check",
          "keep passes in the archive, list, remove, copy or check them", RunArchive},
         {"history", "CHANNEL [--from DATE] [--to DATE] OUT",

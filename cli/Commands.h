@@ -78,6 +78,7 @@ using DecodedFile = std::function<void(const std::string& path, const TelemetryS
 int RunReport(const Arguments& args, std::ostream& out, std::ostream& err);
 int RunBars(const Arguments& args, std::ostream& out, std::ostream& err);
 int RunCsv(const Arguments& args, std::ostream& out, std::ostream& err);
+int RunCheck(const Arguments& args, std::ostream& out, std::ostream& err);
 int RunArchive(const Arguments& args, std::ostream& out, std::ostream& err);
 
 // Draws the history of channel over range and saves it as OUT (PNG when it ends in

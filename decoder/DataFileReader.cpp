@@ -76,13 +76,6 @@ constexpr std::array<CellText, 256> makeDecimalCells() {
 }
 constexpr std::array<CellText, 256> kDecimalCells = makeDecimalCells();
 
-// The lowest bit of a frame's first byte, read from its cell as a whole number the way
-// the remainder of a division by two comes out (negative for negative numbers).
-long long frameParity(const CellText& cell) {
-    const double value = std::nearbyint(NumericValue(cell));
-    return static_cast<long long>(std::fmod(value, 2.0));
-}
-
 // Reads what fd holds up to its end, refusing more than kMaxDataFileBytes. name is how the
 // messages call the input; expectedSize is where the buffer starts.
 LoadedFile readToEnd(int fd, const std::string& name, std::size_t expectedSize) {
@@ -128,6 +121,11 @@ std::optional<LoadedFile> refuseBySize(const struct stat& info, const std::strin
 }
 
 }  // namespace
+
+long long FrameParity(const CellText& cell) {
+    const double value = std::nearbyint(NumericValue(cell));
+    return static_cast<long long>(std::fmod(value, 2.0));
+}
 
 LoadedFile LoadDataFile(const std::string& path) {
     // Non-blocking, so that a named pipe picked by mistake cannot hang the open.
@@ -230,9 +228,14 @@ void ConvertHexCells(TelemetryStore& store) {
 }
 
 FrameCheck CheckFrameOrder(TelemetryStore& store, std::string_view rawText) {
-    const auto fail = [&store](std::string detail) {
+    FrameCheck result;
+    const auto fail = [&store, &result](FrameFault fault, int group, std::string detail) {
         store.clearGrids();
-        return FrameCheck{false, std::move(detail)};
+        result.good = false;
+        result.fault = fault;
+        result.group = group;
+        result.detail = std::move(detail);
+        return result;
     };
 
     for (int g = 0; g < kMaxGroups; ++g) {
@@ -243,19 +246,26 @@ FrameCheck CheckFrameOrder(TelemetryStore& store, std::string_view rawText) {
         // The first and fourth lines carry the layout every line must have; their faults
         // are named first, since they also upset the parity test.
         if (rawText.size() < 6 || rawText[2] != ' ' || rawText[5] != ' ') {
-            return fail("line 1: a byte is not followed by a single space");
+            return fail(FrameFault::FirstLinesLayout, g,
+                        "line 1: a byte is not followed by a single space");
         }
-        if (store.TlmData(0, 0).empty()) return fail("line 1: the first byte is missing");
-        if (store.TlmData(0, 3).empty()) return fail("line 4: the first byte is missing");
+        if (store.TlmData(0, 0).empty()) {
+            return fail(FrameFault::NoFirstByteOnLine1, g, "line 1: the first byte is missing");
+        }
+        if (store.TlmData(0, 3).empty()) {
+            return fail(FrameFault::NoFirstByteOnLine4, g, "line 4: the first byte is missing");
+        }
 
-        const long long p0 = frameParity(store.TlmData(0, first));
-        const long long p3 = frameParity(store.TlmData(0, second));
+        const long long p0 = FrameParity(store.TlmData(0, first));
+        const long long p3 = FrameParity(store.TlmData(0, second));
         if (p0 == p3) {
-            return fail("group " + std::to_string(g + 1) + ": both frames start with an " +
-                        (p0 == 0 ? "even" : "odd") + " byte");
+            return fail(FrameFault::FramesOfOneParity, g,
+                        "group " + std::to_string(g + 1) + ": both frames start with an " +
+                            (p0 == 0 ? "even" : "odd") + " byte");
         }
 
         if (p0 == 1) {
+            result.exchangedGroups |= std::uint32_t{1} << g;
             for (int k = 0; k < 3; ++k) {
                 for (int column = 0; column < kColumns; ++column) {
                     std::swap(store.TlmData(column, first + k), store.TlmData(column, second + k));
@@ -263,7 +273,7 @@ FrameCheck CheckFrameOrder(TelemetryStore& store, std::string_view rawText) {
             }
         }
     }
-    return {};
+    return result;
 }
 
 }  // namespace kestrova

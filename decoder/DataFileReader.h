@@ -46,9 +46,26 @@ inline const std::string kStandardInputName = "-";
 // digits count 0, so conversion never fails.
 void ConvertHexCells(TelemetryStore& store);
 
+// The lowest bit of a frame's first byte as CheckFrameOrder reads it from its cell: the
+// cell's numeric value as a whole number, modulo 2 (negative for a negative number).
+[[nodiscard]] long long FrameParity(const CellText& cell);
+
+// Why the frame order test failed.
+enum class FrameFault {
+    None,
+    FirstLinesLayout,    // line 1 lacks a single space after its first or second byte
+    NoFirstByteOnLine1,  // cell (0, 0) is empty
+    NoFirstByteOnLine4,  // cell (0, 3) is empty
+    FramesOfOneParity,   // both frames of group `group` start with an even, or an odd, byte
+};
+
 struct FrameCheck {
     bool good = true;
     std::string detail;  // where and why the data is in error, when it is
+    FrameFault fault = FrameFault::None;
+    int group = -1;  // the group being examined when the test failed; -1 when good
+    // Bit g is set when the frames of group g were exchanged (it began with the odd frame).
+    std::uint32_t exchangedGroups = 0;
 };
 
 // Tests the layout of the file's first lines and the frame parity of every group and

@@ -1,11 +1,12 @@
 // Feeds arbitrary bytes as a data file through the whole decode, the report, every bar
-// graph text and the line graph, read from memory and from a file, and through the
-// command line's report, bars and csv commands and its checked standard output, and
-// checks what must hold for any input.
+// graph text and the line graph, read from memory and from a file, through the check of
+// mistyped rows, and through the command line's report, bars, csv and check commands and
+// its checked standard output, and checks what must hold for any input.
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,7 @@
 
 #include "cli/Commands.h"
 #include "cli/StandardOutput.h"
+#include "decoder/DataFileCheck.h"
 #include "decoder/FileWriter.h"
 #include "decoder/TlmDcdB.h"
 #include "graphs/BarGraph.h"
@@ -144,6 +146,25 @@ void checkLineGraphs(const TelemetryStore& store) {
     }
 }
 
+// The check agrees with the decode: a file it calls clean (no error) decodes without
+// "Data Error", a file it gives an error does not decode, and it counts the groups the
+// report holds. Every finding has a place in the file and a message.
+void checkRowCheck(std::string_view bytes, const DecodeResult& result,
+                   const TelemetryStore& store) {
+    const FileCheck fileCheck = CheckDataFile(bytes);
+    check(fileCheck.decodes() == result.outcome.ok(), "the check and the decode disagree");
+    check(fileCheck.groups == (result.outcome.ok() ? store.groupCount() : 0),
+          "the check counts other groups than the decode");
+    const int lines =
+        countOccurrences(result.outcome.ok() ? result.rawText : plainRawText(bytes), "\r\n");
+    for (const Finding& finding : fileCheck.findings) {
+        check(finding.line >= 1 && finding.line <= std::max(lines, 1),
+              "a finding names a line the file does not have");
+        check(finding.column >= 1, "a finding names no column");
+        check(!finding.message.empty(), "a finding says nothing");
+    }
+}
+
 // A file in memory with a path, so that the bytes can be read the way a data file is.
 class MemoryFile {
 public:
@@ -235,6 +256,11 @@ void checkCommands(const MemoryFile& file, const TelemetryStore& store,
     const int reportCode = cli::RunReport(one, out, err);
     check((reportCode == cli::kExitOk) == result.outcome.ok(), "report's exit code is wrong");
     check(out.str() == result.report, "report wrote another text than the decode made");
+    out.str("");
+    const int checkCode = cli::RunCheck(one, out, err);
+    check((checkCode == cli::kExitOk) == result.outcome.ok(), "check's exit code is wrong");
+    check(out.str().size() >= file.path().size() && out.str().back() == '\n',
+          "check wrote no summary");
     if (!result.outcome.ok()) return;
 
     out.str("");
@@ -302,6 +328,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(result.report.empty() && result.rawText.empty(), "a data error left text behind");
         check(store.groupCount() == 0, "a data error left groups in the store");
     }
+    checkRowCheck(bytes, result, store);
     checkBarGraphs(store);
     if (store.LastGroup >= 1) checkLineGraphs(store);
 

@@ -7,8 +7,11 @@
 #include <QFileInfo>
 #include <memory>
 
+#include "decoder/DataFileCheck.h"
+#include "decoder/DataFileReader.h"
 #include "ui/AppState.h"
 #include "ui/FileLogic.h"
+#include "ui/RowMarks.h"
 #include "ui/TlmDecd.h"
 #include "ui/TlmOpSv.h"
 #include "ui/Tlmindi.h"
@@ -25,6 +28,13 @@ QString TakeOutsideFile(AppState& state, const QString& path) {
     const QString composed = QDir::cleanPath(info.absoluteFilePath());
     state.setTlmFile(composed);
     return composed;
+}
+
+// The check of the file just decoded. It reads the file again rather than changing how the
+// decode reads it; a file that cannot be read again has nothing to show.
+FileCheck CheckPickedFile(const QString& path) {
+    const LoadedFile file = LoadDataFile(QFile::encodeName(path).toStdString());
+    return file.outcome.ok() ? CheckDataFile(file.bytes) : FileCheck{};
 }
 }  // namespace
 
@@ -54,7 +64,8 @@ void RunDataFileSelection(AppState& state, QWidget* opener, const QString& title
         }
         if (outcome.status == DecodeStatus::DataError) {
             ShowMessage(opener, QString::fromStdString(outcome.message),
-                        QString::fromStdString(outcome.detail));
+                        DataErrorDetail(QFileInfo(path).fileName(), CheckPickedFile(path),
+                                        QString::fromStdString(outcome.detail)));
             return;
         }
         if (result.report.empty()) return;
@@ -65,6 +76,7 @@ void RunDataFileSelection(AppState& state, QWidget* opener, const QString& title
         analysis.setTexts(
             QString::fromLatin1(result.rawText.data(), qsizetype(result.rawText.size())),
             QString::fromLatin1(result.report.data(), qsizetype(result.report.size())));
+        analysis.setFindings(CheckPickedFile(path).findings);
         if (analysis.exec() != TlmDecd::BackToFileWindow) return;
         nextTitle = QStringLiteral("kestrova Data File Open");
     }

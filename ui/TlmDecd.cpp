@@ -12,6 +12,7 @@
 #include "ui/FileLogic.h"
 #include "ui/PathLabel.h"
 #include "ui/ReportBox.h"
+#include "ui/RowMarks.h"
 #include "ui/ShownText.h"
 #include "ui/TlmGrph.h"
 #include "ui/TlmOpSv.h"
@@ -53,6 +54,13 @@ void TlmDecd::createWidgets() {
     tlmFile_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     tlmFile_->setMinimumHeight(tlmFile_->sizeHint().height() + 4);
 
+    rowWarnings_ = new QLabel(this);
+    rowWarnings_->setObjectName(QStringLiteral("RowWarnings"));
+    rowWarnings_->setTextFormat(Qt::RichText);
+    rowWarnings_->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                          Qt::LinksAccessibleByKeyboard);
+    rowWarnings_->hide();
+
     const QFontMetrics metrics(FixedPitchFont(kReportPointSize));
     const int textWidth = metrics.horizontalAdvance(QString(kReportColumns, QLatin1Char('0'))) + 30;
     text2_ = new QPlainTextEdit(this);
@@ -67,6 +75,7 @@ void TlmDecd::createWidgets() {
     QPalette raw = text2_->palette();
     raw.setColor(QPalette::Base, palette().color(QPalette::Button));
     text2_->setPalette(raw);
+    rowMarks_ = new RowMarks(text2_);
 
     text1_ = new ReportBox(this);
     text1_->setMinimumWidth(textWidth);
@@ -86,6 +95,7 @@ void TlmDecd::layOutWidgets() {
 
     auto* left = new QVBoxLayout;
     left->addLayout(fileRow);
+    left->addWidget(rowWarnings_);
     left->addSpacing(6);
     left->addWidget(label2_);
     left->addWidget(text2_);
@@ -114,6 +124,7 @@ void TlmDecd::connectWidgets() {
     connect(graphComd_, &QPushButton::clicked, this, &TlmDecd::onGraphComdClicked);
     connect(noFile_, &QPushButton::clicked, this, &TlmDecd::onNoFileClicked);
     connect(command2_, &QPushButton::clicked, this, &TlmDecd::onCommand2Clicked);
+    connect(rowWarnings_, &QLabel::linkActivated, this, &TlmDecd::onRowWarningsActivated);
     // Escape presses Cancel; the close box alone just closes the window.
     PressOnEscape(this, noFile_);
     // A save names the saved file here too, as it does in the main window.
@@ -129,6 +140,18 @@ void TlmDecd::setTexts(const QString& rawText, const QString& report) {
     report_ = report;
     text2_->setPlainText(ShownRawText(rawText));
     text1_->showText(report);
+}
+
+void TlmDecd::setFindings(const std::vector<Finding>& findings) {
+    rowMarks_->mark(findings);
+    const QString caption = FlaggedRowsCaption(findings);
+    rowWarnings_->setText(QStringLiteral("<a href=\"#first\">%1</a>").arg(caption.toHtmlEscaped()));
+    rowWarnings_->setToolTip(QStringLiteral("Show the first of them in the raw data"));
+    rowWarnings_->setVisible(!caption.isEmpty());
+}
+
+void TlmDecd::onRowWarningsActivated() {
+    rowMarks_->showFirst();
 }
 
 bool TlmDecd::haveReport() {

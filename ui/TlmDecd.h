@@ -4,6 +4,9 @@
 
 #include <QDialog>
 #include <QString>
+#include <vector>
+
+#include "decoder/DataFileCheck.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -14,6 +17,7 @@ namespace kestrova::ui {
 class AppState;
 class PathLabel;
 class ReportBox;
+class RowMarks;
 
 // Shows the path of the decoded data file, its raw rows (Text2) and its report (Text1),
 // and saves, prints or graphs the report. Its Cancel clears the store's grids and ends
@@ -33,6 +37,10 @@ public:
     // The raw rows and the report, each line ended by CR LF.
     void setTexts(const QString& rawText, const QString& report);
 
+    // Marks the raw rows that the check flagged and names them in a line under the path;
+    // a click on that line moves the raw-data box to the first of them. None: no line.
+    void setFindings(const std::vector<Finding>& findings);
+
 private:
     void createWidgets();
     void layOutWidgets();
@@ -43,6 +51,7 @@ private:
     void onGraphComdClicked();
     void onNoFileClicked();
     void onCommand2Clicked();
+    void onRowWarningsActivated();
 
     // Beeps and says "Press Start button." when there is no report; true when there is one.
     bool haveReport();
@@ -54,6 +63,8 @@ private:
     QLabel* label2_ = nullptr;
     QLabel* label3_ = nullptr;
     PathLabel* tlmFile_ = nullptr;
+    QLabel* rowWarnings_ = nullptr;
+    RowMarks* rowMarks_ = nullptr;
     QPlainTextEdit* text2_ = nullptr;
     ReportBox* text1_ = nullptr;
     QPushButton* saveComd_ = nullptr;

@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTimeZone>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -261,6 +262,13 @@ void TlmHist::load() {
                                           QString::number(it->groupCount),
                                           QFile::decodeName(it->fileName.c_str())});
         item->setData(0, kPassIdRole, QVariant::fromValue<qlonglong>(it->id));
+        if (it->mistypedRows > 0) {
+            item->setIcon(3, style()->standardIcon(QStyle::SP_MessageBoxWarning));
+            item->setToolTip(3,
+                             it->mistypedRows == 1
+                                 ? QStringLiteral("1 row looked mistyped")
+                                 : QStringLiteral("%1 rows looked mistyped").arg(it->mistypedRows));
+        }
         item->setTextAlignment(0, Qt::AlignRight);
         item->setTextAlignment(2, Qt::AlignRight);
         items.append(item);
@@ -361,6 +369,7 @@ void TlmHist::showPass(const QString& fileName, const std::string& rawText) {
     analysis.setDataFile(fileName);
     analysis.setTexts(QString::fromLatin1(result.rawText.data(), qsizetype(result.rawText.size())),
                       QString::fromLatin1(result.report.data(), qsizetype(result.report.size())));
+    analysis.setFindings(CheckDataFile(rawText).findings);
     analysis.exec();
 }
 

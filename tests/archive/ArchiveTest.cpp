@@ -161,6 +161,51 @@ TEST_F(ArchiveTest, WritesItsSchemaVersionInWalMode) {
     sqlite3_close(db);
 }
 
+// The rows of a table of the archive, read through a connection of its own.
+int countRows(const std::string& archivePath, const std::string& table) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(archivePath.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(
+        sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + table).c_str(), -1, &statement, nullptr),
+        SQLITE_OK);
+    const int rows = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
+
+TEST_F(ArchiveTest, UpgradesAnArchiveWithoutWarningsInPlaceAndKeepsWarningsWithPasses) {
+    // The schema before warnings were kept is today's without their table.
+    add(*open(), {pass(kMarch1, "old.txt", 14.0)});
+    runSql("DROP TABLE pass_warning; PRAGMA user_version = 3;");
+    ArchiveOutcome outcome;
+    EXPECT_EQ(Archive::Open(archivePath(), outcome, {Access::ReadOnly}), nullptr);
+    EXPECT_NE(outcome.message.find("is of an older kestrova"), std::string::npos);
+
+    auto archive = open();
+    ASSERT_NE(archive, nullptr);
+    PassInput slipped = pass(kMarch1 + 60, "slip.txt", 14.0);
+    slipped.rawText =
+        "9C 03 63 08 01 5B 00 01 00 00\r\n00 00 30 F7 78 7E 60 93 90 5A \r\n"
+        "AB 52 A8 01 DA 88 8B 8B 8D 8D\r\nD5 02 00 0A 20 00 C8 40 00 00\r\n"
+        "2E A3 EC 4E O2 08 0C 8A 89 8A\r\n00 00 00 83 89 B3 F7 00 00 00\r\n";
+    add(*archive, {slipped});
+    std::vector<PassSummary> passes;
+    ASSERT_TRUE(archive->listPasses({}, passes).ok());
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes[0].fileName, "old.txt");
+    EXPECT_EQ(passes[0].mistypedRows, 0);  // added before warnings were kept
+    EXPECT_EQ(passes[1].fileName, "slip.txt");
+    EXPECT_EQ(passes[1].mistypedRows, 2);
+
+    bool removed = false;
+    ASSERT_TRUE(archive->removePass(passes[1].id, removed).ok());
+    EXPECT_TRUE(removed);
+    archive.reset();
+    EXPECT_EQ(countRows(archivePath(), "pass_warning"), 0);
+}
+
 TEST_F(ArchiveTest, TakesAnEmptyFileAsANewArchive) {
     write("archive.sqlite", "");
     add(*open(), {pass(kMarch1, "a.txt", 14.0)});

@@ -89,6 +89,18 @@ TEST_F(ArchiveCommand, AddsListsAndRemovesPasses) {
     EXPECT_EQ(run({"archive", "list"}).out.find("a.txt"), std::string::npos);
 }
 
+TEST_F(ArchiveCommand, ListMarksPassesWithRowsThatLookMistyped) {
+    std::string slipped = sample_;
+    slipped.replace(slipped.find("90 B0\r\n"), 7, "90 B0 \r\n");  // a space after line 2
+    const std::string slip = write("slip.txt", slipped);
+    const std::string clean = write("clean.txt", sample_);
+    ASSERT_EQ(run({"archive", "add", slip, clean, "--time", "2026-03-01T10:20Z"}).exitCode, 0);
+    EXPECT_EQ(run({"archive", "list"}).out,
+              "id\ttime\tgroups\tfile\n"
+              "1\t2026-03-01T10:20:00Z\t2\tslip.txt\t1 mistyped row\n"
+              "2\t2026-03-01T10:20:00Z\t2\tclean.txt\n");
+}
+
 TEST_F(ArchiveCommand, WritesTheHistoryOfAChannelAsCsv) {
     const std::string a = write("a.txt", sample_);
     ASSERT_EQ(run({"archive", "add", a, "--time", "2026-03-01T10:20:00Z"}).exitCode, 0);

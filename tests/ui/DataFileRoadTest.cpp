@@ -4,16 +4,20 @@
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include "UiDriver.h"
+#include "decoder/TlmDcdB.h"
 #include "ui/AppState.h"
 #include "ui/ShownText.h"
 #include "ui/TlmCntr.h"
@@ -226,8 +230,75 @@ TEST(DataFileRoad, DataErrorShowsWhereInTheDetails) {
     }
     EXPECT_EQ(message.title, "kestrova");
     EXPECT_EQ(message.text, "Data Error");
-    EXPECT_EQ(message.detail, "line 4: the first byte is missing");
+    EXPECT_EQ(message.detail,
+              "bad.txt: the file has only 3 rows: the decoder needs a fourth, whose first byte "
+              "starts the second frame.\n\nRows to look at: line 1, line 2, line 3");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(DataFileRoad, MarksTheRowsThatLookMistypedAndShowsTheFirstOnAClick) {
+    test::TempCurrentFolder folder;
+    QByteArray sample = test::ReadAll(QStringLiteral(KESTROVA_FIXTURES "/sample12.txt"));
+    sample.replace("89 8A\r\n00 00 00 83 89", "89 8A \r\n00 00 00 83 89");  // line 5
+    sample.replace("AA 52 A9 01 C4", "AA 52 A9 0l C4");                     // line 9
+    test::WriteAll(folder.file("slips.txt"), sample);
+    AppState state;
+    TlmCntr window(state);
+    window.show();
+
+    QString caption, report, lineFiveTip, lineSixTip;
+    QList<int> markedBlocks;
+    int blockAfterClick = -1;
+    {
+        Script script;
+        script
+            .when("TlmOpSv",
+                  [](QWidget* fileWindow) {
+                      test::PickFile(fileWindow, "slips.txt");
+                      Click(fileWindow, "OkFile");
+                  })
+            .when("TlmDecd", [&](QWidget* analysis) {
+                auto* label = test::Child<QLabel>(analysis, "RowWarnings");
+                caption = label->isVisible() ? label->text() : QString();
+                report = test::Child<QPlainTextEdit>(analysis, "Text1")->toPlainText();
+                auto* raw = test::Child<QPlainTextEdit>(analysis, "Text2");
+                for (const QTextEdit::ExtraSelection& mark : raw->extraSelections()) {
+                    markedBlocks << mark.cursor.blockNumber();
+                }
+                const auto tipAt = [raw](int block) {
+                    // The row's first character, which the box shows from its top.
+                    const QPoint at =
+                        raw->cursorRect(QTextCursor(raw->document()->findBlockByNumber(block)))
+                            .center() +
+                        QPoint(4, 0);
+                    QHelpEvent help(QEvent::ToolTip, at, raw->viewport()->mapToGlobal(at));
+                    QApplication::sendEvent(raw->viewport(), &help);
+                    const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+                    QToolTip::hideText();
+                    return tip;
+                };
+                // An unmarked row first: a tooltip shown stays visible a while once hidden.
+                lineSixTip = tipAt(5);
+                lineFiveTip = tipAt(4);
+                emit label->linkActivated(QStringLiteral("#first"));
+                blockAfterClick = raw->textCursor().blockNumber();
+                analysis->close();
+            });
+        Click(&window, "OpenComd");
+    }
+    EXPECT_EQ(caption, "<a href=\"#first\">2 rows look mistyped \u2014 line 5, line 9</a>");
+    EXPECT_EQ(markedBlocks, QList<int>({4, 8}));
+    EXPECT_EQ(lineFiveTip,
+              "a space at the end of the row; the decoder reads 2E A3 EC 4E 02 08 0C 8A 89 A0");
+    EXPECT_EQ(lineSixTip, "");
+    EXPECT_EQ(blockAfterClick, 4);
+    // The report is the decoder's, line 5 read as the check says, and carries no mark.
+    QByteArray asRead = sample;
+    asRead.replace("89 8A \r\n", "89 A0\r\n");
+    TelemetryStore store;
+    EXPECT_EQ(
+        report,
+        Shown(QByteArray::fromStdString(DecodeTelemetryBytes(asRead.toStdString(), store).report)));
 }
 
 TEST(DataFileRoad, AFileThatCannotBeReadKeepsTheUserInTheFileWindow) {

@@ -268,6 +268,11 @@ TEST_F(HistoryWindow, ShowsTheChannelAndThePassesWithTheirPoints) {
     EXPECT_EQ(passes->topLevelItem(0)->text(1), "2026-03-03 00:00 UTC");
     EXPECT_EQ(passes->topLevelItem(0)->text(2), "2");
     EXPECT_EQ(passes->topLevelItem(0)->text(3), "pass2.txt");
+    // Pass 3's last line is two spaces: the file's rows that look mistyped are marked.
+    EXPECT_FALSE(passes->topLevelItem(0)->icon(3).isNull());
+    EXPECT_EQ(passes->topLevelItem(0)->toolTip(3), "1 row looked mistyped");
+    EXPECT_TRUE(passes->topLevelItem(2)->icon(3).isNull());
+    EXPECT_EQ(passes->topLevelItem(2)->toolTip(3), "");
 
     history.chooseChannel(0);
     EXPECT_EQ(history.pointText(1),
