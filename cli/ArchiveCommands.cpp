@@ -14,6 +14,7 @@
 #include "archive/Archive.h"
 #include "archive/ArchivePath.h"
 #include "cli/Commands.h"
+#include "decoder/ChannelNames.h"
 #include "decoder/FileWriter.h"
 #include "cli/PictureProgram.h"
 
@@ -245,15 +246,6 @@ int runArchiveRemove(const Arguments& args, std::ostream& out, std::ostream& err
     return kExitOk;
 }
 
-std::string channelKeys() {
-    std::string keys;
-    for (const archive::ArchiveChannel& channel : archive::ArchiveChannels()) {
-        if (!keys.empty()) keys += ", ";
-        keys += channel.key;
-    }
-    return keys;
-}
-
 bool endsWithIgnoringCase(const std::string& text, std::string_view end) {
     if (text.size() < end.size()) return false;
     for (std::size_t i = 0; i < end.size(); ++i) {
@@ -316,7 +308,8 @@ int RunHistoryCommand(const Arguments& args, std::ostream& out, std::ostream& er
     const archive::ArchiveChannel* channel = archive::FindArchiveChannel(parsed->positional[0]);
     if (channel == nullptr) {
         PrintError(err,
-                   "unknown channel \"" + parsed->positional[0] + "\"; one of " + channelKeys());
+                   "unknown channel \"" + parsed->positional[0] + "\"; one of\n" +
+                       ChannelNameList([](int) { return true; }));
         return kExitUsage;
     }
     const std::string& outPath = parsed->positional[1];
