@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "decoder/LicenceNotice.h"
+
 #ifndef KESTROVA_VERSION
 #define KESTROVA_VERSION "unknown"
 #endif
@@ -65,7 +67,7 @@ std::string HelpText() {
 }
 
 std::string VersionText() {
-    return "kestrova " KESTROVA_VERSION "\n";
+    return std::string("kestrova " KESTROVA_VERSION "\n") + kLicenceNotice;
 }
 
 }  // namespace kestrova::app

@@ -8,6 +8,7 @@
 #include "cli/Commands.h"
 #include "cli/PictureProgram.h"
 #include "cli/StandardOutput.h"
+#include "decoder/LicenceNotice.h"
 
 #ifndef KESTROVA_VERSION
 #define KESTROVA_VERSION "unknown"
@@ -42,9 +43,12 @@ void printHelp(std::ostream& out) {
            "raw text and every group's values), each content once. It lives in\n"
            "$XDG_DATA_HOME/kestrova/archive.sqlite (~/.local/share/kestrova/archive.sqlite);\n"
            "KESTROVA_ARCHIVE or --archive PATH (after the command) name another file.\n"
-           "  archive add FILE... [--time ISO8601]  adds the files in one transaction; the\n"
-           "      pass time is the file's modification time unless given (UTC unless an\n"
-           "      offset is written); says which were new, already there or refused\n"
+           "  archive add FILE... [--time ISO8601]  adds the files in one transaction;\n"
+           "                                        the pass time is the file's\n"
+           "                                        modification time unless given (UTC\n"
+           "                                        unless an offset is written); says\n"
+           "                                        which were new, already there or\n"
+           "                                        refused\n"
            "  archive list [--from DATE] [--to DATE]  lists passes: id, time, groups, file\n"
            "  archive remove ID                     removes one pass\n"
            "history writes CSV rows (time, pass, file, group, value) when OUT ends in \".csv\"\n"
@@ -72,7 +76,7 @@ int run(const Arguments& args, std::ostream& out, std::ostream& err) {
         return kExitOk;
     }
     if (args[0] == "--version") {
-        out << "kestrova-cli " KESTROVA_VERSION "\n";
+        out << "kestrova-cli " KESTROVA_VERSION "\n" << kestrova::kLicenceNotice;
         return kExitOk;
     }
     for (const Command& command : AllCommands()) {

@@ -70,7 +70,10 @@ TEST(HelpText, NamesTheFileArgumentAndTheOptionsForTheManualPage) {
     EXPECT_EQ(help.rfind("Usage: kestrova [--archive PATH] [--history] [FILE]\n", 0), 0u);
     EXPECT_NE(help.find("  --archive PATH "), std::string::npos);
     EXPECT_NE(help.find("  --version "), std::string::npos);
-    EXPECT_EQ(VersionText().rfind("kestrova ", 0), 0u);
+    EXPECT_EQ(VersionText().rfind("kestrova 5.71\nCopyright (C) 2026 The kestrova developers\n"
+                                  "License GPL-3.0-or-later: ",
+                                  0),
+              0u);
 }
 
 }  // namespace
