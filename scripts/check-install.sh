@@ -63,7 +63,9 @@ echo "$completed"
 step "apt-get purge kestrova"
 DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq kestrova >"$work/purge.log" 2>&1 ||
   { cat "$work/purge.log" >&2; fail "apt-get purge"; }
-left=$(while read -r file; do [ -d "$file" ] || { [ -e "$file" ] && echo "$file"; }; done <<<"$files")
+left=$(while read -r file; do
+  if [ -e "$file" ] && [ ! -d "$file" ]; then echo "$file"; fi
+done <<<"$files")
 [ -z "$left" ] || fail "left behind: $left"
 [ ! -e /usr/share/mime/text/x-ks41-telemetry.xml ] || fail "the file type is still known"
 ! grep -rq kestrova /usr/share/applications/mimeinfo.cache || fail "the desktop database still names kestrova"

@@ -31,6 +31,8 @@ fi
 deb=$(ls "$out"/kestrova_*.deb)
 dpkg-deb --field "$deb" Depends | grep -q 'libqt6widgets6' ||
   { echo "the package does not depend on the Qt libraries" >&2; exit 1; }
-tags=$(lintian --pedantic --display-info --display-experimental "$deb" 2>&1)
+# Tags go to standard output; standard error holds lintian's own notes (running as root).
+tags=$(lintian --pedantic --display-info --display-experimental "$deb" 2>/dev/null) ||
+  { echo "$tags" >&2; echo "lintian failed" >&2; exit 1; }
 [ -z "$tags" ] || { echo "$tags" >&2; echo "lintian shows tags" >&2; exit 1; }
 echo "lintian --pedantic shows no tag on $deb"
