@@ -21,7 +21,9 @@ git ls-files -z --cached --others --exclude-standard |
 
 # The same folder every time, so that ccache finds what it compiled before.
 if command -v ccache >/dev/null; then
-  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR=$out
+  # debhelper gives the build a HOME of its own; the cache stays the user's.
+  CCACHE_DIR=$(ccache --get-config cache_dir)
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR=$out CCACHE_DIR
 fi
 (cd "$sources" &&
   DEB_BUILD_OPTIONS="nocheck parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" \
