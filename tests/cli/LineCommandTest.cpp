@@ -247,6 +247,17 @@ TEST_F(LineCommandOutput, AFileWithOtherNamesIsNotSplitFromThem) {
 
 // A kestrova-cli without its picture program still runs its text commands, and says
 // what line is missing.
+// The picture program answers --version as kestrova-cli does, under its own name.
+TEST(PictureProgram, AnswersTheVersionWithTheLicence) {
+    const std::string cli = KESTROVA_CLI;
+    const auto picture =
+        RunProgram(cli.substr(0, cli.rfind('/')) + "/kestrova-picture", {"--version"});
+    EXPECT_EQ(picture.exitCode, 0);
+    const std::string cliVersion = RunCli({"--version"}).out;
+    EXPECT_EQ(picture.out, "kestrova-picture" + cliVersion.substr(cliVersion.find(' ')));
+    EXPECT_NE(picture.out.find("\nLicense GPL-3.0-or-later: "), std::string::npos);
+}
+
 TEST(LineCommand, WithoutThePictureProgramSaysSoAndTheTextCommandsStillRun) {
     const std::string folder = "/tmp/kestrova-line-test-alone-" + std::to_string(::getpid());
     ::mkdir(folder.c_str(), 0700);

@@ -12,7 +12,6 @@ namespace {
 using testing::CliOptions;
 using testing::ReadFileBytes;
 using testing::RunCli;
-using testing::RunProgram;
 
 const std::string kFixtures = KESTROVA_FIXTURES;
 
@@ -140,22 +139,16 @@ TEST(Cli, AnswersHelpAndVersion) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage: kestrova-cli COMMAND", 0), 0u);
     EXPECT_NE(help.out.find("  report FILE"), std::string::npos);
-    // The version the windows show, then the copyright and the licence; the picture
-    // program answers the same.
-    const std::string notice =
-        "Copyright (C) 2026 The kestrova developers\n"
-        "License GPL-3.0-or-later: GNU GPL version 3 or later "
-        "<https://gnu.org/licenses/gpl.html>.\n"
-        "This is free software: you are free to change and redistribute it.\n"
-        "There is NO WARRANTY, to the extent permitted by law.\n";
-    const std::string cli = KESTROVA_CLI;
-    const std::string picture = cli.substr(0, cli.rfind('/')) + "/kestrova-picture";
-    for (const std::string& program : {cli, picture}) {
-        SCOPED_TRACE(program);
-        const auto version = RunProgram(program, {"--version"});
-        EXPECT_EQ(version.exitCode, 0);
-        EXPECT_EQ(version.out, program.substr(program.rfind('/') + 1) + " 5.71\n" + notice);
-    }
+    // The version the windows show, then the copyright and the licence.
+    const auto version = RunCli({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out,
+              "kestrova-cli 5.71\n"
+              "Copyright (C) 2026 The kestrova developers\n"
+              "License GPL-3.0-or-later: GNU GPL version 3 or later "
+              "<https://gnu.org/licenses/gpl.html>.\n"
+              "This is free software: you are free to change and redistribute it.\n"
+              "There is NO WARRANTY, to the extent permitted by law.\n");
     const auto none = RunCli({});
     EXPECT_EQ(none.exitCode, 64);
     EXPECT_EQ(none.out, "");
