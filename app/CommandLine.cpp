@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "decoder/LicenceNotice.h"
 #include "kestrova/Version.h"
 
 namespace kestrova::app {
@@ -66,7 +67,7 @@ std::string HelpText() {
 }
 
 std::string VersionText() {
-    return "kestrova " KESTROVA_VERSION "\n";
+    return std::string("kestrova " KESTROVA_VERSION "\n") + kLicenceNotice;
 }
 
 }  // namespace kestrova::app

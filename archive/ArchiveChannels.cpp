@@ -1,8 +1,7 @@
 #include "archive/ArchiveChannels.h"
 
-#include <cctype>
-
 #include "decoder/ChannelCatalogue.h"
+#include "decoder/ChannelNames.h"
 
 namespace kestrova::archive {
 
@@ -13,17 +12,6 @@ std::string_view bareUnit(std::string_view unit) {
     const std::size_t open = unit.find('[');
     const std::size_t close = unit.find(']');
     return unit.substr(open + 1, close - open - 1);
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -42,12 +30,9 @@ const std::array<ArchiveChannel, kArchiveChannelCount>& ArchiveChannels() {
 }
 
 const ArchiveChannel* FindArchiveChannel(std::string_view text) {
-    for (const ArchiveChannel& channel : ArchiveChannels()) {
-        if (equalsIgnoringCase(channel.key, text) || equalsIgnoringCase(channel.name, text)) {
-            return &channel;
-        }
-    }
-    return nullptr;
+    const ReportChannel* channel = FindChannel(text);
+    return channel != nullptr ? &ArchiveChannels()[static_cast<std::size_t>(channel->slot)]
+                              : nullptr;
 }
 
 int ChannelIndex(const ArchiveChannel& channel) {

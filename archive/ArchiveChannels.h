@@ -25,7 +25,8 @@ struct ArchiveChannel {
 // Every archived channel; entry i is the report channel of MaxData slot i.
 [[nodiscard]] const std::array<ArchiveChannel, kArchiveChannelCount>& ArchiveChannels();
 
-// The channel whose key or name equals text (case ignored), or nullptr.
+// The channel that one of its names calls text (ChannelNames.h: menu item, CSV column or
+// report name, case ignored), or nullptr.
 [[nodiscard]] const ArchiveChannel* FindArchiveChannel(std::string_view text);
 
 // Index of channel in ArchiveChannels().

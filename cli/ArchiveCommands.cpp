@@ -18,6 +18,7 @@
 #include "cli/Commands.h"
 #include "cli/CsvField.h"
 #include "cli/PictureProgram.h"
+#include "decoder/ChannelNames.h"
 #include "decoder/FileWriter.h"
 
 namespace kestrova::cli {
@@ -380,15 +381,6 @@ int runArchiveCheck(const Arguments& args, std::ostream& out, std::ostream& err)
     return kExitDataError;
 }
 
-std::string channelKeys() {
-    std::string keys;
-    for (const archive::ArchiveChannel& channel : archive::ArchiveChannels()) {
-        if (!keys.empty()) keys += ", ";
-        keys += channel.key;
-    }
-    return keys;
-}
-
 bool endsWithIgnoringCase(const std::string& text, std::string_view end) {
     if (text.size() < end.size()) return false;
     for (std::size_t i = 0; i < end.size(); ++i) {
@@ -447,7 +439,8 @@ int RunHistoryCommand(const Arguments& args, std::ostream& out, std::ostream& er
     const archive::ArchiveChannel* channel = archive::FindArchiveChannel(parsed->positional[0]);
     if (channel == nullptr) {
         PrintError(err,
-                   "unknown channel \"" + parsed->positional[0] + "\"; one of " + channelKeys());
+                   "unknown channel \"" + parsed->positional[0] + "\"; one of\n" +
+                       ChannelNameList([](int) { return true; }));
         return kExitUsage;
     }
     const std::string& outPath = parsed->positional[1];

@@ -1,6 +1,7 @@
 #include <ostream>
 
 #include "cli/Commands.h"
+#include "decoder/ChannelNames.h"
 #include "graphs/BarGraph.h"
 #include "graphs/TlmGphA.h"
 
@@ -10,13 +11,11 @@ namespace {
 
 constexpr std::string_view kAllChannels = "all";
 
-std::string barChannelNames() {
-    std::string names;
+const BarChannel* barChannelOfSlot(int slot) {
     for (const BarChannel& channel : BarChannels) {
-        names += channel.menuItem;
-        names += ", ";
+        if (channel.slot == slot) return &channel;
     }
-    return names + std::string(kAllChannels);
+    return nullptr;
 }
 
 }  // namespace
@@ -27,10 +26,12 @@ int RunBars(const Arguments& args, std::ostream& out, std::ostream& err) {
         return kExitUsage;
     }
     const std::string& channelName = args.back();
-    const BarChannel* channel = FindBarChannel(channelName);
+    const ReportChannel* named = FindChannel(channelName);
+    const BarChannel* channel = named != nullptr ? barChannelOfSlot(named->slot) : nullptr;
     if (channel == nullptr && channelName != kAllChannels) {
-        PrintError(
-            err, "unknown bar graph channel \"" + channelName + "\"; one of " + barChannelNames());
+        PrintError(err, "no bar graph of channel \"" + channelName + "\"; one of\n" +
+                            ChannelNameList([](int slot) { return barChannelOfSlot(slot) != nullptr; }) +
+                            "\n  " + std::string(kAllChannels) + " (every channel)");
         return kExitUsage;
     }
     const Arguments files(args.begin(), args.end() - 1);

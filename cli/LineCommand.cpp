@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "cli/PictureCommands.h"
 #include "cli/PictureSupport.h"
+#include "decoder/ChannelNames.h"
 #include "graphs/Oresen.h"
 #include "graphs/QImageSurface.h"
 
@@ -11,13 +12,11 @@ namespace kestrova::cli {
 
 namespace {
 
-std::string lineChannelNames() {
-    std::string names;
+const OresenChannel* lineChannelOfSlot(int slot) {
     for (const OresenChannel& channel : OresenChannels) {
-        if (!names.empty()) names += ", ";
-        names += channel.menuItem;
+        if (channel.slot == slot) return &channel;
     }
-    return names;
+    return nullptr;
 }
 
 }  // namespace
@@ -28,10 +27,11 @@ int RunLine(const Arguments& args, std::ostream& /*out*/, std::ostream& err) {
         return kExitUsage;
     }
     const std::string& path = args[0];
-    const OresenChannel* channel = FindOresenChannelByMenuItem(args[1]);
+    const ReportChannel* named = FindChannel(args[1]);
+    const OresenChannel* channel = named != nullptr ? lineChannelOfSlot(named->slot) : nullptr;
     if (channel == nullptr) {
-        PrintError(err,
-                   "unknown line graph channel \"" + args[1] + "\"; one of " + lineChannelNames());
+        PrintError(err, "no line graph of channel \"" + args[1] + "\"; one of\n" +
+                            ChannelNameList([](int slot) { return lineChannelOfSlot(slot) != nullptr; }));
         return kExitUsage;
     }
     TelemetryStore store;

@@ -5,11 +5,18 @@
 #include <string>
 
 #include "cli/PictureCommands.h"
+#include "decoder/LicenceNotice.h"
+#include "kestrova/Version.h"
 
 int main(int argc, char* argv[]) {
     using namespace kestrova::cli;
     std::ios::sync_with_stdio(false);
     const Arguments args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--version") {
+        std::cout << "kestrova-picture " KESTROVA_VERSION "\n" << kestrova::kLicenceNotice;
+        std::cout.flush();
+        return std::cout ? kExitOk : kExitIoError;
+    }
     if (!args.empty()) {
         for (const PictureCommand& command : PictureCommands()) {
             if (args[0] == command.name) {

@@ -8,6 +8,7 @@
 #include "cli/Commands.h"
 #include "cli/PictureProgram.h"
 #include "cli/StandardOutput.h"
+#include "decoder/LicenceNotice.h"
 #include "kestrova/Version.h"
 
 namespace {
@@ -50,25 +51,33 @@ void printHelp(std::ostream& out) {
            "to 4 corrected bytes a group) is replaced by it, so a file that grew or had a\n"
            "typo corrected is counted once. Groups with rows missing are not kept.\n"
            "  archive add FILE... [--time ISO8601]  adds the files in one transaction; the\n"
-           "      pass time is the file's modification time (the time of adding for -)\n"
-           "      unless given (UTC unless an offset is written); says which were new,\n"
-           "      already there, replacing an earlier pass, or refused. Waits while another\n"
-           "      program writes the archive, saying so after a second.\n"
+           "                                        pass time is the file's modification\n"
+           "                                        time (the time of adding for -) unless\n"
+           "                                        given (UTC unless an offset is written);\n"
+           "                                        says which were new, already there,\n"
+           "                                        replacing an earlier pass, or refused.\n"
+           "                                        Waits while another program writes the\n"
+           "                                        archive, saying so after a second.\n"
            "  archive list [--from DATE] [--to DATE]  lists passes: id, time, groups, file,\n"
-           "      and \"N mistyped rows\" when check finds rows that look mistyped (a tab,\n"
-           "      line end or backslash in a file name is written \\t, \\n, \\r, \\\\)\n"
+           "                                        and \"N mistyped rows\" when check finds\n"
+           "                                        rows that look mistyped (a tab, line end\n"
+           "                                        or backslash in a file name is written\n"
+           "                                        \\t, \\n, \\r, \\\\)\n"
            "  archive remove ID                     removes one pass; ids are never reused\n"
            "  archive backup DEST                   writes a consistent copy of the archive\n"
-           "      to DEST, also while other programs use it\n"
+           "                                        to DEST, also while other programs use\n"
+           "                                        it\n"
            "  archive check                         runs SQLite's full integrity check and\n"
-           "      says how to recover a damaged archive\n"
+           "                                        says how to recover a damaged archive\n"
            "A command that writes the archive moves its passes into the archive file itself\n"
            "before it ends, so that the file alone holds them. A damaged archive, another\n"
            "program's database and one of a newer kestrova are never written.\n"
            "history writes CSV rows (time, pass, file, group, value) when OUT ends in \".csv\"\n"
-           "or is \"-\", else a PNG or BMP picture. CHANNEL is a CSV column name\n"
-           "(battery_voltage_V) or the report's name (\"Battery Voltage\"). DATE is\n"
-           "2026-03-14 (a whole day at either end) or an ISO 8601 time.\n\n"
+           "or is \"-\", else a PNG or BMP picture. DATE is 2026-03-14 (a whole day at\n"
+           "either end) or an ISO 8601 time.\n\n"
+           "A CHANNEL goes by any of its names, letter case ignored: the graph windows'\n"
+           "menu item (BatAVol), the CSV column (battery_voltage_V) or the report's name\n"
+           "(\"Battery Voltage\"); a wrong name lists every channel with its names.\n\n"
            "Options:\n"
            "  --help     show this help and exit\n"
            "  --version  show the version and exit\n\n"
@@ -95,7 +104,7 @@ int run(const Arguments& args, std::ostream& out, std::ostream& err) {
         return kExitOk;
     }
     if (args[0] == "--version") {
-        out << "kestrova-cli " KESTROVA_VERSION "\n";
+        out << "kestrova-cli " KESTROVA_VERSION "\n" << kestrova::kLicenceNotice;
         return kExitOk;
     }
     for (const Command& command : AllCommands()) {

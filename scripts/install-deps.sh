@@ -3,11 +3,13 @@
 set -euo pipefail
 
 # The archive is a SQLite database. The window tests and the pictures draw text, so a
-# font must be there. help2man writes the manual pages; dpkg-dev and file work out the
-# package's dependencies; the others check the installed files and the package.
-packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-core
-          libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev help2man dpkg-dev file
-          desktop-file-utils appstream lintian "$@")
+# font must be there; the scalable icon is drawn with Qt's SVG module. help2man writes the
+# manual pages; dpkg-dev and debhelper build the package; the others check the installed
+# files (the file type, the menu entry, the completion, the manual pages) and the package.
+packages=(build-essential cmake ninja-build qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
+          libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev help2man dpkg-dev debhelper
+          file desktop-file-utils appstream shared-mime-info libglib2.0-bin xdg-utils
+          bash-completion man-db lintian "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

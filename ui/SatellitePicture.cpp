@@ -165,11 +165,23 @@ void SatelliteLabel::resizeEvent(QResizeEvent* event) {
     setPixmap(picture);
 }
 
+void DrawSatelliteIcon(QPainter& p, double side) {
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(0, 0, side, side), side * kIconCornerRatio,
+                         side * kIconCornerRatio);
+    p.setClipPath(shape);
+    p.scale(side / kHeight, side / kHeight);
+    p.translate(kHeight - kWidth, 0);
+    DrawPicture(p);
+}
+
 QImage SatelliteIcon(int size) {
-    const QImage picture = SatellitePicture();
-    const int side = qMin(picture.width(), picture.height());
-    return picture.copy(picture.width() - side, 0, side, side)
-        .scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    DrawSatelliteIcon(p, size);
+    return icon;
 }
 
 }  // namespace kestrova::ui

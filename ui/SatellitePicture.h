@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QLabel>
 
+class QPainter;
+
 namespace kestrova::ui {
 
 // The main window's picture of the satellite, 174 x 150 pixels, drawn for this program:
@@ -13,7 +15,14 @@ namespace kestrova::ui {
 [[nodiscard]] QImage SatellitePicture();
 
 // The program's icon: the square right part of the picture, which holds the satellite and
-// its name, scaled to size x size pixels.
+// its name, in a square with rounded corners, outside which the icon is transparent.
+// The corners' radius is kIconCornerRatio of the side.
+inline constexpr double kIconCornerRatio = 0.18;
+
+// Draws the icon on p in the square (0, 0) to (side, side), clipped to its rounded shape.
+void DrawSatelliteIcon(QPainter& p, double side);
+
+// The icon as an image of size x size pixels.
 [[nodiscard]] QImage SatelliteIcon(int size);
 
 // A label that shows the satellite picture drawn at the label's own size, stretched like

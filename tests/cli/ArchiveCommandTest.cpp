@@ -123,6 +123,9 @@ TEST_F(ArchiveCommand, WritesTheHistoryOfAChannelAsCsv) {
               "2026-03-01T10:20:00Z,1,a.txt,1,25274\r\n"
               "2026-03-01T10:20:00Z,1,a.txt,2,19078\r\n");
 
+    // The menu item of the graph windows, in any case, names the same channel.
+    EXPECT_EQ(run({"history", "SPIN", "-"}).out, all);
+
     const std::string csv = pathOf("spin.csv");
     history = run({"history", "spin_period_msec", csv});
     EXPECT_EQ(history.exitCode, 0) << history.err;

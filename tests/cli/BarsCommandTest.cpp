@@ -26,6 +26,29 @@ TEST_F(BarsCommand, WritesTheChannelBarGraphOfTheSample) {
     EXPECT_EQ(run.err, "");
 }
 
+// A channel goes by its menu item in either window, its CSV column or its report name, in
+// any letter case.
+TEST_F(BarsCommand, TakesAChannelByAnyOfItsNames) {
+    const std::string batteryCurrent = RunCli({"bars", kSample, "BatAmp"}).out;
+    const std::string cellTemperature = RunCli({"bars", kSample, "BatTemp"}).out;
+    const struct {
+        const char* name;
+        const std::string& expected;
+    } cases[] = {
+        {"battery_current_mA", batteryCurrent}, {"Battery Current", batteryCurrent},
+        {"BATAMP", batteryCurrent},             {"ButTemp", cellTemperature},
+        {"battery_cell_temp_C", cellTemperature},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = RunCli({"bars", kSample, c.name});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, c.expected);
+    }
+    EXPECT_EQ(batteryCurrent.substr(0, 27), "Battery Current (# -20mA)\r\n");
+    EXPECT_EQ(cellTemperature.substr(0, 27), "Battery Cell Temp. (# 1C)\r\n");
+}
+
 TEST_F(BarsCommand, AllWritesEveryChannelWithTheShortLabels) {
     const auto run = RunCli({"bars", kSample, "all"});
     EXPECT_EQ(run.exitCode, 0);
@@ -75,12 +98,32 @@ TEST_F(BarsCommand, RefusesBadArgumentsAndReportsUnreadableFiles) {
          {"bars", kSample},
          64,
          "kestrova-cli: usage: kestrova-cli bars FILE... CHANNEL\n"},
-        {"line graph menu name",
-         {"bars", kSample, "ButTemp"},
+        {"channel without a bar graph",
+         {"bars", kSample, "GAS-X"},
          64,
-         "kestrova-cli: unknown bar graph channel \"ButTemp\"; one of SunAmp, BatAmp, BatAVol, "
-         "BatBVol, BusVol, Vol5, Vol_5, Vol10, AnalWatt, DegiWatt, BatTemp, KouTemp1, KouTemp2, "
-         "KouTemp3, KouTemp4, SunTemp1, SunTemp2, SunTemp3, DegiTemp, Spin, SunAngle, all\n"},
+         "kestrova-cli: no bar graph of channel \"GAS-X\"; one of\n"
+         "  Spin, spin_period_msec, \"Spin Period\"\n"
+         "  SunAngle, sun_angle_deg, \"Sun Angle\"\n"
+         "  SunAmp, solar_current_mA, \"Solar Current\"\n"
+         "  BatAmp, battery_current_mA, \"Battery Current\"\n"
+         "  BatAVol, battery_voltage_V, \"Battery Voltage\"\n"
+         "  BatBVol, battery_middle_voltage_V, \"Battery Middle Voltage\"\n"
+         "  BusVol, bus_voltage_V, \"Bus Voltage\"\n"
+         "  Vol5, plus5v_stabilizer_voltage_V, \"+5V Stabilizer Voltage\"\n"
+         "  Vol_5, minus5v_stabilizer_voltage_V, \"-5V Stabilizer Voltage\"\n"
+         "  Vol10, plus10v_stabilizer_voltage_V, \"+10V Stabilizer Voltage\"\n"
+         "  AnalWatt, analog_tx_power_mW, \"Analog Tx Power\"\n"
+         "  DegiWatt, digital_tx_power_mW, \"Digital Tx Power\"\n"
+         "  BatTemp, ButTemp, battery_cell_temp_C, \"Battery Cell Temp.\"\n"
+         "  KouTemp1, structure_temp_1_C, \"Structure Temp. 1\"\n"
+         "  KouTemp2, structure_temp_2_C, \"Structure Temp. 2\"\n"
+         "  KouTemp3, structure_temp_3_C, \"Structure Temp. 3\"\n"
+         "  KouTemp4, structure_temp_4_C, \"Structure Temp. 4\"\n"
+         "  SunTemp1, solar_panel_temp_1_C, \"Solar Panel Temp. 1\"\n"
+         "  SunTemp2, solar_panel_temp_2_C, \"Solar Panel Temp. 2\"\n"
+         "  SunTemp3, solar_panel_temp_3_C, \"Solar Panel Temp. 3\"\n"
+         "  DegiTemp, digital_tx_temp_C, \"Digital Tx Temp.\"\n"
+         "  all (every channel)\n"},
         {"missing file",
          {"bars", "/nonexistent/data.txt", "all"},
          66,

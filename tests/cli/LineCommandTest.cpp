@@ -69,6 +69,19 @@ TEST_F(LineCommand, SavesTwentyGroups) {
     expectLineGraphBitmap(out());
 }
 
+// The bar graph window's menu item, the CSV column and the report name draw what the line
+// graph window's own menu item draws.
+TEST_F(LineCommand, TakesAChannelByAnyOfItsNames) {
+    const std::string reference = write("ButTemp.bmp", "");
+    ASSERT_EQ(RunCli({"line", kSample, "ButTemp", reference}).exitCode, 0);
+    for (const char* name : {"BatTemp", "battery_cell_temp_C", "battery cell temp."}) {
+        SCOPED_TRACE(name);
+        const auto run = RunCli({"line", kSample, name, out()});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(ReadFileBytes(out()), ReadFileBytes(reference));
+    }
+}
+
 std::uint32_t bigEndian32(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < 4; ++i) {
@@ -120,12 +133,31 @@ TEST_F(LineCommand, RefusesWhatTheWindowRefusesAndReportsFailedWrites) {
          {"line", kSample, "Spin"},
          64,
          "kestrova-cli: usage: kestrova-cli line FILE CHANNEL OUT\n"},
-        {"bar graph menu name",
-         {"line", kSample, "BatTemp", out()},
+        {"channel without a line graph",
+         {"line", kSample, "gas_z_nT", out()},
          64,
-         "kestrova-cli: unknown line graph channel \"BatTemp\"; one of Spin, SunAngle, SunAmp, "
-         "BatAmp, BatAVol, BatBVol, BusVol, Vol5, Vol_5, Vol10, AnalWatt, DegiWatt, ButTemp, "
-         "KouTemp1, KouTemp2, KouTemp3, KouTemp4, SunTemp1, SunTemp2, SunTemp3, DegiTemp\n"},
+         "kestrova-cli: no line graph of channel \"gas_z_nT\"; one of\n"
+         "  Spin, spin_period_msec, \"Spin Period\"\n"
+         "  SunAngle, sun_angle_deg, \"Sun Angle\"\n"
+         "  SunAmp, solar_current_mA, \"Solar Current\"\n"
+         "  BatAmp, battery_current_mA, \"Battery Current\"\n"
+         "  BatAVol, battery_voltage_V, \"Battery Voltage\"\n"
+         "  BatBVol, battery_middle_voltage_V, \"Battery Middle Voltage\"\n"
+         "  BusVol, bus_voltage_V, \"Bus Voltage\"\n"
+         "  Vol5, plus5v_stabilizer_voltage_V, \"+5V Stabilizer Voltage\"\n"
+         "  Vol_5, minus5v_stabilizer_voltage_V, \"-5V Stabilizer Voltage\"\n"
+         "  Vol10, plus10v_stabilizer_voltage_V, \"+10V Stabilizer Voltage\"\n"
+         "  AnalWatt, analog_tx_power_mW, \"Analog Tx Power\"\n"
+         "  DegiWatt, digital_tx_power_mW, \"Digital Tx Power\"\n"
+         "  BatTemp, ButTemp, battery_cell_temp_C, \"Battery Cell Temp.\"\n"
+         "  KouTemp1, structure_temp_1_C, \"Structure Temp. 1\"\n"
+         "  KouTemp2, structure_temp_2_C, \"Structure Temp. 2\"\n"
+         "  KouTemp3, structure_temp_3_C, \"Structure Temp. 3\"\n"
+         "  KouTemp4, structure_temp_4_C, \"Structure Temp. 4\"\n"
+         "  SunTemp1, solar_panel_temp_1_C, \"Solar Panel Temp. 1\"\n"
+         "  SunTemp2, solar_panel_temp_2_C, \"Solar Panel Temp. 2\"\n"
+         "  SunTemp3, solar_panel_temp_3_C, \"Solar Panel Temp. 3\"\n"
+         "  DegiTemp, digital_tx_temp_C, \"Digital Tx Temp.\"\n"},
         {"one group",
          {"line", oneGroup, "Spin", out()},
          65,
@@ -204,6 +236,17 @@ TEST_F(LineCommandOutput, AFileWithOtherNamesIsNotSplitFromThem) {
 
 // A kestrova-cli without its picture program still runs its text commands, and says
 // what line is missing.
+// The picture program answers --version as kestrova-cli does, under its own name.
+TEST(PictureProgram, AnswersTheVersionWithTheLicence) {
+    const std::string cli = KESTROVA_CLI;
+    const auto picture =
+        RunProgram(cli.substr(0, cli.rfind('/')) + "/kestrova-picture", {"--version"});
+    EXPECT_EQ(picture.exitCode, 0);
+    const std::string cliVersion = RunCli({"--version"}).out;
+    EXPECT_EQ(picture.out, "kestrova-picture" + cliVersion.substr(cliVersion.find(' ')));
+    EXPECT_NE(picture.out.find("\nLicense GPL-3.0-or-later: "), std::string::npos);
+}
+
 TEST_F(LineCommand, WithoutThePictureProgramSaysSoAndTheTextCommandsStillRun) {
     const std::string folder = dir_.string();
     const std::string cli = write("kestrova-cli", ReadFileBytes(KESTROVA_CLI));

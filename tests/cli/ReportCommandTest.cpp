@@ -133,9 +133,16 @@ TEST(Cli, AnswersHelpAndVersion) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind("Usage: kestrova-cli COMMAND", 0), 0u);
     EXPECT_NE(help.out.find("  report FILE"), std::string::npos);
+    // The version the windows show, then the copyright and the licence.
     const auto version = RunCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "kestrova-cli " KESTROVA_VERSION "\n");  // the version the windows show
+    EXPECT_EQ(version.out,
+              "kestrova-cli " KESTROVA_VERSION "\n"  // the version the windows show
+              "Copyright (C) 2026 The kestrova developers\n"
+              "License GPL-3.0-or-later: GNU GPL version 3 or later "
+              "<https://gnu.org/licenses/gpl.html>.\n"
+              "This is free software: you are free to change and redistribute it.\n"
+              "There is NO WARRANTY, to the extent permitted by law.\n");
     const auto none = RunCli({});
     EXPECT_EQ(none.exitCode, 64);
     EXPECT_EQ(none.out, "");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "RecordingSurface.h"
+#include "decoder/ChannelNames.h"
 #include "graphs/BarGraph.h"
 
 namespace kestrova {
@@ -61,6 +62,23 @@ Calls labels(const Calls& calls) {
         }
     }
     return placed;
+}
+
+// The commands take a channel by any of its names; the windows' menu items must be among
+// them, each naming the channel its window graphs.
+TEST(GraphMenus, EveryMenuItemIsANameOfItsChannel) {
+    for (const BarChannel& bar : BarChannels) {
+        SCOPED_TRACE(bar.menuItem);
+        const ReportChannel* channel = FindChannel(bar.menuItem);
+        ASSERT_NE(channel, nullptr);
+        EXPECT_EQ(channel->slot, bar.slot);
+    }
+    for (const OresenChannel& line : OresenChannels) {
+        SCOPED_TRACE(line.menuItem);
+        const ReportChannel* channel = FindChannel(line.menuItem);
+        ASSERT_NE(channel, nullptr);
+        EXPECT_EQ(channel->slot, line.slot);
+    }
 }
 
 TEST(LineGraph, TwoGroupsDrawTheFrameTheTitleAndOneSegment) {

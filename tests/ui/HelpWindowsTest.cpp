@@ -84,6 +84,7 @@ TEST(HelpWindows, InformationSaysWhatTheProgramIs) {
     EXPECT_TRUE(seen.labels[3].endsWith(
         " This program analyze automatically all PSK telemetry data from the satellite such "
         "as Current, Voltage, Temperature, etc."));
+    EXPECT_EQ(seen.labels[4], "Author   : (C) 2026 The kestrova developers, GPL-3.0-or-later");
     EXPECT_EQ(seen.pos, seen.centred);
 }
 
