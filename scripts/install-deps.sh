@@ -9,6 +9,8 @@ packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev fonts-dejavu-
           libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev help2man dpkg-dev file
           desktop-file-utils appstream lintian "$@")
 missing=()
+# Both programs read their command lines with CLI11 (header-only).
+packages+=(libcli11-dev)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
