@@ -71,6 +71,8 @@ std::string HelpText() {
            "  --history       open the History window at start-up\n"
            "  -h, --help      show this help and exit\n"
            "  --version       show the version and exit\n\n"
+           "Options may stand before or after FILE, --archive=PATH is --archive PATH, and\n"
+           "\"--\" ends the options.\n"
            "The options of every Qt program (-platform, -style, ...) are accepted too.\n"
            "The same decoding without windows: kestrova-cli(1).\n\n"
            "Exit status: 0 when the program ends, 64 for a wrong command line.\n";

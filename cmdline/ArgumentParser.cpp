@@ -21,10 +21,11 @@ struct Receiver {
     std::vector<std::string> values;  // one per option of spec, in its order
 };
 
-// Builds the CLI11 command for spec, and its subcommands, into receivers (depth first, so
-// that the parent of a receiver comes before it). Help is a switch of our own: the texts
-// are kestrova's, not CLI11's.
-void describe(const CommandSpec& spec, CLI::App& app,
+// Builds the CLI11 command for spec, and those of its subcommands that args name, into
+// receivers (depth first, so that the parent of a receiver comes before it). A subcommand
+// not named cannot be chosen, and building them all would cost kestrova-cli more than
+// decoding a file. Help is a switch of our own: the texts are kestrova's, not CLI11's.
+void describe(const CommandSpec& spec, CLI::App& app, const std::vector<std::string>& args,
               std::vector<std::unique_ptr<Receiver>>& receivers) {
     auto& receiver = *receivers.emplace_back(std::make_unique<Receiver>());
     receiver.spec = &spec;
@@ -36,7 +37,7 @@ void describe(const CommandSpec& spec, CLI::App& app,
     for (std::size_t i = 0; i < spec.options.size(); ++i) {
         const OptionSpec& option = spec.options[i];
         if (option.value.empty()) {
-            app.add_flag(std::string(option.name));
+            app.add_flag(std::string(option.name))->disable_flag_override();
         } else {
             app.add_option(std::string(option.name), receiver.values[i])
                 ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -47,11 +48,12 @@ void describe(const CommandSpec& spec, CLI::App& app,
         return;
     }
     for (const CommandSpec& subcommand : spec.subcommands) {
+        if (std::find(args.begin(), args.end(), subcommand.name) == args.end()) continue;
         CLI::App* sub = app.add_subcommand(std::string(subcommand.name));
         // An option of a command may stand after its subcommand too; the program's own
         // (--version) stand before the command.
         sub->fallthrough(app.get_parent() != nullptr);
-        describe(subcommand, *sub, receivers);
+        describe(subcommand, *sub, args, receivers);
     }
 }
 
@@ -125,18 +127,20 @@ ParsedArguments ParseArguments(const CommandSpec& program, const std::vector<std
 
     CLI::App app("", std::string(program.name));
     std::vector<std::unique_ptr<Receiver>> receivers;
-    describe(program, app, receivers);
+    describe(program, app, options, receivers);
 
     ParsedArguments parsed;
-    std::string missingValue;
+    std::string wrongValue;
     try {
         std::reverse(options.begin(), options.end());
         app.parse(options);
-    } catch (const CLI::ParseError& error) {
-        // The one error left with extras allowed: an option without its value
-        // ("--time: 1 required TEXT missing").
+    } catch (const CLI::ArgumentMismatch& error) {
+        // The one error left with extras allowed: an option without its value ("--time: 1
+        // required TEXT missing"), or a switch with one ("strict was given a disallowed
+        // flag override").
         const std::string what = error.what();
-        missingValue = what.substr(0, what.find(':'));
+        wrongValue = what.substr(0, what.find_first_of(": "));
+        if (wrongValue.compare(0, 2, "--") != 0) wrongValue.insert(0, "--");
     }
 
     // The chosen commands: each one parsed below the last.
@@ -166,18 +170,18 @@ ParsedArguments ParseArguments(const CommandSpec& program, const std::vector<std
         return parsed;
     }
     std::vector<std::string> extras = app.remaining(true);
-    extras.erase(std::remove(extras.begin(), extras.end(), kEndOfOptions), extras.end());
     if (const auto unknown = std::find_if(extras.begin(), extras.end(), looksLikeOption);
         unknown != extras.end()) {
         parsed.outcome = ParsedArguments::Outcome::UsageError;
         parsed.error = "unknown option \"" + *unknown + "\"";
         return parsed;
     }
-    if (!missingValue.empty()) {
-        const OptionSpec* option = findOption(chain, missingValue);
+    if (!wrongValue.empty()) {
+        const OptionSpec* option = findOption(chain, wrongValue);
         const std::string_view value = option != nullptr ? option->value : "VALUE";
         parsed.outcome = ParsedArguments::Outcome::UsageError;
-        parsed.error = missingValue + " needs " + article(value) + std::string(value);
+        parsed.error = value.empty() ? wrongValue + " takes no value"
+                                     : wrongValue + " needs " + article(value) + std::string(value);
         return parsed;
     }
     if (!last.spec->subcommands.empty()) {

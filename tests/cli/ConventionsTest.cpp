@@ -87,6 +87,12 @@ TEST_F(CommandLineConventions, HoldForEveryCommand) {
          "",
          "kestrova-cli: unknown option \"-s\"\n"
          "kestrova-cli: usage: kestrova-cli check FILE... [--strict]\n"},
+        {"check: a value given to the switch",
+         {"check", "--strict=yes", "pass.txt"},
+         64,
+         "",
+         "kestrova-cli: --strict takes no value\n"
+         "kestrova-cli: usage: kestrova-cli check FILE... [--strict]\n"},
         {"check: help",
          {"check", "--help"},
          0,
