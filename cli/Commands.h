@@ -1,7 +1,8 @@
 #pragma once
 
-// The commands of kestrova-cli. Each takes its own arguments (after the command name),
-// writes its result to out and its messages to err, and returns a sysexits code.
+// The commands of kestrova-cli. Each takes its command line as the parser read it (its
+// operands and options), writes its result to out and its messages to err, and returns a
+// sysexits code.
 
 #include <functional>
 #include <iosfwd>
