@@ -1,47 +1,58 @@
 #include "app/CommandLine.h"
 
+#include <string_view>
+
+#include "cmdline/ArgumentParser.h"
 #include "decoder/LicenceNotice.h"
 #include "kestrova/Version.h"
 
 namespace kestrova::app {
 
+namespace {
+
+constexpr std::string_view kUsage = "Usage: kestrova [--archive PATH] [--history] [FILE]\n";
+
+const cmdline::CommandSpec& desktopProgram() {
+    static const cmdline::CommandSpec program{
+        "kestrova",
+        "[FILE]",
+        "",
+        {{"--archive", "PATH", "keep passes in the archive PATH"},
+         {"--history", "", "open the History window at start-up"},
+         {"--version", "", "show the version and exit"}}};
+    return program;
+}
+
+}  // namespace
+
 StartRequest ParseCommandLine(const std::vector<std::string>& args) {
+    using Outcome = cmdline::ParsedArguments::Outcome;
+    const cmdline::ParsedArguments parsed = cmdline::ParseArguments(desktopProgram(), args);
     StartRequest request;
-    bool optionsEnded = false;
-    std::vector<std::string> files;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (!optionsEnded && (arg == "--help" || arg == "-h"))
-            return {StartRequest::Action::Help, {}, {}, {}, false};
-        if (!optionsEnded && arg == "--version")
-            return {StartRequest::Action::Version, {}, {}, {}, false};
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg == "--history") {
-            request.history = true;
-        } else if (!optionsEnded && arg == "--archive") {
-            if (i + 1 < args.size()) {
-                request.archive = args[++i];
-            } else if (request.error.empty()) {
-                request.error = "--archive needs a PATH";
-            }
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            if (request.error.empty()) request.error = "unknown option \"" + arg + "\"";
-        } else {
-            files.push_back(arg);
-        }
-    }
-    if (request.error.empty() && files.size() > 1) request.error = "only one FILE can be opened";
-    if (!request.error.empty()) {
+    if (parsed.outcome == Outcome::Help) {
+        request.action = StartRequest::Action::Help;
+    } else if (parsed.has("--version")) {
+        request.action = StartRequest::Action::Version;
+    } else if (parsed.outcome == Outcome::UsageError) {
         request.action = StartRequest::Action::UsageError;
-        return request;
+        request.error = parsed.error;
+    } else if (parsed.operands.size() > 1) {
+        request.action = StartRequest::Action::UsageError;
+        request.error = "only one FILE can be opened";
+    } else {
+        request.file = parsed.operands.empty() ? "" : parsed.operands.front();
+        request.archive = parsed.value("--archive").value_or("");
+        request.history = parsed.has("--history");
     }
-    if (!files.empty()) request.file = files.front();
     return request;
 }
 
+std::string UsageText() {
+    return std::string(kUsage);
+}
+
 std::string HelpText() {
-    return "Usage: kestrova [--archive PATH] [--history] [FILE]\n"
+    return UsageText() +
            "Analyses the PSK housekeeping telemetry of the amateur satellite KS-41: decodes a\n"
            "data file (rows of hexadecimal bytes) into an analysed report, draws bar graphs\n"
            "and line graphs of its channels, and saves and prints them.\n\n"
@@ -61,6 +72,8 @@ std::string HelpText() {
            "  --history       open the History window at start-up\n"
            "  -h, --help      show this help and exit\n"
            "  --version       show the version and exit\n\n"
+           "Options may stand before or after FILE, --archive=PATH is --archive PATH, and\n"
+           "\"--\" ends the options.\n"
            "The options of every Qt program (-platform, -style, ...) are accepted too.\n"
            "The same decoding without windows: kestrova-cli(1).\n\n"
            "Exit status: 0 when the program ends, 64 for a wrong command line.\n";

@@ -19,9 +19,12 @@ struct StartRequest {
 };
 
 // Reads the arguments after the program's name: --help (or -h), --version, --archive
-// PATH, --history and at most one FILE; "--" ends the options. Help and version win over
-// anything else.
+// PATH (or --archive=PATH), --history and at most one FILE, in any order; "--" ends the
+// options. Help wins over anything else, then version.
 [[nodiscard]] StartRequest ParseCommandLine(const std::vector<std::string>& args);
+
+// The usage line that starts --help, and follows a wrong command line on standard error.
+[[nodiscard]] std::string UsageText();
 
 // The text of --help, which the manual page is made from.
 [[nodiscard]] std::string HelpText();

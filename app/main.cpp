@@ -42,7 +42,8 @@ int main(int argc, char* argv[]) {
     // Read again without the options Qt took for itself (-platform, -style, ...).
     const StartRequest request = kestrova::app::ParseCommandLine(ArgumentsOf(argc, argv));
     if (request.action == StartRequest::Action::UsageError) {
-        std::cerr << "kestrova: " << request.error << "; see kestrova --help\n";
+        std::cerr << "kestrova: " << request.error << "; see kestrova --help\n"
+                  << kestrova::app::UsageText();
         return 64;
     }
     // Task bars find the desktop entry, and with it the icon, by this name.

@@ -32,57 +32,15 @@ using archive::DayEdge;
 using archive::ParseIsoTime;
 using archive::UnixSeconds;
 
-// The positional arguments and the values of the options a command accepts.
-struct Parsed {
-    std::vector<std::string> positional;
-    std::map<std::string, std::string> options;
-};
-
-// Options take one value each ("--from DATE"); "-" alone is a positional argument, and
-// after "--" every argument is, so that a file may be named "--time".
-std::optional<Parsed> parseArguments(const Arguments& args,
-                                     std::initializer_list<std::string_view> known,
-                                     std::ostream& err) {
-    Parsed parsed;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--" && !optionsEnded) {
-            optionsEnded = true;
-            continue;
-        }
-        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-            parsed.positional.push_back(arg);
-            continue;
-        }
-        if (std::find(known.begin(), known.end(), arg) == known.end()) {
-            PrintError(err, "unknown option \"" + arg + "\"");
-            return std::nullopt;
-        }
-        if (i + 1 == args.size()) {
-            PrintError(err, "option " + arg + " needs a value");
-            return std::nullopt;
-        }
-        parsed.options[arg] = args[++i];
-    }
-    return parsed;
-}
-
-std::optional<std::string> option(const Parsed& parsed, const std::string& name) {
-    const auto found = parsed.options.find(name);
-    if (found == parsed.options.end()) return std::nullopt;
-    return found->second;
-}
-
 int exitCodeOf(const ArchiveOutcome& outcome) {
     return outcome.status == ArchiveStatus::Locked ? kExitArchiveLocked : kExitUnavailable;
 }
 
 // Opens the archive the options name; prints why when it cannot be used. A command that
 // writes waits for another program's lock as long as it is held, saying so after a second.
-std::unique_ptr<Archive> openArchive(const Parsed& parsed, archive::Access access,
+std::unique_ptr<Archive> openArchive(const CommandLine& line, archive::Access access,
                                      std::ostream& err, int& code, ArchiveOutcome& outcome) {
-    const std::optional<std::string> named = option(parsed, "--archive");
+    const std::optional<std::string> named = line.value("--archive");
     if (named && named->empty()) {
         PrintError(err, "--archive needs a path; an empty one names no archive");
         code = kExitUsage;
@@ -112,10 +70,10 @@ std::unique_ptr<Archive> openArchive(const Parsed& parsed, archive::Access acces
     return opened;
 }
 
-std::unique_ptr<Archive> openArchive(const Parsed& parsed, archive::Access access,
+std::unique_ptr<Archive> openArchive(const CommandLine& line, archive::Access access,
                                      std::ostream& err, int& code) {
     ArchiveOutcome outcome;
-    return openArchive(parsed, access, err, code, outcome);
+    return openArchive(line, access, err, code, outcome);
 }
 
 // Closes an archive a command wrote to: its passes must be in the file itself.
@@ -144,11 +102,11 @@ std::string fieldText(const std::string& name) {
 }
 
 // --from and --to: a date alone covers its whole day at either end.
-std::optional<archive::TimeRange> parseRange(const Parsed& parsed, std::ostream& err) {
+std::optional<archive::TimeRange> parseRange(const CommandLine& line, std::ostream& err) {
     archive::TimeRange range;
     for (const auto& [name, edge, end] : {std::tuple{"--from", DayEdge::Start, &range.from},
                                           std::tuple{"--to", DayEdge::End, &range.to}}) {
-        if (const auto text = option(parsed, name)) {
+        if (const auto text = line.value(name)) {
             *end = ParseIsoTime(*text, edge);
             if (!*end) {
                 PrintError(err, std::string(name) + " \"" + *text +
@@ -158,8 +116,8 @@ std::optional<archive::TimeRange> parseRange(const Parsed& parsed, std::ostream&
         }
     }
     if (range.from && range.to && *range.from > *range.to) {
-        PrintError(err, "--from \"" + *option(parsed, "--from") + "\" lies after --to \"" +
-                            *option(parsed, "--to") + "\"; no time is between them");
+        PrintError(err, "--from \"" + *line.value("--from") + "\" lies after --to \"" +
+                            *line.value("--to") + "\"; no time is between them");
         return std::nullopt;
     }
     return range;
@@ -175,15 +133,13 @@ std::string fileNameOf(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
-int runArchiveAdd(const Arguments& args, std::ostream& out, std::ostream& err) {
-    const auto parsed = parseArguments(args, {"--time", "--archive"}, err);
-    if (!parsed) return kExitUsage;
-    if (parsed->positional.empty()) {
+int runArchiveAdd(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    if (line.operands.empty()) {
         PrintError(err, "usage: kestrova-cli archive add FILE... [--time ISO8601]");
         return kExitUsage;
     }
     std::optional<UnixSeconds> givenTime;
-    if (const auto text = option(*parsed, "--time")) {
+    if (const auto text = line.value("--time")) {
         givenTime = ParseIsoTime(*text);
         if (!givenTime) {
             PrintError(err, "--time \"" + *text +
@@ -193,7 +149,7 @@ int runArchiveAdd(const Arguments& args, std::ostream& out, std::ostream& err) {
         }
     }
     int code = kExitOk;
-    const auto opened = openArchive(*parsed, archive::Access::ReadWrite, err, code);
+    const auto opened = openArchive(line, archive::Access::ReadWrite, err, code);
     if (opened == nullptr) return code;
 
     // Files are decoded as the transaction goes, so a large import holds one at a time.
@@ -203,8 +159,8 @@ int runArchiveAdd(const Arguments& args, std::ostream& out, std::ostream& err) {
     DecodeResult result;
     std::size_t nextFile = 0;
     const auto nextPass = [&](archive::PassInput& pass) {
-        while (nextFile < parsed->positional.size()) {
-            const std::string& path = parsed->positional[nextFile++];
+        while (nextFile < line.operands.size()) {
+            const std::string& path = line.operands[nextFile++];
             const int decoded = DecodeFileOrReport(path, store, result, err, FileNaming::Named);
             if (decoded != kExitOk) {
                 worst = std::max(worst, decoded);
@@ -245,23 +201,21 @@ int runArchiveAdd(const Arguments& args, std::ostream& out, std::ostream& err) {
         out << ": " << fieldText(paths[i]) << '\n';
         if (added[i].isNew) ++fresh;
     }
-    const std::size_t refused = parsed->positional.size() - paths.size();
+    const std::size_t refused = line.operands.size() - paths.size();
     out << fresh << " new, " << added.size() - fresh << " already there, " << refused
         << " refused\n";
     return closeArchive(*opened, err, worst);
 }
 
-int runArchiveList(const Arguments& args, std::ostream& out, std::ostream& err) {
-    const auto parsed = parseArguments(args, {"--from", "--to", "--archive"}, err);
-    if (!parsed) return kExitUsage;
-    if (!parsed->positional.empty()) {
+int runArchiveList(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    if (!line.operands.empty()) {
         PrintError(err, "usage: kestrova-cli archive list [--from DATE] [--to DATE]");
         return kExitUsage;
     }
-    const auto range = parseRange(*parsed, err);
+    const auto range = parseRange(line, err);
     if (!range) return kExitUsage;
     int code = kExitOk;
-    const auto opened = openArchive(*parsed, archive::Access::ReadOnly, err, code);
+    const auto opened = openArchive(line, archive::Access::ReadOnly, err, code);
     if (opened == nullptr) return code;
     std::vector<archive::PassSummary> passes;
     if (const ArchiveOutcome outcome = opened->listPasses(*range, passes); !outcome.ok()) {
@@ -282,15 +236,13 @@ int runArchiveList(const Arguments& args, std::ostream& out, std::ostream& err) 
     return kExitOk;
 }
 
-int runArchiveRemove(const Arguments& args, std::ostream& out, std::ostream& err) {
-    const auto parsed = parseArguments(args, {"--archive"}, err);
-    if (!parsed) return kExitUsage;
+int runArchiveRemove(const CommandLine& line, std::ostream& out, std::ostream& err) {
     const auto usage = [&] {
         PrintError(err, "usage: kestrova-cli archive remove ID");
         return kExitUsage;
     };
-    if (parsed->positional.size() != 1) return usage();
-    const std::string& text = parsed->positional[0];
+    if (line.operands.size() != 1) return usage();
+    const std::string& text = line.operands[0];
     std::int64_t id = 0;
     for (const char c : text) {
         if (c < '0' || c > '9' || id > 100000000000000) return usage();
@@ -299,7 +251,7 @@ int runArchiveRemove(const Arguments& args, std::ostream& out, std::ostream& err
     // Ids start at 1.
     if (text.empty() || id == 0) return usage();
     int code = kExitOk;
-    const auto opened = openArchive(*parsed, archive::Access::ReadWrite, err, code);
+    const auto opened = openArchive(line, archive::Access::ReadWrite, err, code);
     if (opened == nullptr) return code;
     bool removed = false;
     if (const ArchiveOutcome outcome = opened->removePass(id, removed); !outcome.ok()) {
@@ -314,16 +266,14 @@ int runArchiveRemove(const Arguments& args, std::ostream& out, std::ostream& err
     return closeArchive(*opened, err, kExitOk);
 }
 
-int runArchiveBackup(const Arguments& args, std::ostream& out, std::ostream& err) {
-    const auto parsed = parseArguments(args, {"--archive"}, err);
-    if (!parsed) return kExitUsage;
-    if (parsed->positional.size() != 1 || parsed->positional[0].empty()) {
+int runArchiveBackup(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    if (line.operands.size() != 1 || line.operands[0].empty()) {
         PrintError(err, "usage: kestrova-cli archive backup DEST");
         return kExitUsage;
     }
-    const std::string& destination = parsed->positional[0];
+    const std::string& destination = line.operands[0];
     int code = kExitOk;
-    const auto opened = openArchive(*parsed, archive::Access::ReadOnly, err, code);
+    const auto opened = openArchive(line, archive::Access::ReadOnly, err, code);
     if (opened == nullptr) return code;
     if (const ArchiveOutcome outcome = opened->backup(destination); !outcome.ok()) {
         PrintError(err, outcome.message);
@@ -343,17 +293,15 @@ void printRecovery(const std::string& path, std::ostream& err) {
            "of the lost passes again.\n";
 }
 
-int runArchiveCheck(const Arguments& args, std::ostream& out, std::ostream& err) {
-    const auto parsed = parseArguments(args, {"--archive"}, err);
-    if (!parsed) return kExitUsage;
-    if (!parsed->positional.empty()) {
+int runArchiveCheck(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    if (!line.operands.empty()) {
         PrintError(err, "usage: kestrova-cli archive check");
         return kExitUsage;
     }
     int code = kExitOk;
     ArchiveOutcome outcome;
     std::ostringstream openError;
-    const auto opened = openArchive(*parsed, archive::Access::ReadOnly, openError, code, outcome);
+    const auto opened = openArchive(line, archive::Access::ReadOnly, openError, code, outcome);
     if (opened == nullptr && outcome.ok()) {
         err << openError.str();
         return code;
@@ -370,7 +318,7 @@ int runArchiveCheck(const Arguments& args, std::ostream& out, std::ostream& err)
         err << openError.str();
         return exitCodeOf(outcome);
     }
-    const std::string path = archive::ArchivePath(option(*parsed, "--archive"));
+    const std::string path = archive::ArchivePath(line.value("--archive"));
     if (problems.empty()) {
         out << "The archive \"" << path << "\" is whole.\n";
         return kExitOk;
@@ -411,39 +359,36 @@ std::string historyCsv(const archive::ArchiveChannel& channel,
 
 }  // namespace
 
-int RunArchive(const Arguments& args, std::ostream& out, std::ostream& err) {
-    const std::string sub = args.empty() ? "" : args[0];
-    const Arguments rest(args.empty() ? args.end() : args.begin() + 1, args.end());
-    if (sub == "add") return runArchiveAdd(rest, out, err);
-    if (sub == "list") return runArchiveList(rest, out, err);
-    if (sub == "remove") return runArchiveRemove(rest, out, err);
-    if (sub == "backup") return runArchiveBackup(rest, out, err);
-    if (sub == "check") return runArchiveCheck(rest, out, err);
-    PrintError(err,
-               "usage: kestrova-cli archive add FILE... | list | remove ID | backup DEST | check");
-    return kExitUsage;
+int RunArchive(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    // The parser has chosen one of the subcommands.
+    static const std::map<std::string_view,
+                          int (*)(const CommandLine&, std::ostream&, std::ostream&)>
+        subcommands = {{"add", runArchiveAdd},
+                       {"list", runArchiveList},
+                       {"remove", runArchiveRemove},
+                       {"backup", runArchiveBackup},
+                       {"check", runArchiveCheck}};
+    return subcommands.at(line.commands.back())(line, out, err);
 }
 
-int RunHistory(const Arguments& args, std::ostream& out, std::ostream& err) {
-    return RunHistoryCommand(args, out, err, nullptr);
+int RunHistory(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    return RunHistoryCommand(line, out, err, nullptr);
 }
 
-int RunHistoryCommand(const Arguments& args, std::ostream& out, std::ostream& err,
+int RunHistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& err,
                       HistoryPictureWriter writePicture) {
-    const auto parsed = parseArguments(args, {"--from", "--to", "--archive"}, err);
-    if (!parsed) return kExitUsage;
-    if (parsed->positional.size() != 2) {
+    if (line.operands.size() != 2) {
         PrintError(err, "usage: kestrova-cli history CHANNEL [--from DATE] [--to DATE] OUT");
         return kExitUsage;
     }
-    const archive::ArchiveChannel* channel = archive::FindArchiveChannel(parsed->positional[0]);
+    const archive::ArchiveChannel* channel = archive::FindArchiveChannel(line.operands[0]);
     if (channel == nullptr) {
         PrintError(err,
-                   "unknown channel \"" + parsed->positional[0] + "\"; one of\n" +
+                   "unknown channel \"" + line.operands[0] + "\"; one of\n" +
                        ChannelNameList([](int) { return true; }));
         return kExitUsage;
     }
-    const std::string& outPath = parsed->positional[1];
+    const std::string& outPath = line.operands[1];
     const bool csv = outPath == "-" || endsWithIgnoringCase(outPath, ".csv");
     const bool picture =
         endsWithIgnoringCase(outPath, ".png") || endsWithIgnoringCase(outPath, ".bmp");
@@ -458,11 +403,13 @@ int RunHistoryCommand(const Arguments& args, std::ostream& out, std::ostream& er
     }
 #endif
     // Pictures need Qt, which only the picture program loads.
-    if (picture && writePicture == nullptr) return RunPictureProgram("history", args, out, err);
-    const auto range = parseRange(*parsed, err);
+    if (picture && writePicture == nullptr) {
+        return RunPictureProgram("history", cmdline::ArgumentsOf(CliProgram(), line), out, err);
+    }
+    const auto range = parseRange(line, err);
     if (!range) return kExitUsage;
     int code = kExitOk;
-    const auto opened = openArchive(*parsed, archive::Access::ReadOnly, err, code);
+    const auto opened = openArchive(line, archive::Access::ReadOnly, err, code);
     if (opened == nullptr) return code;
 
     std::vector<archive::HistoryPoint> points;

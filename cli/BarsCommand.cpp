@@ -20,7 +20,8 @@ const BarChannel* barChannelOfSlot(int slot) {
 
 }  // namespace
 
-int RunBars(const Arguments& args, std::ostream& out, std::ostream& err) {
+int RunBars(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    const Arguments& args = line.operands;
     if (args.size() < 2) {
         PrintError(err, "usage: kestrova-cli bars FILE... CHANNEL");
         return kExitUsage;

@@ -46,16 +46,9 @@ int checkFile(const std::string& path, bool strict, std::ostream& out, std::ostr
 
 }  // namespace
 
-int RunCheck(const Arguments& args, std::ostream& out, std::ostream& err) {
-    bool strict = false;
-    std::vector<std::string> paths;
-    for (const std::string& arg : args) {
-        if (arg == "--strict") {
-            strict = true;
-        } else {
-            paths.push_back(arg);
-        }
-    }
+int RunCheck(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    const bool strict = line.has("--strict");
+    const std::vector<std::string>& paths = line.operands;
     if (paths.empty()) {
         PrintError(err, "usage: kestrova-cli check [--strict] FILE...");
         return kExitUsage;

@@ -8,22 +8,95 @@
 
 namespace kestrova::cli {
 
+namespace {
+
+using cmdline::CommandSpec;
+using cmdline::OptionSpec;
+
+constexpr OptionSpec kArchiveOption{"--archive", "PATH", "use the archive PATH"};
+constexpr OptionSpec kFromOption{"--from", "DATE", "from DATE on (a date or an ISO 8601 time)"};
+constexpr OptionSpec kToOption{"--to", "DATE", "up to DATE (a date or an ISO 8601 time)"};
+
+}  // namespace
+
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
-        {"report", "FILE...", "write the analysed report of data files", RunReport},
-        {"bars", "FILE... CHANNEL", "write the bar graph text of a channel, or of all", RunBars},
-        {"csv", "FILE...", "write every group of data files as CSV", RunCsv},
-        {"check", "[--strict] FILE...", "list the rows of data files that look mistyped",
+        {{"report", "FILE...", "write the analysed report of data files"}, "FILE...", RunReport},
+        {{"bars", "FILE... CHANNEL", "write the bar graph text of a channel, or of all"},
+         "FILE... CHANNEL",
+         RunBars},
+        {{"csv", "FILE...", "write every group of data files as CSV"}, "FILE...", RunCsv},
+        {{"check",
+          "FILE...",
+          "list the rows of data files that look mistyped",
+          {{"--strict", "", "count warnings as errors too"}}},
+         "[--strict] FILE...",
          RunCheck},
-        {"archive", "add FILE... | list | remove ID | backup DEST | check",
-         "keep passes in the archive, list, remove, copy or check them", RunArchive},
-        {"history", "CHANNEL [--from DATE] [--to DATE] OUT",
-         "write a channel's values across archived passes", RunHistory},
+        {{"archive",
+          "",
+          "keep passes in the archive, list, remove, copy or check them",
+          {kArchiveOption},
+          {{"add",
+            "FILE...",
+            "add data files to the archive, each as a pass",
+            {{"--time", "ISO8601", "the time of the passes, instead of the files' own"}}},
+           {"list", "", "list the archived passes", {kFromOption, kToOption}},
+           {"remove", "ID", "remove one pass"},
+           {"backup", "DEST", "write a consistent copy of the archive to DEST"},
+           {"check", "", "check the archive for damage"}}},
+         "add FILE... | list | remove ID | backup DEST | check",
+         RunArchive},
+        {{"history",
+          "CHANNEL OUT",
+          "write a channel's values across archived passes",
+          {kFromOption, kToOption, kArchiveOption}},
+         "CHANNEL [--from DATE] [--to DATE] OUT",
+         RunHistory},
 #ifdef KESTROVA_CLI_LINE
-        {"line", "FILE CHANNEL OUT", "save the line graph of a channel as a picture", nullptr},
+        {{"line", "FILE CHANNEL OUT", "save the line graph of a channel as a picture"},
+         "FILE CHANNEL OUT",
+         nullptr},
 #endif
     };
     return commands;
+}
+
+const cmdline::CommandSpec& CliProgram() {
+    static const cmdline::CommandSpec program = [] {
+        CommandSpec spec{"kestrova-cli", "", "", {{"--version", "", "show the version and exit"}}};
+        for (const Command& command : AllCommands()) spec.subcommands.push_back(command.spec);
+        return spec;
+    }();
+    return program;
+}
+
+CommandLine ReadCommandLine(const Arguments& args) {
+    return cmdline::ParseArguments(CliProgram(), args);
+}
+
+std::optional<int> AnswerWithoutRunning(const CommandLine& line, std::ostream& out,
+                                        std::ostream& err) {
+    switch (line.outcome) {
+        case CommandLine::Outcome::Run:
+            return std::nullopt;
+        case CommandLine::Outcome::Help:
+            out << cmdline::CommandHelp(CliProgram(), line);
+            return kExitOk;
+        case CommandLine::Outcome::UsageError:
+            PrintError(err, line.error);
+            PrintError(err, "usage: " + cmdline::UsageLine(CliProgram(), line));
+            return kExitUsage;
+        case CommandLine::Outcome::UnknownCommand:
+            break;
+    }
+    // A command whose subcommand is missing or unknown: the list of its subcommands.
+    for (const Command& command : AllCommands()) {
+        if (line.commands.size() > 1 && command.spec.name == line.commands[1]) {
+            PrintError(err, "usage: kestrova-cli " + std::string(command.spec.name) + " " +
+                                std::string(command.arguments));
+        }
+    }
+    return kExitUsage;
 }
 
 void PrintError(std::ostream& err, std::string_view message) {

@@ -1,14 +1,17 @@
 #pragma once
 
-// The commands of kestrova-cli. Each takes its own arguments (after the command name),
-// writes its result to out and its messages to err, and returns a sysexits code.
+// The commands of kestrova-cli. Each takes its command line as the parser read it (its
+// operands and options), writes its result to out and its messages to err, and returns a
+// sysexits code.
 
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cmdline/ArgumentParser.h"
 #include "decoder/TlmDcdB.h"
 
 namespace kestrova::archive {
@@ -33,16 +36,31 @@ enum ExitCode : int {
 
 using Arguments = std::vector<std::string>;
 
+// A command line as read against the commands: the command chosen, its operands and the
+// values of its options.
+using CommandLine = cmdline::ParsedArguments;
+
 struct Command {
-    std::string_view name;
-    std::string_view arguments;  // "FILE CHANNEL", for the usage text
-    std::string_view summary;    // one line for --help
+    cmdline::CommandSpec spec;   // name, operands, summary and options, for the parser
+    std::string_view arguments;  // "[--strict] FILE...", as kestrova-cli --help lists it
     // nullptr for a picture command, which the picture program runs (PictureProgram.h).
-    int (*run)(const Arguments& args, std::ostream& out, std::ostream& err);
+    int (*run)(const CommandLine& line, std::ostream& out, std::ostream& err);
 };
 
 // Every command, in the order --help lists them.
 [[nodiscard]] const std::vector<Command>& AllCommands();
+
+// kestrova-cli with every command, for the parser.
+[[nodiscard]] const cmdline::CommandSpec& CliProgram();
+
+// Reads the arguments after the program's name against CliProgram().
+[[nodiscard]] CommandLine ReadCommandLine(const Arguments& args);
+
+// Answers a command line that names a command but asks for nothing to run: its --help on
+// out, or a usage error on err (with the command's usage line). Returns the exit code, or
+// nothing when the command is to run.
+[[nodiscard]] std::optional<int> AnswerWithoutRunning(const CommandLine& line, std::ostream& out,
+                                                      std::ostream& err);
 
 // Prints "kestrova-cli: " and the message on err.
 void PrintError(std::ostream& err, std::string_view message);
@@ -75,11 +93,11 @@ using DecodedFile = std::function<void(const std::string& path, const TelemetryS
     const std::vector<std::string>& paths, std::ostream& out, std::ostream& err,
     const std::function<void(const TelemetryStore& store, const DecodeResult& result)>& writeText);
 
-int RunReport(const Arguments& args, std::ostream& out, std::ostream& err);
-int RunBars(const Arguments& args, std::ostream& out, std::ostream& err);
-int RunCsv(const Arguments& args, std::ostream& out, std::ostream& err);
-int RunCheck(const Arguments& args, std::ostream& out, std::ostream& err);
-int RunArchive(const Arguments& args, std::ostream& out, std::ostream& err);
+int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunBars(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunCsv(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunCheck(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunArchive(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 // Draws the history of channel over range and saves it as OUT (PNG when it ends in
 // ".png", else BMP). Returns kExitOk or kExitCantCreate after printing why.
@@ -90,8 +108,8 @@ using HistoryPictureWriter = int (*)(const archive::ArchiveChannel& channel,
 
 // kestrova-cli history: CSV rows itself; a picture is drawn by writePicture, or, without
 // one, handed to the picture program.
-int RunHistoryCommand(const Arguments& args, std::ostream& out, std::ostream& err,
+int RunHistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& err,
                       HistoryPictureWriter writePicture);
-int RunHistory(const Arguments& args, std::ostream& out, std::ostream& err);
+int RunHistory(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 }  // namespace kestrova::cli

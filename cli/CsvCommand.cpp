@@ -42,7 +42,8 @@ void appendGroupRow(std::string& rows, std::string_view path, const TelemetrySto
 
 }  // namespace
 
-int RunCsv(const Arguments& args, std::ostream& out, std::ostream& err) {
+int RunCsv(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    const Arguments& args = line.operands;
     if (args.empty()) {
         PrintError(err, "usage: kestrova-cli csv FILE...");
         return kExitUsage;

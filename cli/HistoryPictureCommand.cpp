@@ -40,8 +40,8 @@ int writeHistoryPicture(const archive::ArchiveChannel& channel,
 
 }  // namespace
 
-int RunHistoryPicture(const Arguments& args, std::ostream& out, std::ostream& err) {
-    return RunHistoryCommand(args, out, err, writeHistoryPicture);
+int RunHistoryPicture(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    return RunHistoryCommand(line, out, err, writeHistoryPicture);
 }
 
 }  // namespace kestrova::cli

@@ -21,7 +21,8 @@ const OresenChannel* lineChannelOfSlot(int slot) {
 
 }  // namespace
 
-int RunLine(const Arguments& args, std::ostream& /*out*/, std::ostream& err) {
+int RunLine(const CommandLine& line, std::ostream& /*out*/, std::ostream& err) {
+    const Arguments& args = line.operands;
     if (args.size() != 3) {
         PrintError(err, "usage: kestrova-cli line FILE CHANNEL OUT");
         return kExitUsage;

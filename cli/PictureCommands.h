@@ -13,15 +13,15 @@ namespace kestrova::cli {
 
 struct PictureCommand {
     std::string_view name;
-    int (*run)(const Arguments& args, std::ostream& out, std::ostream& err);
+    int (*run)(const CommandLine& line, std::ostream& out, std::ostream& err);
 };
 
 [[nodiscard]] const std::vector<PictureCommand>& PictureCommands();
 
 // kestrova-cli line FILE CHANNEL OUT.
-int RunLine(const Arguments& args, std::ostream& out, std::ostream& err);
+int RunLine(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 // kestrova-cli history CHANNEL [--from DATE] [--to DATE] OUT, OUT a picture.
-int RunHistoryPicture(const Arguments& args, std::ostream& out, std::ostream& err);
+int RunHistoryPicture(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 }  // namespace kestrova::cli

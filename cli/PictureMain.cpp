@@ -2,6 +2,7 @@
 // this program for them, so that its text commands start without loading Qt.
 
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "cli/PictureCommands.h"
@@ -17,14 +18,14 @@ int main(int argc, char* argv[]) {
         std::cout.flush();
         return std::cout ? kExitOk : kExitIoError;
     }
-    if (!args.empty()) {
+    const CommandLine line = ReadCommandLine(args);
+    if (line.commands.size() > 1) {
         for (const PictureCommand& command : PictureCommands()) {
-            if (args[0] == command.name) {
-                const int code =
-                    command.run(Arguments(args.begin() + 1, args.end()), std::cout, std::cerr);
-                std::cout.flush();
-                return code;
-            }
+            if (line.commands[1] != command.name) continue;
+            std::optional<int> code = AnswerWithoutRunning(line, std::cout, std::cerr);
+            if (!code) code = command.run(line, std::cout, std::cerr);
+            std::cout.flush();
+            return *code;
         }
     }
     PrintError(std::cerr,

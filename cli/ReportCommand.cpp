@@ -4,7 +4,8 @@
 
 namespace kestrova::cli {
 
-int RunReport(const Arguments& args, std::ostream& out, std::ostream& err) {
+int RunReport(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    const Arguments& args = line.operands;
     if (args.empty()) {
         PrintError(err, "usage: kestrova-cli report FILE...");
         return kExitUsage;

@@ -1,8 +1,10 @@
 // kestrova-cli: the decoder and the graph builders of kestrova on the command line.
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "cli/Commands.h"
@@ -20,9 +22,9 @@ void printHelp(std::ostream& out) {
            "Decodes KS-41 PSK housekeeping telemetry data files (rows of hexadecimal bytes).\n\n"
            "Commands:\n";
     for (const Command& command : AllCommands()) {
-        std::string call = std::string(command.name) + " " + std::string(command.arguments);
+        std::string call = std::string(command.spec.name) + " " + std::string(command.arguments);
         call.resize(std::max<std::size_t>(call.size() + 2, 30), ' ');
-        out << "  " << call << command.summary << '\n';
+        out << "  " << call << command.spec.summary << '\n';
     }
     out << "\nText goes to standard output exactly as the desktop program shows it, with\n"
            "CR LF line ends. A FILE of \"-\" is standard input, read to its end, with\n"
@@ -81,6 +83,9 @@ void printHelp(std::ostream& out) {
            "Options:\n"
            "  --help     show this help and exit\n"
            "  --version  show the version and exit\n\n"
+           "Every command answers --help too (kestrova-cli report --help). Options may\n"
+           "stand before or after the operands, --opt=VALUE is --opt VALUE, and \"--\" ends\n"
+           "the options; an unknown option is a usage error.\n\n"
            "Exit status: 0 success, 64 usage error (also --from after --to, an empty\n"
            "--archive, archive remove 0), 65 data error (\"Data Error\" and where, a file over\n"
            "1 MiB, archive remove of an id that is not there, archive check finding damage;\n"
@@ -95,25 +100,40 @@ void printHelp(std::ostream& out) {
 }
 
 int run(const Arguments& args, std::ostream& out, std::ostream& err) {
-    if (args.empty()) {
-        printHelp(err);
+    const CommandLine line = ReadCommandLine(args);
+    if (line.commands.size() == 1) {
+        if (line.outcome == CommandLine::Outcome::Help) {
+            printHelp(out);
+            return kExitOk;
+        }
+        if (line.outcome == CommandLine::Outcome::UsageError) {
+            PrintError(err, line.error + "; see kestrova-cli --help");
+            PrintError(err, "usage: kestrova-cli COMMAND ARGUMENTS...");
+            return kExitUsage;
+        }
+        if (line.has("--version")) {
+            out << "kestrova-cli " KESTROVA_VERSION "\n" << kestrova::kLicenceNotice;
+            return kExitOk;
+        }
+        if (line.error.empty()) {
+            printHelp(err);
+        } else {
+            PrintError(err, "unknown command \"" + line.error + "\"; see kestrova-cli --help");
+        }
         return kExitUsage;
     }
-    if (args[0] == "--help" || args[0] == "-h") {
-        printHelp(out);
-        return kExitOk;
-    }
-    if (args[0] == "--version") {
-        out << "kestrova-cli " KESTROVA_VERSION "\n" << kestrova::kLicenceNotice;
-        return kExitOk;
-    }
+    if (const std::optional<int> answered = AnswerWithoutRunning(line, out, err)) return *answered;
     for (const Command& command : AllCommands()) {
-        if (args[0] != command.name) continue;
-        const Arguments commandArgs(args.begin() + 1, args.end());
-        return command.run != nullptr ? command.run(commandArgs, out, err)
-                                      : RunPictureProgram(command.name, commandArgs, out, err);
+        if (line.commands[1] != command.spec.name) continue;
+        // The picture program reads the command line again, as it was given.
+        return command.run != nullptr
+                   ? command.run(line, out, err)
+                   : RunPictureProgram(
+                         command.spec.name,
+                         Arguments(std::find(args.begin(), args.end(), line.commands[1]) + 1,
+                                   args.end()),
+                         out, err);
     }
-    PrintError(err, "unknown command \"" + args[0] + "\"; see kestrova-cli --help");
     return kExitUsage;
 }
 

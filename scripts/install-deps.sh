@@ -11,6 +11,8 @@ packages=(build-essential cmake ninja-build qt6-base-dev qt6-svg-dev libgl-dev f
           file desktop-file-utils appstream shared-mime-info libglib2.0-bin xdg-utils
           bash-completion man-db lintian "$@")
 missing=()
+# Both programs read their command lines with CLI11 (header-only).
+packages+=(libcli11-dev)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done

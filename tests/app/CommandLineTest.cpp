@@ -39,6 +39,13 @@ TEST(ParseCommandLine, ReadsAtMostOneFileAndAnswersHelpAndVersion) {
          "",
          "unknown option \"--bogus\""},
         {"two files", {"a.txt", "b.txt"}, Action::UsageError, "", "only one FILE can be opened"},
+        {"an unknown short option",
+         {"pass.txt", "-x"},
+         Action::UsageError,
+         "",
+         "unknown option \"-x\""},
+        {"help after the end of the options is a name", {"--", "-h"}, Action::Run, "-h", ""},
+        {"version wins over an unknown option", {"-x", "--version"}, Action::Version, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,6 +71,26 @@ TEST(ParseCommandLine, ReadsTheArchiveAndHistoryOptions) {
     request = ParseCommandLine({"--archive"});
     EXPECT_EQ(request.action, Action::UsageError);
     EXPECT_EQ(request.error, "--archive needs a PATH");
+}
+
+TEST(ParseCommandLine, TakesOptionsAfterTheFileAndWithTheirValueJoined) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"options after the file", {"pass.txt", "--history", "--archive", "/data/kept.sqlite"}},
+        {"--archive=PATH", {"--history", "--archive=/data/kept.sqlite", "pass.txt"}},
+        {"a file after the end of the options",
+         {"--archive=/data/kept.sqlite", "--history", "--", "pass.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StartRequest request = ParseCommandLine(c.args);
+        EXPECT_EQ(request.action, Action::Run);
+        EXPECT_EQ(request.archive, "/data/kept.sqlite");
+        EXPECT_TRUE(request.history);
+        EXPECT_EQ(request.file, "pass.txt");
+    }
 }
 
 TEST(HelpText, NamesTheFileArgumentAndTheOptionsForTheManualPage) {

@@ -268,5 +268,28 @@ TEST_F(LineCommand, WithoutThePictureProgramSaysSoAndTheTextCommandsStillRun) {
     EXPECT_EQ(report.out, ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/sample12.report"));
 }
 
+// The conventions of every command's line: "--" ends the options, an unknown option is a
+// usage error, --help is answered by kestrova-cli itself, even without the picture program.
+TEST_F(LineCommand, ReadsItsCommandLineAsEveryCommandDoes) {
+    const auto ended = RunCli({"line", "--", kSample, "Spin", out()});
+    EXPECT_EQ(ended.exitCode, 0) << ended.err;
+    expectLineGraphBitmap(out());
+
+    const auto unknown = RunCli({"line", kSample, "-q", "Spin", pathOf("q.bmp")});
+    EXPECT_EQ(unknown.exitCode, 64);
+    EXPECT_EQ(unknown.err,
+              "kestrova-cli: unknown option \"-q\"\n"
+              "kestrova-cli: usage: kestrova-cli line FILE CHANNEL OUT\n");
+    EXPECT_FALSE(std::filesystem::exists(pathOf("q.bmp")));
+
+    const std::string cli = write("kestrova-cli", ReadFileBytes(KESTROVA_CLI));
+    ::chmod(cli.c_str(), 0700);
+    const auto help = RunProgram(cli, {"line", kSample, "Spin", pathOf("h.bmp"), "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("Usage: kestrova-cli line FILE CHANNEL OUT\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+    EXPECT_FALSE(std::filesystem::exists(pathOf("h.bmp")));
+}
+
 }  // namespace
 }  // namespace kestrova
