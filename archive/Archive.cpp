@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "decoder/DataFileReader.h"
-#include "decoder/FileWriter.h"
+#include "fileio/FileWriter.h"
 
 #include "decoder/DataFileCheck.h"
 

@@ -18,7 +18,7 @@
 #include "cli/Commands.h"
 #include "cli/CsvField.h"
 #include "cli/PictureProgram.h"
-#include "decoder/FileWriter.h"
+#include "fileio/FileWriter.h"
 
 namespace kestrova::cli {
 

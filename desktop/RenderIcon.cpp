@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "graphs/HeadlessGui.h"
-#include "ui/SatellitePicture.h"
+#include "ui/parts/SatellitePicture.h"
 
 int main(int argc, char* argv[]) {
     if (argc != 3) {

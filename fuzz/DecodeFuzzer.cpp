@@ -20,7 +20,7 @@
 #include "cli/Commands.h"
 #include "cli/StandardOutput.h"
 #include "decoder/DataFileCheck.h"
-#include "decoder/FileWriter.h"
+#include "fileio/FileWriter.h"
 #include "decoder/TlmDcdB.h"
 #include "graphs/BarGraph.h"
 #include "graphs/DrawingSurface.h"

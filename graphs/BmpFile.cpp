@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 
-#include "decoder/FileWriter.h"
+#include "fileio/FileWriter.h"
 
 namespace kestrova {
 

@@ -15,7 +15,7 @@
 #include <QTimer>
 
 #include "TestFiles.h"
-#include "ui/WindowUtil.h"
+#include "ui/base/WindowUtil.h"
 
 namespace kestrova::ui::test {
 
