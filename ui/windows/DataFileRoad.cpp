@@ -30,11 +30,76 @@ QString TakeOutsideFile(AppState& state, const QString& path) {
     return composed;
 }
 
-// The check of the file just decoded. It reads the file again rather than changing how the
-// decode reads it; a file that cannot be read again has nothing to show.
-FileCheck CheckPickedFile(const QString& path) {
-    const LoadedFile file = LoadDataFile(QFile::encodeName(path).toStdString());
-    return file.outcome.ok() ? CheckDataFile(file.bytes) : FileCheck{};
+// A data file on the road: its name, and its bytes when they are already in memory (a
+// pass from the archive), else the road reads the file at path.
+struct DataFile {
+    QString path;
+    const std::string* bytes = nullptr;
+};
+
+// How the stretch of the road from the decode to the analysis window ended.
+enum class Stretch { Ended, PickAgain, BackToFileWindow };
+
+// The check of the file just decoded. A file on disk is read again rather than changing how
+// the decode reads it; a file that cannot be read again has nothing to show.
+FileCheck CheckDecodedFile(const DataFile& file) {
+    if (file.bytes != nullptr) return CheckDataFile(*file.bytes);
+    const LoadedFile loaded = LoadDataFile(QFile::encodeName(file.path).toStdString());
+    return loaded.outcome.ok() ? CheckDataFile(loaded.bytes) : FileCheck{};
+}
+
+// Shows the progress window above parent from the first reported group until the decode
+// ends, letting the windows repaint between groups but delivering no user input, so no click
+// can start a second decode over a half-written store.
+GroupObserver ShowProgress(std::unique_ptr<Tlmindi>& indicator, const TelemetryStore& store,
+                           QWidget* parent) {
+    return [&indicator, &store, parent](int g) {
+        if (!indicator) {
+            indicator = std::make_unique<Tlmindi>(parent);
+            indicator->show();
+        }
+        indicator->ShowProgress(g, store.GroupTotal);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+}
+
+// The stretch every road shares: the decode with the busy pointer and the progress window,
+// the messages for a file that cannot be read or holds a data error, the archive for a file
+// it has not seen, and the analysis window.
+Stretch DecodeAndShow(AppState& state, QWidget* opener, const DataFile& file) {
+    DecodeResult result;
+    {
+        BusyPointer busy;
+        std::unique_ptr<Tlmindi> indicator;
+        const GroupObserver progress = ShowProgress(indicator, state.store, opener);
+        result = file.bytes != nullptr ? DecodeTelemetryBytes(*file.bytes, state.store, progress)
+                                       : DecodeTelemetry(QFile::encodeName(file.path).toStdString(),
+                                                         state.store, progress);
+    }
+    const DecodeOutcome& outcome = result.outcome;
+    if (outcome.status == DecodeStatus::Unreadable || outcome.status == DecodeStatus::TooLarge) {
+        // Nothing was read: the user picks again where they were.
+        ShowMessage(opener, QString::fromStdString(outcome.message));
+        return Stretch::PickAgain;
+    }
+    if (outcome.status == DecodeStatus::DataError) {
+        ShowMessage(opener, QString::fromStdString(outcome.message),
+                    DataErrorDetail(QFileInfo(file.path).fileName(), CheckDecodedFile(file),
+                                    QString::fromStdString(outcome.detail)));
+        return Stretch::Ended;
+    }
+    if (result.report.empty()) return Stretch::Ended;
+    // A pass whose bytes came from the archive's side is there already, or waits for it.
+    if (file.bytes == nullptr) state.archive().keepPass(opener, file.path, state.store, result);
+
+    TlmDecd analysis(state, opener);
+    analysis.setDataFile(file.path);
+    analysis.setTexts(
+        QString::fromLatin1(result.rawText.data(), qsizetype(result.rawText.size())),
+        QString::fromLatin1(result.report.data(), qsizetype(result.report.size())));
+    analysis.setFindings(CheckDecodedFile(file).findings);
+    return analysis.exec() == TlmDecd::BackToFileWindow ? Stretch::BackToFileWindow
+                                                        : Stretch::Ended;
 }
 }  // namespace
 
@@ -49,50 +114,21 @@ void RunDataFileSelection(AppState& state, QWidget* opener, const QString& title
             if (fileWindow.exec() != QDialog::Accepted) return;
             path = fileWindow.composedPath();
         }
-
-        DecodeResult result;
-        {
-            BusyPointer busy;
-            result = DecodeWithProgress(path, state.store, opener);
+        switch (DecodeAndShow(state, opener, {path})) {
+            case Stretch::Ended:
+                return;
+            case Stretch::PickAgain:
+                continue;
+            case Stretch::BackToFileWindow:
+                nextTitle = QStringLiteral("kestrova Data File Open");
+                continue;
         }
-        const DecodeOutcome& outcome = result.outcome;
-        if (outcome.status == DecodeStatus::Unreadable ||
-            outcome.status == DecodeStatus::TooLarge) {
-            // Nothing was read: the user picks again where they were.
-            ShowMessage(opener, QString::fromStdString(outcome.message));
-            continue;
-        }
-        if (outcome.status == DecodeStatus::DataError) {
-            ShowMessage(opener, QString::fromStdString(outcome.message),
-                        DataErrorDetail(QFileInfo(path).fileName(), CheckPickedFile(path),
-                                        QString::fromStdString(outcome.detail)));
-            return;
-        }
-        if (result.report.empty()) return;
-        state.archive().keepPass(opener, path, state.store, result);
-
-        TlmDecd analysis(state, opener);
-        analysis.setDataFile(path);
-        analysis.setTexts(
-            QString::fromLatin1(result.rawText.data(), qsizetype(result.rawText.size())),
-            QString::fromLatin1(result.report.data(), qsizetype(result.report.size())));
-        analysis.setFindings(CheckPickedFile(path).findings);
-        if (analysis.exec() != TlmDecd::BackToFileWindow) return;
-        nextTitle = QStringLiteral("kestrova Data File Open");
     }
 }
 
-DecodeResult DecodeWithProgress(const QString& path, TelemetryStore& store, QWidget* parent) {
-    std::unique_ptr<Tlmindi> indicator;
-    const auto onGroupDone = [&](int g) {
-        if (!indicator) {
-            indicator = std::make_unique<Tlmindi>(parent);
-            indicator->show();
-        }
-        indicator->ShowProgress(g, store.GroupTotal);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-    return DecodeTelemetry(QFile::encodeName(path).toStdString(), store, onGroupDone);
+void OpenPassFromHistory(AppState& state, QWidget* opener, const QString& fileName,
+                         const std::string& fileBytes) {
+    DecodeAndShow(state, opener, {fileName, &fileBytes});
 }
 
 }  // namespace kestrova::ui

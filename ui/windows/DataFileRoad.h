@@ -2,12 +2,12 @@
 
 // The road of a data file through the windows: the file window picks it, the decode runs
 // with its progress window, the analysis window shows the result, and the analysis
-// window's Cancel leads back to a file window. The windows on the way only show; this
-// unit takes the file from one to the next.
+// window's Cancel leads back to a file window. Every way a data file reaches the analysis
+// window takes it: picked, handed over from outside, dropped, or opened from the History
+// window. The windows on the way only show; this unit takes the file from one to the next.
 
 #include <QString>
-
-#include "decoder/TlmDcdB.h"
+#include <string>
 
 class QWidget;
 
@@ -24,11 +24,11 @@ class AppState;
 void RunDataFileSelection(AppState& state, QWidget* opener, const QString& title,
                           const QString& pickedPath = {});
 
-// Decodes the data file at path into store, showing the progress window above parent from
-// the first reported group until the decode ends. Between groups the windows repaint but
-// no user input is delivered, so no click can start a second decode over a half-written
-// store.
-[[nodiscard]] DecodeResult DecodeWithProgress(const QString& path, TelemetryStore& store,
-                                              QWidget* parent);
+// The road of a pass opened from the History window, whose data file fileName is already
+// in memory as fileBytes: the decode with its progress window, then the analysis window,
+// as for a picked file. The pass is in the archive or waits for it, so it is not kept
+// again; the road ends when the analysis window closes, whichever way.
+void OpenPassFromHistory(AppState& state, QWidget* opener, const QString& fileName,
+                         const std::string& fileBytes);
 
 }  // namespace kestrova::ui

@@ -25,7 +25,7 @@
 #include "ui/state/FileLogic.h"
 #include "ui/parts/HistoryPlotView.h"
 #include "ui/printing/PrintPicture.h"
-#include "ui/windows/TlmDecd.h"
+#include "ui/windows/DataFileRoad.h"
 #include "ui/windows/TlmOpSv.h"
 #include "ui/base/WindowUtil.h"
 #include "ui/parts/YesNoQuestion.h"
@@ -331,7 +331,7 @@ void TlmHist::openPass(std::int64_t id) {
         load();
         return;
     }
-    showPass(QFile::decodeName(pass.fileName.c_str()), rawText);
+    OpenPassFromHistory(state_, this, QFile::decodeName(pass.fileName.c_str()), rawText);
 }
 
 void TlmHist::removePass(std::int64_t id) {
@@ -357,22 +357,6 @@ void TlmHist::removePass(std::int64_t id) {
     load();
 }
 
-void TlmHist::showPass(const QString& fileName, const std::string& rawText) {
-    const DecodeResult result = DecodeTelemetryBytes(rawText, state_.store);
-    if (!result.outcome.ok()) {
-        ShowMessage(this, QString::fromStdString(result.outcome.message),
-                    QString::fromStdString(result.outcome.detail));
-        return;
-    }
-    if (result.report.empty()) return;
-    TlmDecd analysis(state_, this);
-    analysis.setDataFile(fileName);
-    analysis.setTexts(QString::fromLatin1(result.rawText.data(), qsizetype(result.rawText.size())),
-                      QString::fromLatin1(result.report.data(), qsizetype(result.report.size())));
-    analysis.setFindings(CheckDataFile(rawText).findings);
-    analysis.exec();
-}
-
 void TlmHist::onOpenComdClicked() {
     const QTreeWidgetItem* item = passList_->currentItem();
     if (item == nullptr) {
@@ -387,7 +371,7 @@ void TlmHist::onOpenComdClicked() {
     const auto w = item->data(0, kWaitingRole).toULongLong();
     if (w < waiting_.size()) {
         const archive::PassInput& pass = waiting_[w].pass;
-        showPass(QFile::decodeName(pass.fileName.c_str()), pass.rawText);
+        OpenPassFromHistory(state_, this, QFile::decodeName(pass.fileName.c_str()), pass.rawText);
     }
 }
 

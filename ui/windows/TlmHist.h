@@ -68,7 +68,6 @@ private:
     [[nodiscard]] archive::Archive* reader();
     // Tells outcome's trouble once a window and gives up the reading connection.
     void readFailed(const archive::ArchiveOutcome& outcome);
-    void showPass(const QString& fileName, const std::string& rawText);
 
     AppState& state_;
     QComboBox* channel_;

@@ -28,41 +28,8 @@ namespace kestrova::ui {
 namespace {
 
 using test::Click;
+using test::ProgressWatch;
 using test::Script;
-
-// Records what the progress window shows, on every pass of the event loop, which the
-// decode runs once per group.
-class ProgressWatch : public QObject {
-public:
-    ProgressWatch() {
-        timer_.setInterval(0);
-        connect(&timer_, &QTimer::timeout, this, &ProgressWatch::look);
-        timer_.start();
-    }
-    QStringList percents;
-    QList<bool> busy;
-    QList<bool> centred;
-    QList<int> barWidths;
-    int frameWidth = 0;
-
-private:
-    void look() {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->objectName() != "Tlmindi" || !top->isVisible()) continue;
-            const QString percent = top->findChild<QLabel*>("Label2")->text();
-            if (!percents.isEmpty() && percents.last() == percent) continue;
-            EXPECT_EQ(top->windowTitle(), "Indicator");
-            EXPECT_EQ(top->findChild<QLabel*>("Label1")->text(), "Analyzing now. Wait a moment.");
-            percents << percent;
-            busy << (QGuiApplication::overrideCursor() != nullptr &&
-                     QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
-            centred << test::IsCentred(top);
-            barWidths << top->findChild<QLabel*>("Label4")->width();
-            frameWidth = top->findChild<QLabel*>("Label3")->width();
-        }
-    }
-    QTimer timer_;
-};
 
 QString Shown(const QByteArray& crlfText) {
     return QString::fromLatin1(crlfText).replace("\r\n", "\n");

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -347,6 +348,22 @@ TEST_F(HistoryWindow, OpensAPassInTheAnalysisWindow) {
     EXPECT_EQ(dataFile, "pass0.txt");
     EXPECT_EQ(report, QString::fromLatin1(test::SampleReport()).replace("\r\n", "\n"));
     EXPECT_EQ(state_.store.groupCount(), 2);
+}
+
+// A pass from the archive takes the data file's road: the decode shows its progress window
+// under the busy pointer, as for a picked file.
+TEST_F(HistoryWindow, OpensAPassWithTheProgressWindowOfTheDataFileRoad) {
+    TlmHist history(state_);
+    test::ProgressWatch progress;
+    {
+        Script script;
+        script.when("TlmDecd", [](QWidget* analysis) { analysis->close(); });
+        history.passList()->setCurrentItem(history.passList()->topLevelItem(2));
+        Click(&history, "OpenComd");
+    }
+    EXPECT_EQ(progress.percents, QStringList({"50 %", "100 %"}));
+    EXPECT_EQ(progress.busy, QList<bool>({true, true}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(HistoryWindow, SavesThePlotAsPngThroughTheFileWindow) {
