@@ -18,7 +18,7 @@
 #include <QTimer>
 
 #include "TestFiles.h"
-#include "ui/base/WindowUtil.h"
+#include "ui/base/Placement.h"
 
 namespace kestrova::ui::test {
 

@@ -6,7 +6,7 @@
 
 #include "kestrova/Version.h"
 #include "ui/help/HelpParts.h"
-#include "ui/base/WindowUtil.h"
+#include "ui/base/Placement.h"
 
 namespace kestrova::ui {
 

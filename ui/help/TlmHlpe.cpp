@@ -6,7 +6,8 @@
 #include <QVBoxLayout>
 
 #include "ui/help/HelpParts.h"
-#include "ui/base/WindowUtil.h"
+#include "ui/base/Controls.h"
+#include "ui/base/Placement.h"
 
 namespace kestrova::ui {
 

@@ -1,7 +1,7 @@
 #include "ui/parts/ReportBox.h"
 
 #include "ui/parts/ShownText.h"
-#include "ui/base/WindowUtil.h"
+#include "ui/base/Controls.h"
 
 namespace kestrova::ui {
 

@@ -5,7 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/base/WindowUtil.h"
+#include "ui/base/Keys.h"
+#include "ui/base/Messages.h"
+#include "ui/base/Placement.h"
 
 namespace kestrova::ui {
 

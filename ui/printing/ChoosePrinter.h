@@ -1,6 +1,7 @@
 #pragma once
 
-// The print dialog every printing window calls, and the printing of a text.
+// The print dialog every printing window calls, and the words for a printer and for a
+// print that failed.
 
 #include <QString>
 
@@ -23,15 +24,5 @@ enum class PrintFailure { NotStarted, PageNotBegun, NotFinished };
 // The sentence that tells the user a print on printer failed and at which step:
 // "Could not print on report.pdf: the printer did not start."
 [[nodiscard]] QString PrintFailureText(const QPrinter& printer, PrintFailure failure);
-
-// Prints text (lines ended by CR LF or LF) in the fixed-pitch font, as many pages as it
-// takes; a line wider than the page goes on in the next line. False when the printer
-// could not be started or a page could not be begun or the job could not be finished,
-// with a sentence for the user in error.
-[[nodiscard]] bool PrintText(QPrinter& printer, const QString& text, QString* error);
-
-// The Print command of the windows that show a text: the print dialog above window, then
-// the text followed by one CR LF; a failure after the dialog is shown as a message.
-void ChooseAndPrintText(QWidget* window, QPrinter& printer, const QString& text);
 
 }  // namespace kestrova::ui

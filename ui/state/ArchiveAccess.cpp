@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "ui/state/ArchiveWriter.h"
-#include "ui/base/WindowUtil.h"
+#include "ui/base/Messages.h"
 
 namespace kestrova::ui {
 

@@ -15,7 +15,8 @@
 #include "ui/windows/TlmDecd.h"
 #include "ui/windows/TlmOpSv.h"
 #include "ui/windows/Tlmindi.h"
-#include "ui/base/WindowUtil.h"
+#include "ui/base/BusyPointer.h"
+#include "ui/base/Messages.h"
 
 namespace kestrova::ui {
 

@@ -23,7 +23,10 @@
 #include "ui/help/TlmHlfo.h"
 #include "ui/help/TlmHlpe.h"
 #include "ui/help/TlmHlvr.h"
-#include "ui/base/WindowUtil.h"
+#include "ui/base/Controls.h"
+#include "ui/base/Keys.h"
+#include "ui/base/Placement.h"
+#include "ui/base/ProgramEnd.h"
 
 namespace kestrova::ui {
 

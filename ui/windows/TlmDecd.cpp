@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ui/state/AppState.h"
-#include "ui/printing/ChoosePrinter.h"
+#include "ui/printing/PrintText.h"
 #include "ui/state/FileLogic.h"
 #include "ui/parts/PathLabel.h"
 #include "ui/parts/ReportBox.h"
@@ -16,7 +16,11 @@
 #include "ui/parts/ShownText.h"
 #include "ui/windows/TlmGrph.h"
 #include "ui/windows/TlmOpSv.h"
-#include "ui/base/WindowUtil.h"
+#include "ui/base/Controls.h"
+#include "ui/base/Keys.h"
+#include "ui/base/Messages.h"
+#include "ui/base/Placement.h"
+#include "ui/base/ProgramEnd.h"
 
 namespace kestrova::ui {
 

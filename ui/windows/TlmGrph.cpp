@@ -14,14 +14,19 @@
 #include "graphs/TlmGphA.h"
 #include "ui/state/AppState.h"
 #include "ui/parts/ChannelMenu.h"
-#include "ui/printing/ChoosePrinter.h"
+#include "ui/printing/PrintText.h"
 #include "ui/state/FileLogic.h"
 #include "ui/parts/PathLabel.h"
 #include "ui/parts/ReportBox.h"
 #include "ui/windows/TlmMsgp.h"
 #include "ui/windows/TlmOpSv.h"
 #include "ui/windows/TlmOres.h"
-#include "ui/base/WindowUtil.h"
+#include "ui/base/BusyPointer.h"
+#include "ui/base/Controls.h"
+#include "ui/base/Keys.h"
+#include "ui/base/Messages.h"
+#include "ui/base/Placement.h"
+#include "ui/base/ProgramEnd.h"
 
 namespace kestrova::ui {
 

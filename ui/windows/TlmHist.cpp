@@ -27,7 +27,10 @@
 #include "ui/printing/PrintPicture.h"
 #include "ui/windows/DataFileRoad.h"
 #include "ui/windows/TlmOpSv.h"
-#include "ui/base/WindowUtil.h"
+#include "ui/base/BusyPointer.h"
+#include "ui/base/Keys.h"
+#include "ui/base/Messages.h"
+#include "ui/base/Placement.h"
 #include "ui/parts/YesNoQuestion.h"
 
 namespace kestrova::ui {

@@ -16,7 +16,11 @@
 #include "ui/state/AppState.h"
 #include "ui/state/FileLogic.h"
 #include "ui/windows/TlmMsge.h"
-#include "ui/base/WindowUtil.h"
+#include "ui/base/BusyPointer.h"
+#include "ui/base/Keys.h"
+#include "ui/base/Messages.h"
+#include "ui/base/Placement.h"
+#include "ui/base/ProgramEnd.h"
 
 namespace kestrova::ui {
 

@@ -15,7 +15,10 @@
 #include "ui/state/FileLogic.h"
 #include "ui/printing/PrintPicture.h"
 #include "ui/windows/TlmOpSv.h"
-#include "ui/base/WindowUtil.h"
+#include "ui/base/BusyPointer.h"
+#include "ui/base/Messages.h"
+#include "ui/base/Placement.h"
+#include "ui/base/ProgramEnd.h"
 
 namespace kestrova::ui {
 

@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "decoder/TlmDcdB.h"
-#include "ui/base/WindowUtil.h"
+#include "ui/base/Placement.h"
 
 namespace kestrova::ui {
 

@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#include "ui/base/WindowUtil.h"
+#include "ui/base/BusyPointer.h"
 
 namespace kestrova::ui {
 namespace {

@@ -11,7 +11,7 @@
 #include "kestrova/Version.h"
 #include "ui/state/AppState.h"
 #include "ui/windows/TlmCntr.h"
-#include "ui/base/WindowUtil.h"
+#include "ui/base/Placement.h"
 
 namespace kestrova::ui {
 namespace {

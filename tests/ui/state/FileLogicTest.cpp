@@ -9,7 +9,7 @@
 #include "ChildProcess.h"
 #include "UiDriver.h"
 #include "ui/state/FileLogic.h"
-#include "ui/base/WindowUtil.h"
+#include "ui/base/Placement.h"
 
 namespace kestrova::ui {
 namespace {

@@ -22,7 +22,6 @@
 #include "ui/parts/ShownText.h"
 #include "ui/windows/TlmCntr.h"
 #include "ui/windows/TlmOpSv.h"
-#include "ui/base/WindowUtil.h"
 
 namespace kestrova::ui {
 namespace {

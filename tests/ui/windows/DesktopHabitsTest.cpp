@@ -22,7 +22,8 @@
 #include "ui/windows/TlmMsgp.h"
 #include "ui/windows/TlmOpSv.h"
 #include "UiDriver.h"
-#include "ui/base/WindowUtil.h"
+#include "ui/base/Messages.h"
+#include "ui/base/Placement.h"
 
 namespace kestrova::ui {
 namespace {

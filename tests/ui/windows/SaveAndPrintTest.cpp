@@ -8,7 +8,7 @@
 
 #include "UiDriver.h"
 #include "ui/state/AppState.h"
-#include "ui/printing/ChoosePrinter.h"
+#include "ui/printing/PrintText.h"
 #include "ui/windows/TlmDecd.h"
 #include "ui/windows/TlmOpSv.h"
 

@@ -25,7 +25,6 @@
 #include "ui/windows/TlmOres.h"
 #include "ui/windows/Tlmindi.h"
 #include "UiDriver.h"
-#include "ui/base/WindowUtil.h"
 
 namespace kestrova::ui {
 namespace {
