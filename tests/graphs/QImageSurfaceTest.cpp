@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "graphs/BmpFile.h"
+#include "graphs/PictureFile.h"
 #include "graphs/Oresen.h"
 
 namespace kestrova {

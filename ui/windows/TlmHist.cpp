@@ -19,7 +19,7 @@
 #include <ctime>
 
 #include "decoder/ChannelCatalogue.h"
-#include "graphs/BmpFile.h"
+#include "graphs/PictureFile.h"
 #include "ui/state/AppState.h"
 #include "ui/printing/ChoosePrinter.h"
 #include "ui/state/FileLogic.h"

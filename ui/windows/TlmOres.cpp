@@ -8,7 +8,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-#include "graphs/BmpFile.h"
+#include "graphs/PictureFile.h"
 #include "ui/state/AppState.h"
 #include "ui/parts/ChannelMenu.h"
 #include "ui/printing/ChoosePrinter.h"

@@ -1,4 +1,4 @@
-#include "graphs/BmpFile.h"
+#include "graphs/PictureFile.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Saving a line graph picture as a Windows bitmap or a PNG file.
+// Saving a picture as a Windows bitmap or a PNG file.
 
 #include <QImage>
 #include <QString>
