@@ -1,6 +1,7 @@
 #include "ui/base/BusyPointer.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QObject>

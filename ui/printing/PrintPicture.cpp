@@ -5,6 +5,8 @@
 #include <QPrinter>
 #include <algorithm>
 
+#include "ui/base/BusyPointer.h"
+#include "ui/base/Messages.h"
 #include "ui/printing/ChoosePrinter.h"
 
 namespace kestrova::ui {
@@ -32,6 +34,17 @@ bool PrintPicture(QPrinter& printer, const QImage& image, QString* error) {
         return false;
     }
     return true;
+}
+
+void ChooseAndPrintPicture(QWidget* window, QPrinter& printer, const QImage& image) {
+    if (!ChoosePrinter(printer, window)) return;
+    QString error;
+    bool printed = false;
+    {
+        BusyPointer busy;
+        printed = PrintPicture(printer, image, &error);
+    }
+    if (!printed) ShowMessage(window, error);
 }
 
 }  // namespace kestrova::ui

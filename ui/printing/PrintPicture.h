@@ -8,6 +8,7 @@
 
 class QImage;
 class QPrinter;
+class QWidget;
 
 namespace kestrova::ui {
 
@@ -19,5 +20,10 @@ namespace kestrova::ui {
 // printer could not be started or the job could not be finished, with a sentence for the
 // user in error.
 [[nodiscard]] bool PrintPicture(QPrinter& printer, const QImage& image, QString* error);
+
+// The Print command of the windows that show a picture: the print dialog above window,
+// then image on one page under the busy pointer; a failure after the dialog is shown as a
+// message.
+void ChooseAndPrintPicture(QWidget* window, QPrinter& printer, const QImage& image);
 
 }  // namespace kestrova::ui

@@ -4,12 +4,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
@@ -19,9 +17,8 @@
 #include <ctime>
 
 #include "decoder/ChannelCatalogue.h"
-#include "graphs/PictureFile.h"
+#include "ui/parts/SavePicture.h"
 #include "ui/state/AppState.h"
-#include "ui/printing/ChoosePrinter.h"
 #include "ui/state/FileLogic.h"
 #include "ui/parts/HistoryPlotView.h"
 #include "ui/printing/PrintPicture.h"
@@ -400,20 +397,12 @@ void TlmHist::onSaveComdClicked() {
         fileWindow.setPictureExtension(QStringLiteral(".png"));
         if (fileWindow.exec() == QDialog::Accepted) name = fileWindow.handedName();
     }
-    if (name.isEmpty()) return;
     // The file window made its folder the current one; the name is relative to it.
-    const QString path = QDir::current().absoluteFilePath(name);
-    QString reason;
-    if (!SavePngFile(plot_->picture(), path, reason)) {
-        ShowMessage(this, QStringLiteral("The file %1 could not be saved: %2").arg(path, reason));
-    }
+    if (!name.isEmpty()) SavePictureAs(this, plot_->picture(), name, PictureFormat::Png);
 }
 
 void TlmHist::onPrntComdClicked() {
-    QPrinter& printer = state_.printer();
-    if (!ChoosePrinter(printer, this)) return;
-    QString error;
-    if (!PrintPicture(printer, plot_->picture(), &error)) ShowMessage(this, error);
+    ChooseAndPrintPicture(this, state_.printer(), plot_->picture());
 }
 
 void OpenHistory(AppState& state, QWidget* opener) {

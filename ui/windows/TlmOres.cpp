@@ -1,21 +1,18 @@
 #include "ui/windows/TlmOres.h"
 
 #include <QAction>
-#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QVBoxLayout>
 
-#include "graphs/PictureFile.h"
+#include "ui/parts/SavePicture.h"
 #include "ui/state/AppState.h"
 #include "ui/parts/ChannelMenu.h"
-#include "ui/printing/ChoosePrinter.h"
 #include "ui/state/FileLogic.h"
 #include "ui/printing/PrintPicture.h"
 #include "ui/windows/TlmOpSv.h"
-#include "ui/base/BusyPointer.h"
 #include "ui/base/Messages.h"
 #include "ui/base/Placement.h"
 #include "ui/base/ProgramEnd.h"
@@ -101,28 +98,13 @@ void TlmOres::onSaveTriggered() {
         fileWindow.Prepare(kModeOres, QStringLiteral("kestrova Save with BMP"));
         if (fileWindow.exec() == QDialog::Accepted) nowFile_ = fileWindow.handedName();
     }
-    if (!nowFile_.isEmpty()) {
-        // The file window made its folder the current one; the name is relative to it.
-        const QString path = QDir::current().absoluteFilePath(nowFile_);
-        QString reason;
-        if (!SaveBmpFile(surface_.image(), path, reason)) {
-            ShowMessage(this,
-                        QStringLiteral("The file %1 could not be saved: %2").arg(path, reason));
-        }
-    }
+    // The file window made its folder the current one; the name is relative to it.
+    if (!nowFile_.isEmpty()) SavePictureAs(this, surface_.image(), nowFile_, PictureFormat::Bmp);
     nowFile_.clear();
 }
 
 void TlmOres::onPrintTriggered() {
-    QPrinter& printer = state_.printer();
-    if (!ChoosePrinter(printer, this)) return;
-    QString error;
-    bool printed = false;
-    {
-        BusyPointer busy;
-        printed = PrintPicture(printer, surface_.image(), &error);
-    }
-    if (!printed) ShowMessage(this, error);
+    ChooseAndPrintPicture(this, state_.printer(), surface_.image());
 }
 
 void TlmOres::onBackTriggered() {
