@@ -165,7 +165,7 @@ TEST_F(FileWriterTest, ALinkToNothingYetMakesItsTargetAndStaysALink) {
         const WriteResult result = WriteFileAtomically(link, "new");
         EXPECT_TRUE(result.ok) << result.reason;
         EXPECT_TRUE(std::filesystem::is_symlink(link));
-        EXPECT_EQ(contentOf(c.target), "new");
+        EXPECT_EQ(testing::ReadFileBytes(c.target), "new");
     }
     const std::string loop = pathOf("loop");
     ASSERT_EQ(::symlink("loop", loop.c_str()), 0);
@@ -179,7 +179,7 @@ TEST_F(FileWriterTest, WritesNamesUpToTheLongestTheSystemAllows) {
         const std::string path = pathOf(std::string(length - 4, 'n') + ".csv");
         const WriteResult result = WriteFileAtomically(path, "new");
         EXPECT_TRUE(result.ok) << result.reason;
-        EXPECT_EQ(contentOf(path), "new");
+        EXPECT_EQ(testing::ReadFileBytes(path), "new");
     }
     EXPECT_EQ(names().size(), 2u);
 }
