@@ -13,6 +13,7 @@
 
 #include "archive/ArchiveChannels.h"
 #include "archive/IsoTime.h"
+#include "archive/PassIdentity.h"
 
 struct sqlite3;
 
@@ -207,19 +208,5 @@ private:
     bool writing_ = false;
     LockWait lockWait_;
 };
-
-// A hash of a pass's content (64-bit FNV-1a, 16 hexadecimal digits). Equal contents have
-// equal hashes; the archive compares the contents themselves before calling two passes
-// the same.
-[[nodiscard]] std::string ContentHash(const std::string& content);
-
-// What identifies a pass (see addPasses), read from the raw text of a decoded file.
-struct PassContent {
-    // Every complete group's 60 bytes, even frame first; the raw text itself when it holds
-    // no complete group.
-    std::string bytes;
-    std::vector<int> completeGroups;  // their numbers, 1-based
-};
-[[nodiscard]] PassContent ReadPassContent(const std::string& rawText);
 
 }  // namespace kestrova::archive
