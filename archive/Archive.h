@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "archive/ArchiveChannels.h"
-#include "archive/IsoTime.h"
 #include "archive/PassIdentity.h"
+#include "utctime/UtcTime.h"
 
 struct sqlite3;
 
 namespace kestrova::archive {
+
+// Pass times and the ends of ranges, in seconds since 1970-01-01 00:00 UTC.
+using kestrova::UnixSeconds;
 
 // The schema this build writes. An archive of an older version is migrated when opened
 // for writing; one of a newer version is refused and left as it is.

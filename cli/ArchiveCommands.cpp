@@ -27,8 +27,6 @@ namespace {
 using archive::Archive;
 using archive::ArchiveOutcome;
 using archive::ArchiveStatus;
-using archive::DayEdge;
-using archive::ParseIsoTime;
 using archive::UnixSeconds;
 
 // The positional arguments and the values of the options a command accepts.
@@ -269,7 +267,7 @@ int runArchiveList(const Arguments& args, std::ostream& out, std::ostream& err) 
     }
     out << "id\ttime\tgroups\tfile\n";
     for (const archive::PassSummary& pass : passes) {
-        out << pass.id << '\t' << archive::FormatIsoTime(pass.time) << '\t' << pass.groupCount
+        out << pass.id << '\t' << FormatIsoTime(pass.time) << '\t' << pass.groupCount
             << '\t' << fieldText(pass.fileName);
         // Passes with rows that looked mistyped are marked after their file.
         if (pass.mistypedRows > 0) {
@@ -406,7 +404,7 @@ std::string historyCsv(const archive::ArchiveChannel& channel,
     std::string csv = "time,pass,file,group," + channel.key + "\r\n";
     char value[32];
     for (const archive::HistoryPoint& point : points) {
-        csv += archive::FormatIsoTime(point.time);
+        csv += FormatIsoTime(point.time);
         (csv += ',') += std::to_string(point.passId);
         csv += ',';
         AppendCsvField(csv, fileNames.at(point.passId));

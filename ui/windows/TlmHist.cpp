@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
-#include <QTimeZone>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <ctime>
@@ -38,16 +37,18 @@ namespace {
 constexpr int kPassIdRole = Qt::UserRole;
 constexpr int kWaitingRole = Qt::UserRole + 1;
 constexpr qlonglong kWaitingId = -1;
-constexpr archive::UnixSeconds kDay = 86400;
 
 QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// "2026-03-01 10:20 UTC": passes are told in UTC.
 QString timeText(archive::UnixSeconds time) {
-    return QDateTime::fromSecsSinceEpoch(time, QTimeZone::utc())
-        .toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
+    return QString::fromStdString(FormatMinuteTime(time));
+}
+
+// The first second of date in UTC, as passes are told.
+archive::UnixSeconds DayStart(const QDate& date) {
+    return UtcDayStart(date.year(), date.month() - 1, date.day());
 }
 
 QString valueText(double value) {
@@ -102,7 +103,7 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
         edit->setCalendarPopup(true);
         edit->setEnabled(false);
     }
-    from_->setDate(today.addDays(-30));
+    from_->setDate(today.addDays(-kRecentDays));
     to_->setDate(today);
 
     passList_->setHeaderLabels({QStringLiteral("Pass"), QStringLiteral("Time"),
@@ -193,14 +194,12 @@ archive::TimeRange TlmHist::range() const {
     const auto now = static_cast<archive::UnixSeconds>(std::time(nullptr));
     switch (range_->currentIndex()) {
         case Last30Days:
-            return {now - 30 * kDay, now};
+            return {now - kRecentDays * kSecondsPerDay, now};
         case LastYear:
-            return {now - 365 * kDay, now};
+            return {now - 365 * kSecondsPerDay, now};
         case FromTo: {
-            const archive::UnixSeconds from =
-                QDateTime(from_->date(), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
-            const archive::UnixSeconds to =
-                QDateTime(to_->date(), QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch() + kDay - 1;
+            const archive::UnixSeconds from = DayStart(from_->date());
+            const archive::UnixSeconds to = DayStart(to_->date()) + kSecondsPerDay - 1;
             return {from, std::max(from, to)};
         }
         default:

@@ -1,8 +1,8 @@
-#include "archive/IsoTime.h"
+#include "utctime/UtcTime.h"
 
 #include <gtest/gtest.h>
 
-namespace kestrova::archive {
+namespace kestrova {
 namespace {
 
 TEST(IsoTime, ReadsDatesAndTimesAsUtc) {
@@ -40,5 +40,17 @@ TEST(IsoTime, WritesUtcWithZ) {
     EXPECT_EQ(FormatIsoTime(1772323200 + 37230), "2026-03-01T10:20:30Z");
 }
 
+TEST(UtcTime, WritesTheMinuteOfListsAndReadsTheCalendar) {
+    EXPECT_EQ(FormatMinuteTime(1772323200 + 2 * kSecondsPerDay + 3723), "2026-03-03 01:02 UTC");
+    EXPECT_EQ(FormatMinuteTime(0), "1970-01-01 00:00 UTC");
+    EXPECT_EQ(UtcDayStart(2026, 2, 1), 1772323200);
+    EXPECT_EQ(UtcDayStart(2025, 14, 1), 1772323200);  // month 14 of 2025 is March 2026
+    const std::tm parts = UtcParts(1772323200 - 1);
+    EXPECT_EQ(parts.tm_year, 126);
+    EXPECT_EQ(parts.tm_mon, 1);
+    EXPECT_EQ(parts.tm_mday, 28);
+    EXPECT_EQ(parts.tm_hour, 23);
+}
+
 }  // namespace
-}  // namespace kestrova::archive
+}  // namespace kestrova

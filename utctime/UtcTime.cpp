@@ -1,9 +1,9 @@
-#include "archive/IsoTime.h"
+#include "utctime/UtcTime.h"
 
 #include <cstdio>
 #include <ctime>
 
-namespace kestrova::archive {
+namespace kestrova {
 
 namespace {
 
@@ -47,7 +47,7 @@ std::optional<UnixSeconds> ParseIsoTime(std::string_view text, DayEdge dateAlone
     if (*month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month)) {
         return std::nullopt;
     }
-    const std::int64_t dayStart = daysFromCivil(*year, *month, *day) * 86400;
+    const std::int64_t dayStart = daysFromCivil(*year, *month, *day) * kSecondsPerDay;
     if (text.size() == 10) return dateAlone == DayEdge::Start ? dayStart : dayStart + 86399;
 
     if (text[10] != 'T' && text[10] != 't' && text[10] != ' ') return std::nullopt;
@@ -80,13 +80,34 @@ std::optional<UnixSeconds> ParseIsoTime(std::string_view text, DayEdge dateAlone
 }
 
 std::string FormatIsoTime(UnixSeconds time) {
-    const auto seconds = static_cast<std::time_t>(time);
-    std::tm parts{};
-    gmtime_r(&seconds, &parts);
+    const std::tm parts = UtcParts(time);
     char text[40];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", parts.tm_year + 1900,
                   parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
     return text;
 }
 
-}  // namespace kestrova::archive
+std::string FormatMinuteTime(UnixSeconds time) {
+    const std::tm parts = UtcParts(time);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d UTC", parts.tm_year + 1900,
+                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min);
+    return text;
+}
+
+std::tm UtcParts(UnixSeconds time) {
+    const auto seconds = static_cast<std::time_t>(time);
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    return parts;
+}
+
+UnixSeconds UtcDayStart(int year, int month0, int day) {
+    std::tm parts{};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month0;
+    parts.tm_mday = day;
+    return static_cast<UnixSeconds>(timegm(&parts));
+}
+
+}  // namespace kestrova
