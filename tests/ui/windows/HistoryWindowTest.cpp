@@ -222,7 +222,10 @@ protected:
         std::vector<archive::PassInput> passes;
         for (int day = 0; day < 3; ++day) {
             std::string bytes = sample.toStdString();
-            bytes[bytes.rfind("00") + 1] = static_cast<char>('0' + day);
+            const std::size_t last = bytes.rfind("00");
+            bytes[last + 1] = static_cast<char>('0' + day);
+            // The third pass ends in a space too many: a row that looks mistyped.
+            if (day == 2) bytes.insert(last + 2, " ");
             TelemetryStore store;
             const DecodeResult result = DecodeTelemetryBytes(bytes, store);
             archive::PassInput pass{kMarch1 + day * 86400, "pass" + std::to_string(day) + ".txt",
@@ -269,7 +272,7 @@ TEST_F(HistoryWindow, ShowsTheChannelAndThePassesWithTheirPoints) {
     EXPECT_EQ(passes->topLevelItem(0)->text(1), "2026-03-03 00:00 UTC");
     EXPECT_EQ(passes->topLevelItem(0)->text(2), "2");
     EXPECT_EQ(passes->topLevelItem(0)->text(3), "pass2.txt");
-    // Pass 3's last line is two spaces: the file's rows that look mistyped are marked.
+    // Pass 3's last line ends in a space: the file's rows that look mistyped are marked.
     EXPECT_FALSE(passes->topLevelItem(0)->icon(3).isNull());
     EXPECT_EQ(passes->topLevelItem(0)->toolTip(3), "1 row looked mistyped");
     EXPECT_TRUE(passes->topLevelItem(2)->icon(3).isNull());
