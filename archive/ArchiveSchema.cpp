@@ -22,7 +22,8 @@ std::string groupTableSql() {
         "CREATE TABLE grp ("
         " pass_id INTEGER NOT NULL REFERENCES pass(id) ON DELETE CASCADE,"
         " number INTEGER NOT NULL CHECK (number BETWEEN 1 AND 20)";
-    for (const char* column : kStatusColumns) (sql += ", ") += column + std::string(" TEXT NOT NULL");
+    for (const char* column : kStatusColumns)
+        (sql += ", ") += column + std::string(" TEXT NOT NULL");
     for (const char* column : kChannelColumns) (sql += ", ") += column + std::string(" REAL");
     return sql + ", PRIMARY KEY (pass_id, number)) WITHOUT ROWID;";
 }

@@ -70,7 +70,9 @@ PlotSpan SpanOf(std::optional<PlotTime> from, std::optional<PlotTime> to,
                 const std::vector<TimeValue>& points, PlotTime now) {
     if (!from && !to && points.empty()) return {now - kRecentDays * kSecondsPerDay, now};
     PlotSpan span;
-    span.from = from ? *from : points.empty() ? *to - kRecentDays * kSecondsPerDay : points.front().time;
+    span.from = from             ? *from
+                : points.empty() ? *to - kRecentDays * kSecondsPerDay
+                                 : points.front().time;
     span.to = to ? *to : points.empty() ? *from + kRecentDays * kSecondsPerDay : points.back().time;
     if (span.to <= span.from) {
         span.from -= kSecondsPerDay;
@@ -126,7 +128,8 @@ std::vector<TimeTick> TimeTicks(PlotTime from, PlotTime to, int maxTicks) {
         const double unitDays = choice.unit == Unit::Day     ? 1
                                 : choice.unit == Unit::Month ? 30.4
                                                              : 365.25;
-        if (static_cast<double>(to - from) / kSecondsPerDay / (unitDays * choice.step) > maxTicks + 1)
+        if (static_cast<double>(to - from) / kSecondsPerDay / (unitDays * choice.step) >
+            maxTicks + 1)
             continue;
         std::vector<TimeTick> ticks = ticksOf(choice.unit, choice.step, from, to);
         if (static_cast<int>(ticks.size()) <= std::max(1, maxTicks)) return ticks;

@@ -17,7 +17,6 @@ namespace kestrova::ui {
 // user sees it and can select and copy with the keys.
 void MakeReadOnlyBox(QPlainTextEdit* box);
 
-
 // The system's fixed-pitch font at pointSize, used wherever text columns must line up.
 [[nodiscard]] QFont FixedPitchFont(double pointSize);
 

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "kestrova/Version.h"
-#include "ui/help/HelpParts.h"
 #include "ui/base/Placement.h"
+#include "ui/help/HelpParts.h"
 
 namespace kestrova::ui {
 

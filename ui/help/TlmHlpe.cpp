@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/help/HelpParts.h"
 #include "ui/base/Controls.h"
 #include "ui/base/Placement.h"
+#include "ui/help/HelpParts.h"
 
 namespace kestrova::ui {
 

@@ -1,7 +1,7 @@
 #include "ui/parts/ReportBox.h"
 
-#include "ui/parts/ShownText.h"
 #include "ui/base/Controls.h"
+#include "ui/parts/ShownText.h"
 
 namespace kestrova::ui {
 

@@ -9,14 +9,14 @@
 
 #include "decoder/DataFileCheck.h"
 #include "decoder/DataFileReader.h"
+#include "ui/base/BusyPointer.h"
+#include "ui/base/Messages.h"
+#include "ui/parts/RowMarks.h"
 #include "ui/state/AppState.h"
 #include "ui/state/FileLogic.h"
-#include "ui/parts/RowMarks.h"
 #include "ui/windows/TlmDecd.h"
 #include "ui/windows/TlmOpSv.h"
 #include "ui/windows/Tlmindi.h"
-#include "ui/base/BusyPointer.h"
-#include "ui/base/Messages.h"
 
 namespace kestrova::ui {
 
@@ -95,9 +95,8 @@ Stretch DecodeAndShow(AppState& state, QWidget* opener, const DataFile& file) {
 
     TlmDecd analysis(state, opener);
     analysis.setDataFile(file.path);
-    analysis.setTexts(
-        QString::fromLatin1(result.rawText.data(), qsizetype(result.rawText.size())),
-        QString::fromLatin1(result.report.data(), qsizetype(result.report.size())));
+    analysis.setTexts(QString::fromLatin1(result.rawText.data(), qsizetype(result.rawText.size())),
+                      QString::fromLatin1(result.report.data(), qsizetype(result.report.size())));
     analysis.setFindings(CheckDecodedFile(file).findings);
     return analysis.exec() == TlmDecd::BackToFileWindow ? Stretch::BackToFileWindow
                                                         : Stretch::Ended;

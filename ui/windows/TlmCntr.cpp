@@ -16,17 +16,17 @@
 #include <QVBoxLayout>
 
 #include "kestrova/Version.h"
-#include "ui/state/AppState.h"
-#include "ui/windows/DataFileRoad.h"
-#include "ui/parts/SatellitePicture.h"
-#include "ui/windows/TlmHist.h"
-#include "ui/help/TlmHlfo.h"
-#include "ui/help/TlmHlpe.h"
-#include "ui/help/TlmHlvr.h"
 #include "ui/base/Controls.h"
 #include "ui/base/Keys.h"
 #include "ui/base/Placement.h"
 #include "ui/base/ProgramEnd.h"
+#include "ui/help/TlmHlfo.h"
+#include "ui/help/TlmHlpe.h"
+#include "ui/help/TlmHlvr.h"
+#include "ui/parts/SatellitePicture.h"
+#include "ui/state/AppState.h"
+#include "ui/windows/DataFileRoad.h"
+#include "ui/windows/TlmHist.h"
 
 namespace kestrova::ui {
 

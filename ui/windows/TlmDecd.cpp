@@ -7,20 +7,20 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/state/AppState.h"
-#include "ui/printing/PrintText.h"
-#include "ui/state/FileLogic.h"
-#include "ui/parts/PathLabel.h"
-#include "ui/parts/ReportBox.h"
-#include "ui/parts/RowMarks.h"
-#include "ui/parts/ShownText.h"
-#include "ui/windows/TlmGrph.h"
-#include "ui/windows/TlmOpSv.h"
 #include "ui/base/Controls.h"
 #include "ui/base/Keys.h"
 #include "ui/base/Messages.h"
 #include "ui/base/Placement.h"
 #include "ui/base/ProgramEnd.h"
+#include "ui/parts/PathLabel.h"
+#include "ui/parts/ReportBox.h"
+#include "ui/parts/RowMarks.h"
+#include "ui/parts/ShownText.h"
+#include "ui/printing/PrintText.h"
+#include "ui/state/AppState.h"
+#include "ui/state/FileLogic.h"
+#include "ui/windows/TlmGrph.h"
+#include "ui/windows/TlmOpSv.h"
 
 namespace kestrova::ui {
 

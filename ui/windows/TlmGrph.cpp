@@ -12,21 +12,21 @@
 #include <QVBoxLayout>
 
 #include "graphs/TlmGphA.h"
-#include "ui/state/AppState.h"
-#include "ui/parts/ChannelMenu.h"
-#include "ui/printing/PrintText.h"
-#include "ui/state/FileLogic.h"
-#include "ui/parts/PathLabel.h"
-#include "ui/parts/ReportBox.h"
-#include "ui/windows/TlmMsgp.h"
-#include "ui/windows/TlmOpSv.h"
-#include "ui/windows/TlmOres.h"
 #include "ui/base/BusyPointer.h"
 #include "ui/base/Controls.h"
 #include "ui/base/Keys.h"
 #include "ui/base/Messages.h"
 #include "ui/base/Placement.h"
 #include "ui/base/ProgramEnd.h"
+#include "ui/parts/ChannelMenu.h"
+#include "ui/parts/PathLabel.h"
+#include "ui/parts/ReportBox.h"
+#include "ui/printing/PrintText.h"
+#include "ui/state/AppState.h"
+#include "ui/state/FileLogic.h"
+#include "ui/windows/TlmMsgp.h"
+#include "ui/windows/TlmOpSv.h"
+#include "ui/windows/TlmOres.h"
 
 namespace kestrova::ui {
 

@@ -13,14 +13,14 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "ui/state/AppState.h"
-#include "ui/state/FileLogic.h"
-#include "ui/windows/TlmMsge.h"
 #include "ui/base/BusyPointer.h"
 #include "ui/base/Keys.h"
 #include "ui/base/Messages.h"
 #include "ui/base/Placement.h"
 #include "ui/base/ProgramEnd.h"
+#include "ui/state/AppState.h"
+#include "ui/state/FileLogic.h"
+#include "ui/windows/TlmMsge.h"
 
 namespace kestrova::ui {
 

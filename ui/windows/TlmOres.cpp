@@ -7,15 +7,15 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-#include "ui/parts/SavePicture.h"
-#include "ui/state/AppState.h"
-#include "ui/parts/ChannelMenu.h"
-#include "ui/state/FileLogic.h"
-#include "ui/printing/PrintPicture.h"
-#include "ui/windows/TlmOpSv.h"
 #include "ui/base/Messages.h"
 #include "ui/base/Placement.h"
 #include "ui/base/ProgramEnd.h"
+#include "ui/parts/ChannelMenu.h"
+#include "ui/parts/SavePicture.h"
+#include "ui/printing/PrintPicture.h"
+#include "ui/state/AppState.h"
+#include "ui/state/FileLogic.h"
+#include "ui/windows/TlmOpSv.h"
 
 namespace kestrova::ui {
 

@@ -9,9 +9,9 @@
 
 #include "UiDriver.h"
 #include "kestrova/Version.h"
+#include "ui/base/Placement.h"
 #include "ui/state/AppState.h"
 #include "ui/windows/TlmCntr.h"
-#include "ui/base/Placement.h"
 
 namespace kestrova::ui {
 namespace {

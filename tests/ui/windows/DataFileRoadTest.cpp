@@ -18,8 +18,8 @@
 
 #include "UiDriver.h"
 #include "decoder/TlmDcdB.h"
-#include "ui/state/AppState.h"
 #include "ui/parts/ShownText.h"
+#include "ui/state/AppState.h"
 #include "ui/windows/TlmCntr.h"
 #include "ui/windows/TlmOpSv.h"
 

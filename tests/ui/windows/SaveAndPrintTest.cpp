@@ -7,8 +7,8 @@
 #include <QRegularExpression>
 
 #include "UiDriver.h"
-#include "ui/state/AppState.h"
 #include "ui/printing/PrintText.h"
+#include "ui/state/AppState.h"
 #include "ui/windows/TlmDecd.h"
 #include "ui/windows/TlmOpSv.h"
 
