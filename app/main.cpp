@@ -9,10 +9,10 @@
 #include <iostream>
 
 #include "app/CommandLine.h"
-#include "ui/AppState.h"
-#include "ui/SatellitePicture.h"
-#include "ui/TlmCntr.h"
-#include "ui/TlmHist.h"
+#include "ui/state/AppState.h"
+#include "ui/parts/SatellitePicture.h"
+#include "ui/windows/TlmCntr.h"
+#include "ui/windows/TlmHist.h"
 
 namespace {
 

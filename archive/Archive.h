@@ -12,11 +12,15 @@
 #include <vector>
 
 #include "archive/ArchiveChannels.h"
-#include "archive/IsoTime.h"
+#include "archive/PassIdentity.h"
+#include "utctime/UtcTime.h"
 
 struct sqlite3;
 
 namespace kestrova::archive {
+
+// Pass times and the ends of ranges, in seconds since 1970-01-01 00:00 UTC.
+using kestrova::UnixSeconds;
 
 // The schema this build writes. An archive of an older version is migrated when opened
 // for writing; one of a newer version is refused and left as it is.
@@ -207,19 +211,5 @@ private:
     bool writing_ = false;
     LockWait lockWait_;
 };
-
-// A hash of a pass's content (64-bit FNV-1a, 16 hexadecimal digits). Equal contents have
-// equal hashes; the archive compares the contents themselves before calling two passes
-// the same.
-[[nodiscard]] std::string ContentHash(const std::string& content);
-
-// What identifies a pass (see addPasses), read from the raw text of a decoded file.
-struct PassContent {
-    // Every complete group's 60 bytes, even frame first; the raw text itself when it holds
-    // no complete group.
-    std::string bytes;
-    std::vector<int> completeGroups;  // their numbers, 1-based
-};
-[[nodiscard]] PassContent ReadPassContent(const std::string& rawText);
 
 }  // namespace kestrova::archive

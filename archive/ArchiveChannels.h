@@ -8,13 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "decoder/ChannelCatalogue.h"
 #include "decoder/StatusWords.h"
 #include "decoder/TlmStore.h"
 
 namespace kestrova::archive {
 
-// Spin period, sun angle and the 21 analogue channels, in report order.
-inline constexpr int kArchiveChannelCount = 23;
+// Every channel of the catalogue (spin period, sun angle and the analogue channels), in
+// report order. The group table's frozen columns must follow it: a catalogue of another
+// size does not compile against them.
+inline constexpr int kArchiveChannelCount = kReportChannelCount;
 
 struct ArchiveChannel {
     std::string key;        // column name, as the CSV output names it: "battery_voltage_V"

@@ -16,7 +16,7 @@
 #include <cstdio>
 
 #include "decoder/TlmDcdB.h"
-#include "ui/ArchiveAccess.h"
+#include "ui/state/ArchiveAccess.h"
 
 namespace {
 

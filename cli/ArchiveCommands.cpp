@@ -19,7 +19,7 @@
 #include "cli/CsvField.h"
 #include "cli/PictureProgram.h"
 #include "decoder/ChannelNames.h"
-#include "decoder/FileWriter.h"
+#include "fileio/FileWriter.h"
 
 namespace kestrova::cli {
 
@@ -28,8 +28,6 @@ namespace {
 using archive::Archive;
 using archive::ArchiveOutcome;
 using archive::ArchiveStatus;
-using archive::DayEdge;
-using archive::ParseIsoTime;
 using archive::UnixSeconds;
 
 int exitCodeOf(const ArchiveOutcome& outcome) {
@@ -224,7 +222,7 @@ int runArchiveList(const CommandLine& line, std::ostream& out, std::ostream& err
     }
     out << "id\ttime\tgroups\tfile\n";
     for (const archive::PassSummary& pass : passes) {
-        out << pass.id << '\t' << archive::FormatIsoTime(pass.time) << '\t' << pass.groupCount
+        out << pass.id << '\t' << FormatIsoTime(pass.time) << '\t' << pass.groupCount
             << '\t' << fieldText(pass.fileName);
         // Passes with rows that looked mistyped are marked after their file.
         if (pass.mistypedRows > 0) {
@@ -346,7 +344,7 @@ std::string historyCsv(const archive::ArchiveChannel& channel,
     std::string csv = "time,pass,file,group," + channel.key + "\r\n";
     char value[32];
     for (const archive::HistoryPoint& point : points) {
-        csv += archive::FormatIsoTime(point.time);
+        csv += FormatIsoTime(point.time);
         (csv += ',') += std::to_string(point.passId);
         csv += ',';
         AppendCsvField(csv, fileNames.at(point.passId));

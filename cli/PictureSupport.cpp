@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "cli/Commands.h"
-#include "graphs/BmpFile.h"
+#include "graphs/PictureFile.h"
 #include "graphs/HeadlessGui.h"
 
 namespace kestrova::cli {

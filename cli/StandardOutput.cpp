@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "decoder/FileWriter.h"
+#include "fileio/FileWriter.h"
 
 namespace kestrova::cli {
 

@@ -14,7 +14,7 @@
 #include <cstdio>
 
 #include "graphs/HeadlessGui.h"
-#include "ui/SatellitePicture.h"
+#include "ui/parts/SatellitePicture.h"
 
 namespace {
 

@@ -19,9 +19,10 @@
 
 #include "cli/Commands.h"
 #include "cli/StandardOutput.h"
+#include "decoder/ChannelCatalogue.h"
 #include "decoder/DataFileCheck.h"
-#include "decoder/FileWriter.h"
 #include "decoder/TlmDcdB.h"
+#include "fileio/FileWriter.h"
 #include "graphs/BarGraph.h"
 #include "graphs/DrawingSurface.h"
 #include "graphs/Oresen.h"
@@ -279,9 +280,11 @@ void checkCommands(const MemoryFile& file, const TelemetryStore& store,
         check(row.size() == columns, "a csv row has not the header's number of fields");
         check(row[0] == file.path(), "a csv row does not name its file");
         check(row[1] == std::to_string(r), "a csv row does not number its group");
-        // The last 23 fields are the spin period, the sun angle and the 21 channels.
-        for (std::size_t c = columns - 23; c < columns; ++c) {
-            const bool sunAngle = c == columns - 22;
+        // The last fields are the catalogue's channels, the spin period and the sun angle
+        // first.
+        const std::size_t firstChannel = columns - kReportChannelCount;
+        for (std::size_t c = firstChannel; c < columns; ++c) {
+            const bool sunAngle = c == firstChannel + kSunSlot;
             check(isNumber(row[c]) || (sunAngle && row[c].empty()),
                   "a csv value does not read back as a number");
         }

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 namespace kestrova {
 
 namespace {
 
-constexpr PlotTime kDay = 86400;
 constexpr Rgb kGrid{220, 220, 220};
 constexpr Rgb kBand{255, 185, 185};
 constexpr double kLabelFontPt = 9.0;
@@ -19,54 +17,39 @@ constexpr double kCharWidthPerPt = 0.6 * 96.0 / 72.0;
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-std::tm utcParts(PlotTime t) {
-    const auto seconds = static_cast<std::time_t>(t);
-    std::tm parts{};
-    gmtime_r(&seconds, &parts);
-    return parts;
-}
-
-PlotTime utcTime(int year, int month0, int day) {
-    std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month0;
-    parts.tm_mday = day;
-    return static_cast<PlotTime>(timegm(&parts));
-}
-
 // Ticks every `step` units from the first whole unit at or after from.
 enum class Unit { Day, Month, Year };
 
 std::vector<TimeTick> ticksOf(Unit unit, int step, PlotTime from, PlotTime to) {
     std::vector<TimeTick> ticks;
-    const std::tm start = utcParts(from);
+    const std::tm start = UtcParts(from);
     char label[32];
     if (unit == Unit::Day) {
         // Days counted from the epoch, so a step of 7 or 14 keeps its weekday.
-        PlotTime day = (from + kDay - 1) / kDay;
-        if (from < 0 && from % kDay != 0) day = from / kDay;
+        PlotTime day = (from + kSecondsPerDay - 1) / kSecondsPerDay;
+        if (from < 0 && from % kSecondsPerDay != 0) day = from / kSecondsPerDay;
         day = (day + step - 1) / step * step;
-        for (PlotTime t = day * kDay; t <= to; t += step * kDay) {
-            const std::tm parts = utcParts(t);
+        for (PlotTime t = day * kSecondsPerDay; t <= to; t += step * kSecondsPerDay) {
+            const std::tm parts = UtcParts(t);
             std::snprintf(label, sizeof label, "%d %s", parts.tm_mday, kMonths[parts.tm_mon]);
             ticks.push_back({t, label});
         }
     } else if (unit == Unit::Month) {
         int month = start.tm_year * 12 + start.tm_mon;  // months since 1900
-        if (utcTime(1900 + month / 12, month % 12, 1) < from) ++month;
+        if (UtcDayStart(1900 + month / 12, month % 12, 1) < from) ++month;
         month = (month + step - 1) / step * step;
         for (;; month += step) {
-            const PlotTime t = utcTime(1900 + month / 12, month % 12, 1);
+            const PlotTime t = UtcDayStart(1900 + month / 12, month % 12, 1);
             if (t > to) break;
             std::snprintf(label, sizeof label, "%s %d", kMonths[month % 12], 1900 + month / 12);
             ticks.push_back({t, label});
         }
     } else {
         int year = 1900 + start.tm_year;
-        if (utcTime(year, 0, 1) < from) ++year;
+        if (UtcDayStart(year, 0, 1) < from) ++year;
         year = (year + step - 1) / step * step;
         for (;; year += step) {
-            const PlotTime t = utcTime(year, 0, 1);
+            const PlotTime t = UtcDayStart(year, 0, 1);
             if (t > to) break;
             std::snprintf(label, sizeof label, "%d", year);
             ticks.push_back({t, label});
@@ -85,13 +68,15 @@ std::string valueLabel(double value, int decimals) {
 
 PlotSpan SpanOf(std::optional<PlotTime> from, std::optional<PlotTime> to,
                 const std::vector<TimeValue>& points, PlotTime now) {
-    if (!from && !to && points.empty()) return {now - 30 * kDay, now};
+    if (!from && !to && points.empty()) return {now - kRecentDays * kSecondsPerDay, now};
     PlotSpan span;
-    span.from = from ? *from : points.empty() ? *to - 30 * kDay : points.front().time;
-    span.to = to ? *to : points.empty() ? *from + 30 * kDay : points.back().time;
+    span.from = from             ? *from
+                : points.empty() ? *to - kRecentDays * kSecondsPerDay
+                                 : points.front().time;
+    span.to = to ? *to : points.empty() ? *from + kRecentDays * kSecondsPerDay : points.back().time;
     if (span.to <= span.from) {
-        span.from -= kDay;
-        span.to += kDay;
+        span.from -= kSecondsPerDay;
+        span.to += kSecondsPerDay;
     }
     return span;
 }
@@ -143,7 +128,8 @@ std::vector<TimeTick> TimeTicks(PlotTime from, PlotTime to, int maxTicks) {
         const double unitDays = choice.unit == Unit::Day     ? 1
                                 : choice.unit == Unit::Month ? 30.4
                                                              : 365.25;
-        if (static_cast<double>(to - from) / kDay / (unitDays * choice.step) > maxTicks + 1)
+        if (static_cast<double>(to - from) / kSecondsPerDay / (unitDays * choice.step) >
+            maxTicks + 1)
             continue;
         std::vector<TimeTick> ticks = ticksOf(choice.unit, choice.step, from, to);
         if (static_cast<int>(ticks.size()) <= std::max(1, maxTicks)) return ticks;

@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "graphs/DrawingSurface.h"
+#include "utctime/UtcTime.h"
 
 namespace kestrova {
 
 // Seconds since 1970-01-01 UTC.
-using PlotTime = std::int64_t;
+using PlotTime = UnixSeconds;
 
 struct TimeValue {
     PlotTime time = 0;

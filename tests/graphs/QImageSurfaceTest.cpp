@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "graphs/BmpFile.h"
 #include "graphs/Oresen.h"
+#include "graphs/PictureFile.h"
 
 namespace kestrova {
 namespace {

@@ -3,9 +3,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -15,7 +18,7 @@
 #include <QTimer>
 
 #include "TestFiles.h"
-#include "ui/WindowUtil.h"
+#include "ui/base/Placement.h"
 
 namespace kestrova::ui::test {
 
@@ -172,6 +175,28 @@ QStringList MenuItemNames(QWidget* window, const QString& caption) {
     }
     ADD_FAILURE() << "no menu " << caption.toStdString();
     return names;
+}
+
+ProgressWatch::ProgressWatch() {
+    timer_.setInterval(0);
+    connect(&timer_, &QTimer::timeout, this, &ProgressWatch::look);
+    timer_.start();
+}
+
+void ProgressWatch::look() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() != "Tlmindi" || !top->isVisible()) continue;
+        const QString percent = top->findChild<QLabel*>("Label2")->text();
+        if (!percents.isEmpty() && percents.last() == percent) continue;
+        EXPECT_EQ(top->windowTitle(), "Indicator");
+        EXPECT_EQ(top->findChild<QLabel*>("Label1")->text(), "Analyzing now. Wait a moment.");
+        percents << percent;
+        busy << (QGuiApplication::overrideCursor() != nullptr &&
+                 QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        centred << IsCentred(top);
+        barWidths << top->findChild<QLabel*>("Label4")->width();
+        frameWidth = top->findChild<QLabel*>("Label3")->width();
+    }
 }
 
 }  // namespace kestrova::ui::test

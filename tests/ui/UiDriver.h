@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <deque>
 #include <functional>
@@ -99,6 +100,23 @@ public:
 private:
     QTemporaryDir dir_;
     QString previous_;
+};
+
+// Records what the progress window shows, on every pass of the event loop, which the
+// decode runs once per group: its percentages, whether the busy pointer was up and the
+// window centred, and the width of its bar against its frame.
+class ProgressWatch : public QObject {
+public:
+    ProgressWatch();
+    QStringList percents;
+    QList<bool> busy;
+    QList<bool> centred;
+    QList<int> barWidths;
+    int frameWidth = 0;
+
+private:
+    void look();
+    QTimer timer_;
 };
 
 // The twelve-line sample's report as the decoder makes it.

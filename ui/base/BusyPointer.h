@@ -1,0 +1,26 @@
+#pragma once
+
+// The busy pointer of work that takes long, which drops the input made meanwhile.
+
+#include <memory>
+
+class QObject;
+
+namespace kestrova::ui {
+
+// Shows the busy pointer over the whole program while it lives, and drops the clicks, key
+// presses and wheel turns made meanwhile: they were aimed at what the screen showed
+// before, and replayed afterwards they would land on whatever window has come up since.
+// The first input after the busy pointer is gone is the first that counts.
+class BusyPointer {
+public:
+    BusyPointer();
+    ~BusyPointer();
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    std::unique_ptr<QObject> inputDropper_;
+};
+
+}  // namespace kestrova::ui

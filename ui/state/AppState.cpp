@@ -1,0 +1,31 @@
+#include "ui/state/AppState.h"
+
+#include <QFile>
+#include <QPrinter>
+
+#include "archive/ArchivePath.h"
+
+namespace kestrova::ui {
+
+AppState::AppState()
+    : archive_(std::make_unique<ArchiveAccess>(
+          QFile::decodeName(archive::ArchivePath(std::nullopt).c_str()))) {}
+
+void AppState::setArchivePath(const QString& path) {
+    archive_ = std::make_unique<ArchiveAccess>(path);
+}
+
+AppState::~AppState() = default;
+
+void AppState::setTlmFile(const QString& path) {
+    tlmFile_ = path;
+    emit tlmFileChanged(path);
+}
+
+QPrinter& AppState::printer() {
+    // Made on first use: finding the system's printers slows the program's start.
+    if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
+}  // namespace kestrova::ui

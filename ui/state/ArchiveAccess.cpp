@@ -1,0 +1,137 @@
+#include "ui/state/ArchiveAccess.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <utility>
+
+#include "ui/state/ArchiveWriter.h"
+#include "ui/base/Messages.h"
+
+namespace kestrova::ui {
+
+namespace {
+const QString kNoPlace =
+    QStringLiteral("There is no place for the archive: set HOME or KESTROVA_ARCHIVE.");
+constexpr int kNoticeCheckMs = 500;
+}  // namespace
+
+ArchiveAccess::ArchiveAccess(QString path, int retryMs)
+    : path_(std::move(path)), spool_(path_), retryMs_(retryMs) {
+    noticeLater_.setSingleShot(true);
+    noticeLater_.setInterval(kNoticeCheckMs);
+    connect(&noticeLater_, &QTimer::timeout, this, &ArchiveAccess::tellTrouble);
+}
+
+ArchiveAccess::~ArchiveAccess() {
+    if (writer_ == nullptr) return;
+    disconnect(writer_, nullptr, this, nullptr);
+    QMetaObject::invokeMethod(writer_, &ArchiveWriter::finish, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+    // The windows are gone by now; the reason goes where a program's last words go.
+    if (!writer_->closing().ok()) std::fprintf(stderr, "kestrova: %s\n", writer_->closing().message.c_str());
+    delete writer_;
+}
+
+void ArchiveAccess::startWriter() {
+    if (writer_ != nullptr) return;
+    writer_ = new ArchiveWriter(path_, retryMs_, kBusyTimeoutMs);
+    writer_->moveToThread(&thread_);
+    connect(writer_, &ArchiveWriter::tried, this, &ArchiveAccess::onTried);
+    thread_.start();
+}
+
+std::unique_ptr<archive::Archive> ArchiveAccess::open(archive::Access access,
+                                                      archive::ArchiveOutcome& outcome) const {
+    if (path_.isEmpty()) {
+        outcome = {archive::ArchiveStatus::Failed, kNoPlace.toStdString()};
+        return nullptr;
+    }
+    return archive::Archive::Open(QFile::encodeName(path_).toStdString(), outcome,
+                                  {access, kBusyTimeoutMs});
+}
+
+void ArchiveAccess::keepPass(QWidget* parent, const QString& filePath, const TelemetryStore& store,
+                             const DecodeResult& result) {
+    if (!result.outcome.ok() || store.groupCount() == 0) return;
+    if (path_.isEmpty()) {
+        showTrouble(parent, kNoPlace);
+        return;
+    }
+    const QFileInfo info(filePath);
+    archive::PassInput pass;
+    pass.time = info.lastModified().toSecsSinceEpoch();
+    pass.fileName = QFile::encodeName(info.fileName()).toStdString();
+    pass.rawText = result.rawText;
+    for (int g = 0; g < store.groupCount(); ++g) {
+        pass.groups.push_back(archive::RecordOfGroup(store, g));
+    }
+    QString spoolName;
+    QString reason;
+    if (!spool_.put(pass, spoolName, reason)) {
+        showTrouble(parent, QStringLiteral("%1 could not be kept for the archive: %2.\n"
+                                           "It is not in the archive.")
+                                .arg(info.fileName(), reason));
+        return;
+    }
+    startWriter();
+    QMetaObject::invokeMethod(writer_, &ArchiveWriter::drain, Qt::QueuedConnection);
+    emit waitingChanged();
+}
+
+std::vector<WaitingPass> ArchiveAccess::waitingPasses() const {
+    if (path_.isEmpty()) return {};
+    return spool_.load();
+}
+
+void ArchiveAccess::retryWaiting() {
+    if (path_.isEmpty()) return;
+    startWriter();
+    QMetaObject::invokeMethod(writer_, &ArchiveWriter::drain, Qt::QueuedConnection);
+}
+
+void ArchiveAccess::flush() {
+    if (path_.isEmpty()) return;
+    startWriter();
+    QMetaObject::invokeMethod(writer_, &ArchiveWriter::drain, Qt::BlockingQueuedConnection);
+    // The writer's reports wait in the queue; take them now.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void ArchiveAccess::onTried(int waiting, const QString& trouble) {
+    emit waitingChanged();
+    if (trouble.isEmpty()) {
+        // Every pass is in: the next trouble is news again.
+        if (waiting == 0) told_ = false;
+        untold_.clear();
+        return;
+    }
+    if (told_) return;
+    untold_ = trouble;
+    tellTrouble();
+}
+
+void ArchiveAccess::tellTrouble() {
+    if (untold_.isEmpty()) return;
+    // A message over the analysis window or a question would come between the user and
+    // what they are doing: it waits until they are back at the main window.
+    if (QApplication::activeModalWidget() != nullptr) {
+        noticeLater_.start();
+        return;
+    }
+    const QString trouble = std::exchange(untold_, QString());
+    showTrouble(QApplication::activeWindow(),
+                trouble + QStringLiteral("\nThe decoded passes wait beside the archive and go "
+                                         "into it as soon as it can take them."));
+}
+
+void ArchiveAccess::showTrouble(QWidget* parent, const QString& trouble) {
+    if (told_) return;
+    told_ = true;
+    ShowMessage(parent, trouble);
+}
+
+}  // namespace kestrova::ui

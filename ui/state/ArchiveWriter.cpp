@@ -1,0 +1,59 @@
+#include "ui/state/ArchiveWriter.h"
+
+#include <QFile>
+#include <QTimer>
+
+namespace kestrova::ui {
+
+ArchiveWriter::ArchiveWriter(const QString& archivePath, int retryMs, int busyTimeoutMs)
+    : archivePath_(archivePath),
+      spool_(archivePath),
+      busyTimeoutMs_(busyTimeoutMs),
+      retry_(new QTimer(this)) {
+    retry_->setSingleShot(true);
+    retry_->setInterval(retryMs);
+    connect(retry_, &QTimer::timeout, this, &ArchiveWriter::drain);
+}
+
+ArchiveWriter::~ArchiveWriter() = default;
+
+archive::ArchiveOutcome ArchiveWriter::openArchive() {
+    archive::ArchiveOutcome outcome;
+    if (archive_) return outcome;
+    archive::OpenOptions options;
+    options.busyTimeoutMs = busyTimeoutMs_;
+    archive_ = archive::Archive::Open(QFile::encodeName(archivePath_).toStdString(), outcome,
+                                      options);
+    return outcome;
+}
+
+void ArchiveWriter::drain() {
+    retry_->stop();
+    const std::vector<WaitingPass> waiting = spool_.load();
+    std::size_t next = 0;
+    archive::ArchiveOutcome outcome;
+    if (!waiting.empty()) outcome = openArchive();
+    while (outcome.ok() && next < waiting.size()) {
+        std::vector<archive::AddedPass> added;
+        outcome = archive_->addPasses({waiting[next].pass}, added);
+        if (!outcome.ok()) break;
+        spool_.remove(waiting[next]);
+        ++next;
+    }
+    if (outcome.ok()) {
+        emit tried(0, {});
+        return;
+    }
+    archive_.reset();
+    retry_->start();
+    emit tried(static_cast<int>(waiting.size() - next), QString::fromStdString(outcome.message));
+}
+
+void ArchiveWriter::finish() {
+    drain();
+    retry_->stop();
+    if (archive_) closing_ = archive_->close();
+    archive_.reset();
+}
+
+}  // namespace kestrova::ui
