@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "cmdline/ArgumentParser.h"
-#include "decoder/LicenceNotice.h"
 #include "kestrova/Version.h"
 
 namespace kestrova::app {

@@ -9,8 +9,8 @@
 #include <iostream>
 
 #include "app/CommandLine.h"
-#include "ui/state/AppState.h"
 #include "ui/parts/SatellitePicture.h"
+#include "ui/state/AppState.h"
 #include "ui/windows/TlmCntr.h"
 #include "ui/windows/TlmHist.h"
 

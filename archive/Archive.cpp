@@ -50,16 +50,16 @@ Kind kindOf(const FileMarks& marks) {
         return marks.version >= 2 && marks.archiveTables == 3 ? Kind::Archive : Kind::Foreign;
     }
     // Schema 1 had no mark: its three tables alone, at version 1.
-    const bool firstSchema = marks.applicationId == 0 && marks.version == 1 &&
-                             marks.tables == 3 && marks.archiveTables == 3;
+    const bool firstSchema = marks.applicationId == 0 && marks.version == 1 && marks.tables == 3 &&
+                             marks.archiveTables == 3;
     return firstSchema ? Kind::Archive : Kind::Foreign;
 }
 
 std::string foreignMessage(const std::string& path, const FileMarks& marks) {
     std::string message = "The archive \"" + path + "\" is a database of some other program";
     if (marks.version < 0 || marks.version > kSchemaVersion) {
-        message += " (schema number " + std::to_string(marks.version) +
-                   ", which no kestrova writes)";
+        message +=
+            " (schema number " + std::to_string(marks.version) + ", which no kestrova writes)";
     }
     return message + "; it was left as it is.";
 }
@@ -153,8 +153,7 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveOutcome& 
 
     // A reader opens for writing where it may, though it writes nothing, so that when it
     // is the last to close the archive SQLite removes the companion files.
-    const bool mayWrite =
-        writing || (::access(path.c_str(), W_OK) == 0 && folderWritable(path));
+    const bool mayWrite = writing || (::access(path.c_str(), W_OK) == 0 && folderWritable(path));
     const int flags = mayWrite ? SQLITE_OPEN_READWRITE | (writing ? SQLITE_OPEN_CREATE : 0)
                                : SQLITE_OPEN_READONLY;
     // SQLite cannot make the companion files a WAL archive needs in a folder it may not
@@ -165,8 +164,8 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveOutcome& 
         (onReadOnlyMedium(path) || (!folderWritable(path) && !fileExists(path + "-wal")));
     const std::string name = immutable ? fileUri(path) + "?immutable=1" : path;
     sqlite3* db = nullptr;
-    int code = sqlite3_open_v2(name.c_str(), &db, flags | (immutable ? SQLITE_OPEN_URI : 0),
-                               nullptr);
+    int code =
+        sqlite3_open_v2(name.c_str(), &db, flags | (immutable ? SQLITE_OPEN_URI : 0), nullptr);
     // The archive owns the connection from here, whatever happens next.
     std::unique_ptr<Archive> archive(new Archive(db, path));
     if (code != SQLITE_OK) {
@@ -174,7 +173,8 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveOutcome& 
         return nullptr;
     }
     archive->writing_ = writing;
-    archive->lockWait_ = {options.busyTimeoutMs, options.waitNoticeMs, options.onWaiting, {}, false};
+    archive->lockWait_ = {
+        options.busyTimeoutMs, options.waitNoticeMs, options.onWaiting, {}, false};
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_handler(db, &Archive::waitForLock, &archive->lockWait_);
     if (!writing) execute(db, "PRAGMA query_only = ON");
@@ -296,8 +296,9 @@ ArchiveOutcome Archive::close() {
             const int error = sqlite3_system_errno(db_);
             const std::string reason = error != 0 ? std::strerror(error) : sqlite3_errstr(code);
             outcome = {ArchiveStatus::Failed,
-                       "The new passes of the archive \"" + path_ + "\" could not be moved into it (" +
-                           reason + "); they are safe in \"" + path_ +
+                       "The new passes of the archive \"" + path_ +
+                           "\" could not be moved into it (" + reason + "); they are safe in \"" +
+                           path_ +
                            "-wal\" beside it, which must stay with the archive until a program "
                            "opens it with room to move them in."};
         }

@@ -93,12 +93,15 @@ int main(int argc, char* argv[]) {
     heartbeat.stop();
 
     access.flush();
-    std::printf("desktop: %d passes decoded and kept, %.1f ms each on average, %.1f ms at most\n",
-                figures.kept, figures.kept > 0 ? static_cast<double>(figures.keepTotalUs) / 1000.0 / figures.kept : 0.0,
-                static_cast<double>(figures.keepLongestUs) / 1000.0);
-    std::printf("desktop: the window thread stood still %lld ms at most; %d messages shown; "
-                "%zu passes still waiting\n",
-                static_cast<long long>(figures.longestStallMs), figures.messages,
-                access.waitingPasses().size());
+    std::printf(
+        "desktop: %d passes decoded and kept, %.1f ms each on average, %.1f ms at most\n",
+        figures.kept,
+        figures.kept > 0 ? static_cast<double>(figures.keepTotalUs) / 1000.0 / figures.kept : 0.0,
+        static_cast<double>(figures.keepLongestUs) / 1000.0);
+    std::printf(
+        "desktop: the window thread stood still %lld ms at most; %d messages shown; "
+        "%zu passes still waiting\n",
+        static_cast<long long>(figures.longestStallMs), figures.messages,
+        access.waitingPasses().size());
     return 0;
 }

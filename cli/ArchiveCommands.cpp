@@ -89,11 +89,20 @@ std::string fieldText(const std::string& name) {
     std::string text;
     for (const char c : name) {
         switch (c) {
-            case '\t': text += "\\t"; break;
-            case '\n': text += "\\n"; break;
-            case '\r': text += "\\r"; break;
-            case '\\': text += "\\\\"; break;
-            default: text += c;
+            case '\t':
+                text += "\\t";
+                break;
+            case '\n':
+                text += "\\n";
+                break;
+            case '\r':
+                text += "\\r";
+                break;
+            case '\\':
+                text += "\\\\";
+                break;
+            default:
+                text += c;
         }
     }
     return text;
@@ -170,9 +179,10 @@ int runArchiveAdd(const CommandLine& line, std::ostream& out, std::ostream& err)
                 continue;
             }
             // Standard input has no modification time: the pass is timed as it is added.
-            pass.time = givenTime ? *givenTime
-                                  : modificationTime(path).value_or(
-                                        static_cast<UnixSeconds>(std::time(nullptr)));
+            pass.time =
+                givenTime
+                    ? *givenTime
+                    : modificationTime(path).value_or(static_cast<UnixSeconds>(std::time(nullptr)));
             pass.fileName = fileNameOf(path);
             pass.rawText = std::move(result.rawText);
             pass.groups.clear();
@@ -222,8 +232,8 @@ int runArchiveList(const CommandLine& line, std::ostream& out, std::ostream& err
     }
     out << "id\ttime\tgroups\tfile\n";
     for (const archive::PassSummary& pass : passes) {
-        out << pass.id << '\t' << FormatIsoTime(pass.time) << '\t' << pass.groupCount
-            << '\t' << fieldText(pass.fileName);
+        out << pass.id << '\t' << FormatIsoTime(pass.time) << '\t' << pass.groupCount << '\t'
+            << fieldText(pass.fileName);
         // Passes with rows that looked mistyped are marked after their file.
         if (pass.mistypedRows > 0) {
             out << '\t' << pass.mistypedRows
@@ -381,9 +391,8 @@ int RunHistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& 
     }
     const archive::ArchiveChannel* channel = archive::FindArchiveChannel(line.operands[0]);
     if (channel == nullptr) {
-        PrintError(err,
-                   "unknown channel \"" + line.operands[0] + "\"; one of\n" +
-                       ChannelNameList([](int) { return true; }));
+        PrintError(err, "unknown channel \"" + line.operands[0] + "\"; one of\n" +
+                            ChannelNameList([](int) { return true; }));
         return kExitUsage;
     }
     const std::string& outPath = line.operands[1];

@@ -30,9 +30,10 @@ int RunBars(const CommandLine& line, std::ostream& out, std::ostream& err) {
     const ReportChannel* named = FindChannel(channelName);
     const BarChannel* channel = named != nullptr ? barChannelOfSlot(named->slot) : nullptr;
     if (channel == nullptr && channelName != kAllChannels) {
-        PrintError(err, "no bar graph of channel \"" + channelName + "\"; one of\n" +
-                            ChannelNameList([](int slot) { return barChannelOfSlot(slot) != nullptr; }) +
-                            "\n  " + std::string(kAllChannels) + " (every channel)");
+        PrintError(err,
+                   "no bar graph of channel \"" + channelName + "\"; one of\n" +
+                       ChannelNameList([](int slot) { return barChannelOfSlot(slot) != nullptr; }) +
+                       "\n  " + std::string(kAllChannels) + " (every channel)");
         return kExitUsage;
     }
     const Arguments files(args.begin(), args.end() - 1);

@@ -103,8 +103,8 @@ int RunArchive(const CommandLine& line, std::ostream& out, std::ostream& err);
 // ".png", else BMP). Returns kExitOk or kExitCantCreate after printing why.
 using HistoryPictureWriter = int (*)(const archive::ArchiveChannel& channel,
                                      const std::vector<archive::HistoryPoint>& points,
-                                     const archive::TimeRange& range,
-                                     const std::string& outPath, std::ostream& err);
+                                     const archive::TimeRange& range, const std::string& outPath,
+                                     std::ostream& err);
 
 // kestrova-cli history: CSV rows itself; a picture is drawn by writePicture, or, without
 // one, handed to the picture program.

@@ -5,8 +5,8 @@
 #include "archive/Archive.h"
 #include "cli/Commands.h"
 #include "cli/PictureCommands.h"
-#include "graphs/HistoryPlot.h"
 #include "cli/PictureSupport.h"
+#include "graphs/HistoryPlot.h"
 #include "graphs/QImageSurface.h"
 
 namespace kestrova::cli {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "cli/PictureCommands.h"
-#include "decoder/LicenceNotice.h"
 #include "kestrova/Version.h"
 
 int main(int argc, char* argv[]) {

@@ -4,8 +4,8 @@
 #include <QString>
 
 #include "cli/Commands.h"
-#include "graphs/PictureFile.h"
 #include "graphs/HeadlessGui.h"
+#include "graphs/PictureFile.h"
 
 namespace kestrova::cli {
 

@@ -10,7 +10,6 @@
 #include "cli/Commands.h"
 #include "cli/PictureProgram.h"
 #include "cli/StandardOutput.h"
-#include "decoder/LicenceNotice.h"
 #include "kestrova/Version.h"
 
 namespace {

@@ -31,9 +31,9 @@ QByteArray clippedToIconShape(QByteArray svg) {
     const QByteArray radius = QByteArray::number(kSvgSide * kestrova::ui::kIconCornerRatio);
     const QByteArray side = QByteArray::number(kSvgSide);
     svg.insert(drawingEnd, "</g>\n");
-    svg.insert(drawingStart, "<clipPath id=\"icon-shape\"><rect width=\"" + side +
-                                 "\" height=\"" + side + "\" rx=\"" + radius + "\" ry=\"" +
-                                 radius + "\"/></clipPath>\n<g clip-path=\"url(#icon-shape)\">\n");
+    svg.insert(drawingStart, "<clipPath id=\"icon-shape\"><rect width=\"" + side + "\" height=\"" +
+                                 side + "\" rx=\"" + radius + "\" ry=\"" + radius +
+                                 "\"/></clipPath>\n<g clip-path=\"url(#icon-shape)\">\n");
     return svg;
 }
 

@@ -141,8 +141,9 @@ WriteResult WriteFileAtomically(const std::string& path, std::string_view bytes)
     // A file its owner made read-only is not replaced behind their back.
     if (::access(target.c_str(), W_OK) != 0) return failure(errno);
     if (existing.st_nlink > 1) {
-        return failure("it has other names (hard links), which replacing it would leave "
-                       "holding the old content; save under another name");
+        return failure(
+            "it has other names (hard links), which replacing it would leave "
+            "holding the old content; save under another name");
     }
     return replaceRegularFile(target, bytes, &existing);
 }

@@ -98,7 +98,8 @@ TEST(HelpText, NamesTheFileArgumentAndTheOptionsForTheManualPage) {
     EXPECT_EQ(help.rfind("Usage: kestrova [--archive PATH] [--history] [FILE]\n", 0), 0u);
     EXPECT_NE(help.find("  --archive PATH "), std::string::npos);
     EXPECT_NE(help.find("  --version "), std::string::npos);
-    EXPECT_EQ(VersionText().rfind("kestrova " KESTROVA_VERSION "\nCopyright (C) 2026 The kestrova developers\n"
+    EXPECT_EQ(VersionText().rfind("kestrova " KESTROVA_VERSION
+                                  "\nCopyright (C) 2026 The kestrova developers\n"
                                   "License GPL-3.0-or-later: ",
                                   0),
               0u);

@@ -55,8 +55,9 @@ TEST_F(ArchiveTest, RefusesFilesItCannotReadAndLeavesThemAlone) {
          ArchiveStatus::NotAnArchive, "some other program"},
         {"another program's database at version 1",
          [&] {
-             runSql("CREATE TABLE contacts (id INTEGER PRIMARY KEY, name TEXT);"
-                    "PRAGMA user_version = 1");
+             runSql(
+                 "CREATE TABLE contacts (id INTEGER PRIMARY KEY, name TEXT);"
+                 "PRAGMA user_version = 1");
          },
          ArchiveStatus::NotAnArchive, "some other program"},
         {"the lowest version", [&] { runSql("PRAGMA user_version = -2147483648"); },

@@ -28,8 +28,8 @@ protected:
     // eight bytes of its fifth row drawn from the pass's name, base and group, so that
     // passes of different names or bases differ in every group.
     static std::string groupRows(const std::string& name, double base, int g) {
-        std::size_t hash = std::hash<std::string>{}(name + "/" + std::to_string(base) + "/" +
-                                                   std::to_string(g));
+        std::size_t hash =
+            std::hash<std::string>{}(name + "/" + std::to_string(base) + "/" + std::to_string(g));
         std::string fifth;
         for (int i = 0; i < 8; ++i, hash >>= 8) {
             char byte[4];

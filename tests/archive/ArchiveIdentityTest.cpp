@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 #include "ArchiveFixture.h"
 #include "decoder/TlmDcdB.h"
@@ -14,10 +15,7 @@ namespace {
 constexpr UnixSeconds kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
 
 std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(KESTROVA_FIXTURES) + "/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return testing::ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/" + name);
 }
 
 // Lines first..first + count - 1 (from 0) of a text with LF line ends.
@@ -63,7 +61,8 @@ TEST_F(PassIdentityTest, KnowsAPassByWhatItDecodesTo) {
     const std::string second = lines(sample, 6, 6);
     std::string reformatted;  // lower case, LF for CR LF, blank lines at the end
     for (const char c : sample) {
-        if (c != '\r') reformatted += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c != '\r')
+            reformatted += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     reformatted += "\n\n";
     std::string typo = sample;
@@ -183,9 +182,9 @@ TEST_F(PassIdentityTest, LeavesGroupsWithRowsMissingOutOfTheHistory) {
 TEST_F(PassIdentityTest, NeverGivesAnIdTwice) {
     auto archive = open();
     std::vector<AddedPass> added;
-    ASSERT_TRUE(archive->addPasses({pass(kMarch1, "a.txt", 14.0), pass(kMarch1, "b.txt", 13.0)},
-                                   added)
-                    .ok());
+    ASSERT_TRUE(
+        archive->addPasses({pass(kMarch1, "a.txt", 14.0), pass(kMarch1, "b.txt", 13.0)}, added)
+            .ok());
     bool removed = false;
     ASSERT_TRUE(archive->removePass(added[1].id, removed).ok());
     ASSERT_TRUE(removed);

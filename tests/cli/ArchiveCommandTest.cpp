@@ -237,8 +237,8 @@ TEST_F(ArchiveCommand, ReplacesThePassOfAFileThatGrew) {
     write("pass.txt", sample_);
     const testing::CliRun added = run({"archive", "add", pass, "--time", "2026-03-01T10:30Z"});
     EXPECT_EQ(added.exitCode, 0) << added.err;
-    EXPECT_EQ(added.out, "new pass 2, replacing pass 1: " + pass +
-                             "\n1 new, 0 already there, 0 refused\n");
+    EXPECT_EQ(added.out,
+              "new pass 2, replacing pass 1: " + pass + "\n1 new, 0 already there, 0 refused\n");
     EXPECT_EQ(run({"history", "spin_period_msec", "-"}).out,
               "time,pass,file,group,spin_period_msec\r\n"
               "2026-03-01T10:30:00Z,2,pass.txt,1,25274\r\n"
@@ -285,7 +285,8 @@ TEST_F(ArchiveCommand, ReadingLeavesNoFilesBesideTheArchive) {
     ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
     testing::CliOptions asOrdinaryUser;
     asOrdinaryUser.limits.unprivileged = true;
-    const testing::CliRun listed = RunCli({"archive", "list", "--archive", archive_}, asOrdinaryUser);
+    const testing::CliRun listed =
+        RunCli({"archive", "list", "--archive", archive_}, asOrdinaryUser);
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_NE(listed.out.find("\ta.txt\n"), std::string::npos);
     const testing::CliRun removed =

@@ -35,8 +35,10 @@ TEST_F(BarsCommand, TakesAChannelByAnyOfItsNames) {
         const char* name;
         const std::string& expected;
     } cases[] = {
-        {"battery_current_mA", batteryCurrent}, {"Battery Current", batteryCurrent},
-        {"BATAMP", batteryCurrent},             {"ButTemp", cellTemperature},
+        {"battery_current_mA", batteryCurrent},
+        {"Battery Current", batteryCurrent},
+        {"BATAMP", batteryCurrent},
+        {"ButTemp", cellTemperature},
         {"battery_cell_temp_C", cellTemperature},
     };
     for (const auto& c : cases) {

@@ -15,8 +15,8 @@
 namespace kestrova {
 namespace {
 
-using testing::ReadFileBytes;
 using testing::CliOptions;
+using testing::ReadFileBytes;
 using testing::RunCli;
 
 const std::string kFixtures = KESTROVA_FIXTURES;

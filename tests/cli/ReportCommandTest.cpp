@@ -137,7 +137,8 @@ TEST(Cli, AnswersHelpAndVersion) {
     const auto version = RunCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out,
-              "kestrova-cli " KESTROVA_VERSION "\n"  // the version the windows show
+              "kestrova-cli " KESTROVA_VERSION
+              "\n"  // the version the windows show
               "Copyright (C) 2026 The kestrova developers\n"
               "License GPL-3.0-or-later: GNU GPL version 3 or later "
               "<https://gnu.org/licenses/gpl.html>.\n"

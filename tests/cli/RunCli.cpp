@@ -59,9 +59,15 @@ CliRun RunProgram(const std::string& path, const std::vector<std::string>& args,
             options.input ? ::dup2(pipeEnds[0], 0) == 0 : openAs(0, "/dev/null", O_RDONLY);
         bool ready = inputReady && openAs(2, errPath.c_str(), created);
         switch (options.output) {
-            case CliOutput::Captured: ready = ready && openAs(1, outPath.c_str(), created); break;
-            case CliOutput::DevFull: ready = ready && openAs(1, "/dev/full", O_WRONLY); break;
-            case CliOutput::Closed: ::close(1); break;
+            case CliOutput::Captured:
+                ready = ready && openAs(1, outPath.c_str(), created);
+                break;
+            case CliOutput::DevFull:
+                ready = ready && openAs(1, "/dev/full", O_WRONLY);
+                break;
+            case CliOutput::Closed:
+                ::close(1);
+                break;
         }
         if (ready && ApplyChildLimits(options.limits)) ::execv(path.c_str(), argv.data());
         ::_exit(127);

@@ -15,8 +15,7 @@ const std::string kSample = std::string(KESTROVA_FIXTURES) + "/sample12.txt";
 
 // Every command that writes to standard output, the help and the version included.
 const std::vector<std::vector<std::string>> kWritingCalls = {
-    {"report", kSample}, {"bars", kSample, "all"}, {"csv", kSample},
-    {"--help"},          {"--version"},
+    {"report", kSample}, {"bars", kSample, "all"}, {"csv", kSample}, {"--help"}, {"--version"},
 };
 
 void expectOutputFailure(const CliOptions& options, const std::string& reason) {

@@ -4,9 +4,9 @@
 // program itself can be set: a file size limit that makes writes fail as on a full disk,
 // and the rights of an ordinary user when the tests run as root.
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <grp.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -43,8 +43,7 @@ inline bool ApplyChildLimits(const ChildLimits& limits) {
 
 // Runs body in a forked child under limits and returns the text body returned, or a text
 // starting "child:" that says why the child gave none.
-inline std::string RunInChild(const std::function<std::string()>& body,
-                              const ChildLimits& limits) {
+inline std::string RunInChild(const std::function<std::string()>& body, const ChildLimits& limits) {
     int channel[2];
     if (::pipe(channel) != 0) return "child: no pipe";
     const pid_t pid = ::fork();

@@ -21,7 +21,8 @@ inline std::string ReadFifoDuring(const std::string& fifo, const std::function<v
     std::string received;
     std::thread reader([&] {
         char buffer[65536];
-        for (ssize_t n; (n = ::read(readEnd, buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+        for (ssize_t n; (n = ::read(readEnd, buffer, sizeof buffer)) > 0;)
+            received.append(buffer, n);
     });
     body();
     ::close(heldWriteEnd);

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "decoder/TlmDcdB.h"
 
 namespace kestrova {
@@ -44,17 +43,14 @@ std::vector<std::string> shown(const FileCheck& check) {
 }
 
 std::string readFixture(const std::string& name) {
-    std::ifstream in(std::string(KESTROVA_FIXTURES) + "/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    return kestrova::testing::ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/" + name);
 }
 
 TEST(CheckDataFile, FindsNothingInTheSampleWhateverItsLineEnds) {
     const std::string sample = readFixture("sample12.txt");
     ASSERT_EQ(sample, joined(kSample));
     for (const char* end : {"\r\n", "\n", "\r"}) {
-        SCOPED_TRACE(testing::PrintToString(end));
+        SCOPED_TRACE(::testing::PrintToString(end));
         EXPECT_EQ(shown(CheckDataFile(joined(kSample, end))), std::vector<std::string>{});
     }
     EXPECT_EQ(shown(CheckDataFile(sample + "\r\n\r\n")), std::vector<std::string>{});

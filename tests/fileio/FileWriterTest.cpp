@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -86,8 +86,7 @@ TEST_F(FileWriterTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = write("old.png", old);
-        EXPECT_EQ(writeLimited(path, std::string(c.newBytes, 'n'), c.limitBytes),
-                  "File too large");
+        EXPECT_EQ(writeLimited(path, std::string(c.newBytes, 'n'), c.limitBytes), "File too large");
         EXPECT_EQ(testing::ReadFileBytes(path), old);
         EXPECT_EQ(names(), std::vector<std::string>{"old.png"});
     }
@@ -192,8 +191,8 @@ TEST_F(FileWriterTest, AnOrdinaryUserCannotReplaceAReadOnlyFileOrWriteIntoAClose
                                                std::filesystem::perms::others_read);
     const std::filesystem::path closed = dir_ / "closed";
     std::filesystem::create_directory(closed);
-    std::filesystem::permissions(closed, std::filesystem::perms::owner_read |
-                                             std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        closed, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
 
     ChildLimits limits;
     limits.unprivileged = true;

@@ -55,7 +55,8 @@ TlmHlfo::TlmHlfo(QWidget* parent) : QDialog(parent) {
     layout->addWidget(HelpRule(this));
     layout->addWidget(HelpLabel(QStringLiteral("Contact1"),
                                 QStringLiteral("Author   : (C) 2026 The kestrova developers, "
-                                               "GPL-3.0-or-later"), this));
+                                               "GPL-3.0-or-later"),
+                                this));
     layout->addWidget(HelpLabel(QStringLiteral("Contact2"),
                                 QStringLiteral("Mail     : through the project's issue tracker"),
                                 this));

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "ui/state/ArchiveWriter.h"
 #include "ui/base/Messages.h"
+#include "ui/state/ArchiveWriter.h"
 
 namespace kestrova::ui {
 
@@ -32,7 +32,8 @@ ArchiveAccess::~ArchiveAccess() {
     thread_.quit();
     thread_.wait();
     // The windows are gone by now; the reason goes where a program's last words go.
-    if (!writer_->closing().ok()) std::fprintf(stderr, "kestrova: %s\n", writer_->closing().message.c_str());
+    if (!writer_->closing().ok())
+        std::fprintf(stderr, "kestrova: %s\n", writer_->closing().message.c_str());
     delete writer_;
 }
 

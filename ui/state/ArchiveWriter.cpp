@@ -22,8 +22,8 @@ archive::ArchiveOutcome ArchiveWriter::openArchive() {
     if (archive_) return outcome;
     archive::OpenOptions options;
     options.busyTimeoutMs = busyTimeoutMs_;
-    archive_ = archive::Archive::Open(QFile::encodeName(archivePath_).toStdString(), outcome,
-                                      options);
+    archive_ =
+        archive::Archive::Open(QFile::encodeName(archivePath_).toStdString(), outcome, options);
     return outcome;
 }
 

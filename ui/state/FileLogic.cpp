@@ -1,10 +1,10 @@
 #include "ui/state/FileLogic.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include "fileio/FileWriter.h"
 

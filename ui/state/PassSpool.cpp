@@ -1,14 +1,14 @@
 #include "ui/state/PassSpool.h"
 
+#include <unistd.h>
 #include <QByteArray>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <atomic>
-#include <unistd.h>
 
-#include "fileio/FileWriter.h"
 #include "decoder/TlmDcdB.h"
+#include "fileio/FileWriter.h"
 
 namespace kestrova::ui {
 
@@ -44,8 +44,8 @@ bool ReadSpoolBytes(const QByteArray& bytes, archive::PassInput& pass) {
     bool isNumber = false;
     pass.time = bytes.mid(first + 1, second - first - 1).toLongLong(&isNumber);
     if (!isNumber) return false;
-    pass.fileName = QByteArray::fromPercentEncoding(bytes.mid(second + 1, third - second - 1))
-                        .toStdString();
+    pass.fileName =
+        QByteArray::fromPercentEncoding(bytes.mid(second + 1, third - second - 1)).toStdString();
     pass.rawText = bytes.mid(third + 1).toStdString();
     TelemetryStore store;
     const DecodeResult result = DecodeTelemetryBytes(pass.rawText, store);

@@ -16,18 +16,18 @@
 #include <ctime>
 
 #include "decoder/ChannelCatalogue.h"
-#include "ui/parts/SavePicture.h"
-#include "ui/state/AppState.h"
-#include "ui/state/FileLogic.h"
-#include "ui/parts/HistoryPlotView.h"
-#include "ui/printing/PrintPicture.h"
-#include "ui/windows/DataFileRoad.h"
-#include "ui/windows/TlmOpSv.h"
 #include "ui/base/BusyPointer.h"
 #include "ui/base/Keys.h"
 #include "ui/base/Messages.h"
 #include "ui/base/Placement.h"
+#include "ui/parts/HistoryPlotView.h"
+#include "ui/parts/SavePicture.h"
 #include "ui/parts/YesNoQuestion.h"
+#include "ui/printing/PrintPicture.h"
+#include "ui/state/AppState.h"
+#include "ui/state/FileLogic.h"
+#include "ui/windows/DataFileRoad.h"
+#include "ui/windows/TlmOpSv.h"
 
 namespace kestrova::ui {
 
@@ -287,7 +287,8 @@ void TlmHist::load() {
     plot_->setPoints(std::move(values), span.from, span.to, fromUtf8(channel.name),
                      fromUtf8(channel.unit),
                      [this](std::size_t index) { return pointText(index); });
-    QString summary = QStringLiteral("%1 passes, %2 values").arg(passes_.size()).arg(points_.size());
+    QString summary =
+        QStringLiteral("%1 passes, %2 values").arg(passes_.size()).arg(points_.size());
     if (!waiting_.empty()) {
         summary += QStringLiteral("; %1 waiting for the archive").arg(waiting_.size());
     }
@@ -335,9 +336,8 @@ void TlmHist::openPass(std::int64_t id) {
 
 void TlmHist::removePass(std::int64_t id) {
     // Removing the wrong pass cannot be undone: the question starts on No.
-    YesNoQuestion question(QStringLiteral("TlmMsgr"),
-                           QStringLiteral("Remove pass %1 ?").arg(id), {0.0, true, true, 2.0},
-                           this);
+    YesNoQuestion question(QStringLiteral("TlmMsgr"), QStringLiteral("Remove pass %1 ?").arg(id),
+                           {0.0, true, true, 2.0}, this);
     QApplication::beep();
     if (question.exec() != QDialog::Accepted) return;
     bool removed = false;
@@ -382,7 +382,8 @@ void TlmHist::onRemoveComdClicked() {
     }
     const qlonglong id = item->data(0, kPassIdRole).toLongLong();
     if (id == kWaitingId) {
-        ShowMessage(this, QStringLiteral("A waiting pass can be removed once it is in the archive."));
+        ShowMessage(this,
+                    QStringLiteral("A waiting pass can be removed once it is in the archive."));
         return;
     }
     removePass(id);

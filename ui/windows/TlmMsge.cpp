@@ -8,6 +8,7 @@ constexpr QuestionLook kOverwriteLook{0.0, true, true, 2.0};
 }  // namespace
 
 TlmMsge::TlmMsge(QWidget* parent)
-    : YesNoQuestion(QStringLiteral("TlmMsge"), QStringLiteral("Over write ?"), kOverwriteLook, parent) {}
+    : YesNoQuestion(QStringLiteral("TlmMsge"), QStringLiteral("Over write ?"), kOverwriteLook,
+                    parent) {}
 
 }  // namespace kestrova::ui

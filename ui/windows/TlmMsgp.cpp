@@ -9,7 +9,8 @@ constexpr QuestionLook kLineGraphLook{11.25, false, false, 1.5};
 }  // namespace
 
 TlmMsgp::TlmMsgp(QString& answer, QWidget* parent)
-    : YesNoQuestion(QStringLiteral("TlmMsgp"), QStringLiteral("Line Graph ?"), kLineGraphLook, parent) {
+    : YesNoQuestion(QStringLiteral("TlmMsgp"), QStringLiteral("Line Graph ?"), kLineGraphLook,
+                    parent) {
     connect(this, &QDialog::accepted, this, [&answer] { answer = kAnswerYes; });
 }
 

@@ -16,16 +16,17 @@ void queueClick(QPushButton& button) {
     const QPointF centre = QRectF(button.rect()).center();
     const QPointF global = button.mapToGlobal(centre);
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QCoreApplication::postEvent(&button, new QMouseEvent(type, centre, global, Qt::LeftButton,
-                                                             type == QEvent::MouseButtonPress
-                                                                 ? Qt::LeftButton
-                                                                 : Qt::NoButton,
-                                                             Qt::NoModifier));
+        QCoreApplication::postEvent(
+            &button,
+            new QMouseEvent(type, centre, global, Qt::LeftButton,
+                            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                            Qt::NoModifier));
     }
 }
 
 void queueKey(QWidget& widget, Qt::Key key, const QString& text) {
-    QCoreApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QCoreApplication::postEvent(&widget,
+                                new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
     QCoreApplication::postEvent(&widget,
                                 new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
 }

@@ -28,7 +28,8 @@ TEST(ShownRawText, CutsOnlyLinesLongerThanABoxCanShow) {
          longest + QStringLiteral(" \u2026 [1 more characters]\n") + row + "\n"},
         {"a megabyte on one line", row + megabyte + "\r\n",
          row + QString(kLongestShownLine - row.size(), QLatin1Char('0')) +
-             QStringLiteral(" \u2026 [%1 more characters]\n").arg(1000 * 1000 + row.size() - kLongestShownLine)},
+             QStringLiteral(" \u2026 [%1 more characters]\n")
+                 .arg(1000 * 1000 + row.size() - kLongestShownLine)},
         {"empty lines", QStringLiteral("\r\n\r\n"), QStringLiteral("\n\n")},
         {"nothing", QString(), QString()},
     };

@@ -8,8 +8,8 @@
 
 #include "ChildProcess.h"
 #include "UiDriver.h"
-#include "ui/state/FileLogic.h"
 #include "ui/base/Placement.h"
+#include "ui/state/FileLogic.h"
 
 namespace kestrova::ui {
 namespace {
@@ -88,12 +88,9 @@ TEST(NameWithExtension, AddsTheExtensionOnlyWhenTheNameLacksIt) {
         const char* written;
     };
     const Case cases[] = {
-        {"plot", ".png", "plot.png"},
-        {"plot.png", ".png", "plot.png"},
-        {"plot.PNG", ".png", "plot.PNG"},
-        {"plot.bmp", ".png", "plot.bmp.png"},
-        {"old/plot", ".png", "old/plot.png"},
-        {"plot", "", "plot"},
+        {"plot", ".png", "plot.png"},         {"plot.png", ".png", "plot.png"},
+        {"plot.PNG", ".png", "plot.PNG"},     {"plot.bmp", ".png", "plot.bmp.png"},
+        {"old/plot", ".png", "old/plot.png"}, {"plot", "", "plot"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
@@ -147,9 +144,8 @@ TEST(WriteTextFile, AFullDiskLeavesTheOldFile) {
     const std::string childReason = testing::RunInChild(
         [&] {
             QString why;
-            return WriteTextFile(path, QString(2000, QLatin1Char('n')), &why)
-                       ? std::string("saved")
-                       : why.toStdString();
+            return WriteTextFile(path, QString(2000, QLatin1Char('n')), &why) ? std::string("saved")
+                                                                              : why.toStdString();
         },
         limits);
     EXPECT_EQ(childReason, "File too large");

@@ -13,17 +13,17 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "ui/state/AppState.h"
+#include "UiDriver.h"
+#include "ui/base/Messages.h"
+#include "ui/base/Placement.h"
 #include "ui/parts/PathLabel.h"
+#include "ui/state/AppState.h"
 #include "ui/windows/TlmCntr.h"
 #include "ui/windows/TlmDecd.h"
 #include "ui/windows/TlmGrph.h"
 #include "ui/windows/TlmMsge.h"
 #include "ui/windows/TlmMsgp.h"
 #include "ui/windows/TlmOpSv.h"
-#include "UiDriver.h"
-#include "ui/base/Messages.h"
-#include "ui/base/Placement.h"
 
 namespace kestrova::ui {
 namespace {
@@ -189,7 +189,8 @@ TEST(DesktopHabits, ASingleClickOnAFolderListsThatFolder) {
 TEST(DesktopHabits, ClicksMadeWhileTheFileWindowListsAFolderAreDropped) {
     test::TempCurrentFolder folder;
     for (int n = 0; n < 2000; ++n) {
-        test::WriteAll(folder.file(QStringLiteral("pass%1.%2").arg(n, 4, 10, QLatin1Char('0'))
+        test::WriteAll(folder.file(QStringLiteral("pass%1.%2")
+                                       .arg(n, 4, 10, QLatin1Char('0'))
                                        .arg(n % 2 == 0 ? "txt" : "dat")),
                        "A");
     }
@@ -206,10 +207,10 @@ TEST(DesktopHabits, ClicksMadeWhileTheFileWindowListsAFolderAreDropped) {
     const QPointF centre = QRectF(button->rect()).center();
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QCoreApplication::postEvent(
-            button, new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
-                                    type == QEvent::MouseButtonPress ? Qt::LeftButton
-                                                                     : Qt::NoButton,
-                                    Qt::NoModifier));
+            button,
+            new QMouseEvent(type, centre, button->mapToGlobal(centre), Qt::LeftButton,
+                            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                            Qt::NoModifier));
     }
     TlmOpSv fileWindow(state, &opener);
     fileWindow.Prepare("OPEN", "kestrova Datafile Selection");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -15,12 +16,11 @@
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QWheelEvent>
-#include <sqlite3.h>
 
 #include "TestFiles.h"
 #include "UiDriver.h"
-#include "ui/state/AppState.h"
 #include "ui/parts/HistoryPlotView.h"
+#include "ui/state/AppState.h"
 #include "ui/windows/TlmCntr.h"
 #include "ui/windows/TlmHist.h"
 
@@ -228,8 +228,8 @@ protected:
             if (day == 2) bytes.insert(last + 2, " ");
             TelemetryStore store;
             const DecodeResult result = DecodeTelemetryBytes(bytes, store);
-            archive::PassInput pass{kMarch1 + day * 86400, "pass" + std::to_string(day) + ".txt",
-                                    result.rawText, {}};
+            archive::PassInput pass{
+                kMarch1 + day * 86400, "pass" + std::to_string(day) + ".txt", result.rawText, {}};
             for (int g = 0; g < store.groupCount(); ++g)
                 pass.groups.push_back(archive::RecordOfGroup(store, g));
             passes.push_back(pass);
@@ -412,8 +412,9 @@ TEST_F(HistoryWindow, AsksBeforeReplacingTheFileTheNameBecomes) {
     EXPECT_EQ(test::ReadAll(folder_.file("plot.png")), precious);
     {
         Script script;
-        script.when("TlmOpSv", saveAs("plot"))
-            .when("TlmMsge", [](QWidget* window) { Click(window, "Command1"); });
+        script.when("TlmOpSv", saveAs("plot")).when("TlmMsge", [](QWidget* window) {
+            Click(window, "Command1");
+        });
         Click(&history, "SaveComd");
     }
     EXPECT_TRUE(test::ReadAll(folder_.file("plot.png")).startsWith("\x89PNG\r\n\x1a\n"));

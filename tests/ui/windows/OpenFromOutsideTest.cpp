@@ -14,10 +14,10 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "ui/state/AppState.h"
-#include "app/CommandLine.h"
-#include "ui/windows/TlmCntr.h"
 #include "UiDriver.h"
+#include "app/CommandLine.h"
+#include "ui/state/AppState.h"
+#include "ui/windows/TlmCntr.h"
 
 namespace kestrova::ui {
 namespace {

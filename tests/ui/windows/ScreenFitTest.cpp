@@ -12,19 +12,19 @@
 #include <functional>
 #include <memory>
 
+#include "UiDriver.h"
+#include "ui/help/TlmHlfo.h"
+#include "ui/help/TlmHlpe.h"
+#include "ui/help/TlmHlvr.h"
 #include "ui/state/AppState.h"
 #include "ui/windows/TlmCntr.h"
 #include "ui/windows/TlmDecd.h"
 #include "ui/windows/TlmGrph.h"
-#include "ui/help/TlmHlfo.h"
-#include "ui/help/TlmHlpe.h"
-#include "ui/help/TlmHlvr.h"
 #include "ui/windows/TlmMsge.h"
 #include "ui/windows/TlmMsgp.h"
 #include "ui/windows/TlmOpSv.h"
 #include "ui/windows/TlmOres.h"
 #include "ui/windows/Tlmindi.h"
-#include "UiDriver.h"
 
 namespace kestrova::ui {
 namespace {
