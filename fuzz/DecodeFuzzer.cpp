@@ -253,23 +253,29 @@ void checkCommands(const MemoryFile& file, const TelemetryStore& store,
                    const DecodeResult& result) {
     std::ostringstream out;
     std::ostringstream err;
-    const std::vector<std::string> one{file.path()};
-    const int reportCode = cli::RunReport(one, out, err);
+    // Each command reads its arguments as kestrova-cli hands them over.
+    const auto commandLine = [&](const char* command, std::vector<std::string> operands) {
+        cli::Arguments args{command, "--"};
+        args.insert(args.end(), operands.begin(), operands.end());
+        return cli::ReadCommandLine(args);
+    };
+    const int reportCode = cli::RunReport(commandLine("report", {file.path()}), out, err);
     check((reportCode == cli::kExitOk) == result.outcome.ok(), "report's exit code is wrong");
     check(out.str() == result.report, "report wrote another text than the decode made");
     out.str("");
-    const int checkCode = cli::RunCheck(one, out, err);
+    const int checkCode = cli::RunCheck(commandLine("check", {file.path()}), out, err);
     check((checkCode == cli::kExitOk) == result.outcome.ok(), "check's exit code is wrong");
     check(out.str().size() >= file.path().size() && out.str().back() == '\n',
           "check wrote no summary");
     if (!result.outcome.ok()) return;
 
     out.str("");
-    check(cli::RunBars({file.path(), "all"}, out, err) == cli::kExitOk, "bars failed");
+    check(cli::RunBars(commandLine("bars", {file.path(), "all"}), out, err) == cli::kExitOk,
+          "bars failed");
     check(out.str() == BuildAllBarText(store), "bars wrote another text than the window shows");
 
     out.str("");
-    check(cli::RunCsv(one, out, err) == cli::kExitOk, "csv failed");
+    check(cli::RunCsv(commandLine("csv", {file.path()}), out, err) == cli::kExitOk, "csv failed");
     std::vector<std::vector<std::string>> rows;
     check(readCsv(out.str(), rows), "csv wrote something that is not CSV");
     check(rows.size() == static_cast<std::size_t>(store.groupCount()) + 1,
