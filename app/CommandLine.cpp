@@ -11,8 +11,8 @@ namespace {
 
 constexpr std::string_view kUsage = "Usage: kestrova [--archive PATH] [--history] [FILE]\n";
 
-const cmdline::CommandSpec& desktopProgram() {
-    static const cmdline::CommandSpec program{
+const cmdline::CommandSyntax& desktopProgram() {
+    static const cmdline::CommandSyntax program{
         "kestrova",
         "[FILE]",
         "",

@@ -10,12 +10,12 @@ namespace kestrova::cli {
 
 namespace {
 
-using cmdline::CommandSpec;
-using cmdline::OptionSpec;
+using cmdline::CommandSyntax;
+using cmdline::OptionSyntax;
 
-constexpr OptionSpec kArchiveOption{"--archive", "PATH", "use the archive PATH"};
-constexpr OptionSpec kFromOption{"--from", "DATE", "from DATE on (a date or an ISO 8601 time)"};
-constexpr OptionSpec kToOption{"--to", "DATE", "up to DATE (a date or an ISO 8601 time)"};
+constexpr OptionSyntax kArchiveOption{"--archive", "PATH", "use the archive PATH"};
+constexpr OptionSyntax kFromOption{"--from", "DATE", "from DATE on (a date or an ISO 8601 time)"};
+constexpr OptionSyntax kToOption{"--to", "DATE", "up to DATE (a date or an ISO 8601 time)"};
 
 }  // namespace
 
@@ -61,11 +61,12 @@ const std::vector<Command>& AllCommands() {
     return commands;
 }
 
-const cmdline::CommandSpec& CliProgram() {
-    static const cmdline::CommandSpec program = [] {
-        CommandSpec spec{"kestrova-cli", "", "", {{"--version", "", "show the version and exit"}}};
-        for (const Command& command : AllCommands()) spec.subcommands.push_back(command.spec);
-        return spec;
+const cmdline::CommandSyntax& CliProgram() {
+    static const cmdline::CommandSyntax program = [] {
+        CommandSyntax syntax{
+            "kestrova-cli", "", "", {{"--version", "", "show the version and exit"}}};
+        for (const Command& command : AllCommands()) syntax.subcommands.push_back(command.syntax);
+        return syntax;
     }();
     return program;
 }
@@ -91,8 +92,8 @@ std::optional<int> AnswerWithoutRunning(const CommandLine& line, std::ostream& o
     }
     // A command whose subcommand is missing or unknown: the list of its subcommands.
     for (const Command& command : AllCommands()) {
-        if (line.commands.size() > 1 && command.spec.name == line.commands[1]) {
-            PrintError(err, "usage: kestrova-cli " + std::string(command.spec.name) + " " +
+        if (line.commands.size() > 1 && command.syntax.name == line.commands[1]) {
+            PrintError(err, "usage: kestrova-cli " + std::string(command.syntax.name) + " " +
                                 std::string(command.arguments));
         }
     }

@@ -41,8 +41,8 @@ using Arguments = std::vector<std::string>;
 using CommandLine = cmdline::ParsedArguments;
 
 struct Command {
-    cmdline::CommandSpec spec;   // name, operands, summary and options, for the parser
-    std::string_view arguments;  // "[--strict] FILE...", as kestrova-cli --help lists it
+    cmdline::CommandSyntax syntax;  // name, operands, summary and options, for the parser
+    std::string_view arguments;     // "[--strict] FILE...", as kestrova-cli --help lists it
     // nullptr for a picture command, which the picture program runs (PictureProgram.h).
     int (*run)(const CommandLine& line, std::ostream& out, std::ostream& err);
 };
@@ -51,7 +51,7 @@ struct Command {
 [[nodiscard]] const std::vector<Command>& AllCommands();
 
 // kestrova-cli with every command, for the parser.
-[[nodiscard]] const cmdline::CommandSpec& CliProgram();
+[[nodiscard]] const cmdline::CommandSyntax& CliProgram();
 
 // Reads the arguments after the program's name against CliProgram().
 [[nodiscard]] CommandLine ReadCommandLine(const Arguments& args);

@@ -21,9 +21,9 @@ void printHelp(std::ostream& out) {
            "Decodes KS-41 PSK housekeeping telemetry data files (rows of hexadecimal bytes).\n\n"
            "Commands:\n";
     for (const Command& command : AllCommands()) {
-        std::string call = std::string(command.spec.name) + " " + std::string(command.arguments);
+        std::string call = std::string(command.syntax.name) + " " + std::string(command.arguments);
         call.resize(std::max<std::size_t>(call.size() + 2, 30), ' ');
-        out << "  " << call << command.spec.summary << '\n';
+        out << "  " << call << command.syntax.summary << '\n';
     }
     out << "\nText goes to standard output exactly as the desktop program shows it, with\n"
            "CR LF line ends. A FILE of \"-\" is standard input, read to its end, with\n"
@@ -123,12 +123,12 @@ int run(const Arguments& args, std::ostream& out, std::ostream& err) {
     }
     if (const std::optional<int> answered = AnswerWithoutRunning(line, out, err)) return *answered;
     for (const Command& command : AllCommands()) {
-        if (line.commands[1] != command.spec.name) continue;
+        if (line.commands[1] != command.syntax.name) continue;
         // The picture program reads the command line again, as it was given.
         return command.run != nullptr
                    ? command.run(line, out, err)
                    : RunPictureProgram(
-                         command.spec.name,
+                         command.syntax.name,
                          Arguments(std::find(args.begin(), args.end(), line.commands[1]) + 1,
                                    args.end()),
                          out, err);

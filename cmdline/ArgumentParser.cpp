@@ -14,28 +14,28 @@ constexpr std::string_view kEndOfOptions = "--";
 
 // What CLI11 fills for one command of the table.
 struct Receiver {
-    const CommandSpec* spec = nullptr;
+    const CommandSyntax* syntax = nullptr;
     CLI::App* app = nullptr;
     bool help = false;
     std::vector<std::string> operands;
-    std::vector<std::string> values;  // one per option of spec, in its order
+    std::vector<std::string> values;  // one per option of syntax, in its order
 };
 
-// Builds the CLI11 command for spec, and those of its subcommands that args name, into
+// Builds the CLI11 command for syntax, and those of its subcommands that args name, into
 // receivers (depth first, so that the parent of a receiver comes before it). A subcommand
 // not named cannot be chosen, and building them all would cost kestrova-cli more than
 // decoding a file. Help is a switch of our own: the texts are kestrova's, not CLI11's.
-void describe(const CommandSpec& spec, CLI::App& app, const std::vector<std::string>& args,
+void describe(const CommandSyntax& syntax, CLI::App& app, const std::vector<std::string>& args,
               std::vector<std::unique_ptr<Receiver>>& receivers) {
     auto& receiver = *receivers.emplace_back(std::make_unique<Receiver>());
-    receiver.spec = &spec;
+    receiver.syntax = &syntax;
     receiver.app = &app;
-    receiver.values.resize(spec.options.size());
+    receiver.values.resize(syntax.options.size());
     app.set_help_flag();
     app.allow_extras();
     app.add_flag("-h,--help", receiver.help);
-    for (std::size_t i = 0; i < spec.options.size(); ++i) {
-        const OptionSpec& option = spec.options[i];
+    for (std::size_t i = 0; i < syntax.options.size(); ++i) {
+        const OptionSyntax& option = syntax.options[i];
         if (option.value.empty()) {
             app.add_flag(std::string(option.name))->disable_flag_override();
         } else {
@@ -43,11 +43,11 @@ void describe(const CommandSpec& spec, CLI::App& app, const std::vector<std::str
                 ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
         }
     }
-    if (spec.subcommands.empty()) {
+    if (syntax.subcommands.empty()) {
         app.add_option("operands", receiver.operands);
         return;
     }
-    for (const CommandSpec& subcommand : spec.subcommands) {
+    for (const CommandSyntax& subcommand : syntax.subcommands) {
         if (std::find(args.begin(), args.end(), subcommand.name) == args.end()) continue;
         CLI::App* sub = app.add_subcommand(std::string(subcommand.name));
         // An option of a command may stand after its subcommand too; the program's own
@@ -76,21 +76,22 @@ bool looksLikeOption(const std::string& arg) {
     return arg.size() > 1 && arg[0] == '-';
 }
 
-const OptionSpec* findOption(const std::vector<const CommandSpec*>& chain, std::string_view name) {
-    for (const CommandSpec* spec : chain) {
-        for (const OptionSpec& option : spec->options) {
+const OptionSyntax* findOption(const std::vector<const CommandSyntax*>& chain,
+                               std::string_view name) {
+    for (const CommandSyntax* syntax : chain) {
+        for (const OptionSyntax& option : syntax->options) {
             if (option.name == name) return &option;
         }
     }
     return nullptr;
 }
 
-// The specs of the commands named, the program's first.
-std::vector<const CommandSpec*> chainOf(const CommandSpec& program,
-                                        const std::vector<std::string>& commands) {
-    std::vector<const CommandSpec*> chain{&program};
+// The syntaxes of the commands named, the program's first.
+std::vector<const CommandSyntax*> chainOf(const CommandSyntax& program,
+                                          const std::vector<std::string>& commands) {
+    std::vector<const CommandSyntax*> chain{&program};
     for (std::size_t i = 1; i < commands.size(); ++i) {
-        for (const CommandSpec& sub : chain.back()->subcommands) {
+        for (const CommandSyntax& sub : chain.back()->subcommands) {
             if (sub.name == commands[i]) {
                 chain.push_back(&sub);
                 break;
@@ -118,7 +119,7 @@ std::optional<std::string> ParsedArguments::value(std::string_view option) const
     return found->second;
 }
 
-ParsedArguments ParseArguments(const CommandSpec& program, const std::vector<std::string>& args) {
+ParsedArguments ParseArguments(const CommandSyntax& program, const std::vector<std::string>& args) {
     // "--" is handled here rather than by CLI11, which treats it differently inside a
     // subcommand: everything after it is an operand of the chosen command.
     const auto end = std::find(args.begin(), args.end(), kEndOfOptions);
@@ -144,18 +145,18 @@ ParsedArguments ParseArguments(const CommandSpec& program, const std::vector<std
     }
 
     // The chosen commands: each one parsed below the last.
-    std::vector<const CommandSpec*> chain;
+    std::vector<const CommandSyntax*> chain;
     std::vector<const Receiver*> chosen;
     bool help = false;
     for (const auto& receiver : receivers) {
         if (receiver->app != &app && !receiver->app->parsed()) continue;
         if (!chosen.empty() && receiver->app->get_parent() != chosen.back()->app) continue;
         chosen.push_back(receiver.get());
-        chain.push_back(receiver->spec);
-        parsed.commands.emplace_back(receiver->spec->name);
+        chain.push_back(receiver->syntax);
+        parsed.commands.emplace_back(receiver->syntax->name);
         help = help || receiver->help;
-        for (std::size_t i = 0; i < receiver->spec->options.size(); ++i) {
-            const OptionSpec& option = receiver->spec->options[i];
+        for (std::size_t i = 0; i < receiver->syntax->options.size(); ++i) {
+            const OptionSyntax& option = receiver->syntax->options[i];
             if (receiver->app->get_option(std::string(option.name))->count() > 0) {
                 parsed.values[std::string(option.name)] = receiver->values[i];
             }
@@ -177,14 +178,14 @@ ParsedArguments ParseArguments(const CommandSpec& program, const std::vector<std
         return parsed;
     }
     if (!wrongValue.empty()) {
-        const OptionSpec* option = findOption(chain, wrongValue);
+        const OptionSyntax* option = findOption(chain, wrongValue);
         const std::string_view value = option != nullptr ? option->value : "VALUE";
         parsed.outcome = ParsedArguments::Outcome::UsageError;
         parsed.error = value.empty() ? wrongValue + " takes no value"
                                      : wrongValue + " needs " + article(value) + std::string(value);
         return parsed;
     }
-    if (!last.spec->subcommands.empty()) {
+    if (!last.syntax->subcommands.empty()) {
         // Words that name no subcommand are left over; "--" and what follows too.
         extras.insert(extras.end(), afterEnd.begin(), afterEnd.end());
         parsed.outcome = ParsedArguments::Outcome::UnknownCommand;
@@ -194,11 +195,11 @@ ParsedArguments ParseArguments(const CommandSpec& program, const std::vector<std
     return parsed;
 }
 
-std::vector<std::string> ArgumentsOf(const CommandSpec& program, const ParsedArguments& parsed) {
-    const std::vector<const CommandSpec*> chain = chainOf(program, parsed.commands);
+std::vector<std::string> ArgumentsOf(const CommandSyntax& program, const ParsedArguments& parsed) {
+    const std::vector<const CommandSyntax*> chain = chainOf(program, parsed.commands);
     std::vector<std::string> args;
     for (const auto& [name, value] : parsed.values) {
-        const OptionSpec* option = findOption(chain, name);
+        const OptionSyntax* option = findOption(chain, name);
         args.push_back(option != nullptr && option->value.empty() ? name : name + "=" + value);
     }
     args.emplace_back(kEndOfOptions);
@@ -206,19 +207,19 @@ std::vector<std::string> ArgumentsOf(const CommandSpec& program, const ParsedArg
     return args;
 }
 
-const CommandSpec& ChosenCommand(const CommandSpec& program, const ParsedArguments& parsed) {
+const CommandSyntax& ChosenCommand(const CommandSyntax& program, const ParsedArguments& parsed) {
     return *chainOf(program, parsed.commands).back();
 }
 
-std::string UsageLine(const CommandSpec& program, const ParsedArguments& parsed) {
+std::string UsageLine(const CommandSyntax& program, const ParsedArguments& parsed) {
     std::string line;
     std::string options;
-    const std::vector<const CommandSpec*> chain = chainOf(program, parsed.commands);
-    for (const CommandSpec* spec : chain) {
-        (line += line.empty() ? "" : " ") += spec->name;
-        if (spec == &program && chain.size() > 1) continue;
+    const std::vector<const CommandSyntax*> chain = chainOf(program, parsed.commands);
+    for (const CommandSyntax* syntax : chain) {
+        (line += line.empty() ? "" : " ") += syntax->name;
+        if (syntax == &program && chain.size() > 1) continue;
         std::string own;
-        for (const OptionSpec& option : spec->options) {
+        for (const OptionSyntax& option : syntax->options) {
             own += " [" + std::string(option.name);
             if (!option.value.empty()) (own += ' ') += option.value;
             own += ']';
@@ -226,21 +227,21 @@ std::string UsageLine(const CommandSpec& program, const ParsedArguments& parsed)
         // The options of the innermost command first.
         options.insert(0, own);
     }
-    const CommandSpec& spec = *chain.back();
-    if (!spec.subcommands.empty()) {
+    const CommandSyntax& syntax = *chain.back();
+    if (!syntax.subcommands.empty()) {
         line += " COMMAND";
-    } else if (!spec.operands.empty()) {
-        (line += ' ') += spec.operands;
+    } else if (!syntax.operands.empty()) {
+        (line += ' ') += syntax.operands;
     }
     return line + options;
 }
 
-std::string CommandHelp(const CommandSpec& program, const ParsedArguments& parsed) {
-    const std::vector<const CommandSpec*> chain = chainOf(program, parsed.commands);
-    const CommandSpec& spec = *chain.back();
+std::string CommandHelp(const CommandSyntax& program, const ParsedArguments& parsed) {
+    const std::vector<const CommandSyntax*> chain = chainOf(program, parsed.commands);
+    const CommandSyntax& syntax = *chain.back();
     std::string help = "Usage: " + UsageLine(program, parsed) + "\n";
-    if (!spec.summary.empty()) {
-        std::string summary(spec.summary);
+    if (!syntax.summary.empty()) {
+        std::string summary(syntax.summary);
         summary[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(summary[0])));
         (help += summary) += ".\n";
     }
@@ -249,16 +250,16 @@ std::string CommandHelp(const CommandSpec& program, const ParsedArguments& parse
         ((help += "  ") += left) += text;
         help += '\n';
     };
-    if (!spec.subcommands.empty()) {
+    if (!syntax.subcommands.empty()) {
         help += "\nCommands:\n";
-        for (const CommandSpec& sub : spec.subcommands) {
+        for (const CommandSyntax& sub : syntax.subcommands) {
             row(std::string(sub.name) + " " + std::string(sub.operands), sub.summary);
         }
     }
     help += "\nOptions:\n";
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         if (*it == &program && chain.size() > 1) continue;
-        for (const OptionSpec& option : (*it)->options) {
+        for (const OptionSyntax& option : (*it)->options) {
             std::string left(option.name);
             if (!option.value.empty()) (left += ' ') += option.value;
             row(left, option.help);

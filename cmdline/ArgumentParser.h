@@ -16,19 +16,19 @@
 
 namespace kestrova::cmdline {
 
-struct OptionSpec {
+struct OptionSyntax {
     std::string_view name;   // "--archive"
     std::string_view value;  // what the value is, for messages and help ("PATH"); empty for
                              // a switch that takes none
     std::string_view help;   // one line for the command's --help
 };
 
-struct CommandSpec {
+struct CommandSyntax {
     std::string_view name;      // "report"; the program's name for the outermost command
     std::string_view operands;  // "FILE...", for the usage line
     std::string_view summary;   // one line for --help
-    std::vector<OptionSpec> options = {};
-    std::vector<CommandSpec> subcommands = {};  // none: the command takes operands
+    std::vector<OptionSyntax> options = {};
+    std::vector<CommandSyntax> subcommands = {};  // none: the command takes operands
 };
 
 struct ParsedArguments {
@@ -54,23 +54,23 @@ struct ParsedArguments {
 // Reads args (without the program's name) against program. Help wins over every error;
 // an unknown option gives "unknown option "-x"", an option without its value "--time needs
 // an ISO8601".
-[[nodiscard]] ParsedArguments ParseArguments(const CommandSpec& program,
+[[nodiscard]] ParsedArguments ParseArguments(const CommandSyntax& program,
                                              const std::vector<std::string>& args);
 
 // The command that parsed.commands names in program, or program itself.
-[[nodiscard]] const CommandSpec& ChosenCommand(const CommandSpec& program,
-                                               const ParsedArguments& parsed);
+[[nodiscard]] const CommandSyntax& ChosenCommand(const CommandSyntax& program,
+                                                 const ParsedArguments& parsed);
 
 // "kestrova-cli archive add FILE... [--time ISO8601]": the usage of the chosen command.
-[[nodiscard]] std::string UsageLine(const CommandSpec& program, const ParsedArguments& parsed);
+[[nodiscard]] std::string UsageLine(const CommandSyntax& program, const ParsedArguments& parsed);
 
 // The --help of a command: its usage line, summary, subcommands and options.
-[[nodiscard]] std::string CommandHelp(const CommandSpec& program, const ParsedArguments& parsed);
+[[nodiscard]] std::string CommandHelp(const CommandSyntax& program, const ParsedArguments& parsed);
 
 // The arguments of the chosen command that read back as parsed: each option given as
 // "--opt=VALUE" (a switch alone), then "--" and the operands. For handing the command on
 // to another program.
-[[nodiscard]] std::vector<std::string> ArgumentsOf(const CommandSpec& program,
+[[nodiscard]] std::vector<std::string> ArgumentsOf(const CommandSyntax& program,
                                                    const ParsedArguments& parsed);
 
 }  // namespace kestrova::cmdline
