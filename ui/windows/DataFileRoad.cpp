@@ -41,14 +41,6 @@ struct DataFile {
 // How the stretch of the road from the decode to the analysis window ended.
 enum class Stretch { Ended, PickAgain, BackToFileWindow };
 
-// The check of the file just decoded. A file on disk is read again rather than changing how
-// the decode reads it; a file that cannot be read again has nothing to show.
-FileCheck CheckDecodedFile(const DataFile& file) {
-    if (file.bytes != nullptr) return CheckDataFile(*file.bytes);
-    const LoadedFile loaded = LoadDataFile(QFile::encodeName(file.path).toStdString());
-    return loaded.outcome.ok() ? CheckDataFile(loaded.bytes) : FileCheck{};
-}
-
 // Shows the progress window above parent from the first reported group until the decode
 // ends, letting the windows repaint between groups but delivering no user input, so no click
 // can start a second decode over a half-written store.
@@ -68,14 +60,24 @@ GroupObserver ShowProgress(std::unique_ptr<Tlmindi>& indicator, const TelemetryS
 // the messages for a file that cannot be read or holds a data error, the archive for a file
 // it has not seen, and the analysis window.
 Stretch DecodeAndShow(AppState& state, QWidget* opener, const DataFile& file) {
+    // A file on disk is read once, so that the marks of the check stand on the very bytes
+    // the decode read.
+    LoadedFile loaded;
+    const std::string* bytes = file.bytes;
     DecodeResult result;
     {
         BusyPointer busy;
-        std::unique_ptr<Tlmindi> indicator;
-        const GroupObserver progress = ShowProgress(indicator, state.store, opener);
-        result = file.bytes != nullptr ? DecodeTelemetryBytes(*file.bytes, state.store, progress)
-                                       : DecodeTelemetry(QFile::encodeName(file.path).toStdString(),
-                                                         state.store, progress);
+        if (bytes == nullptr) {
+            loaded = LoadDataFile(QFile::encodeName(file.path).toStdString());
+            if (loaded.outcome.ok()) bytes = &loaded.bytes;
+        }
+        if (bytes != nullptr) {
+            std::unique_ptr<Tlmindi> indicator;
+            result = DecodeTelemetryBytes(*bytes, state.store,
+                                          ShowProgress(indicator, state.store, opener));
+        } else {
+            result.outcome = loaded.outcome;
+        }
     }
     const DecodeOutcome& outcome = result.outcome;
     if (outcome.status == DecodeStatus::Unreadable || outcome.status == DecodeStatus::TooLarge) {
@@ -85,7 +87,7 @@ Stretch DecodeAndShow(AppState& state, QWidget* opener, const DataFile& file) {
     }
     if (outcome.status == DecodeStatus::DataError) {
         ShowMessage(opener, QString::fromStdString(outcome.message),
-                    DataErrorDetail(QFileInfo(file.path).fileName(), CheckDecodedFile(file),
+                    DataErrorDetail(QFileInfo(file.path).fileName(), CheckDataFile(*bytes),
                                     QString::fromStdString(outcome.detail)));
         return Stretch::Ended;
     }
@@ -97,7 +99,7 @@ Stretch DecodeAndShow(AppState& state, QWidget* opener, const DataFile& file) {
     analysis.setDataFile(file.path);
     analysis.setTexts(QString::fromLatin1(result.rawText.data(), qsizetype(result.rawText.size())),
                       QString::fromLatin1(result.report.data(), qsizetype(result.report.size())));
-    analysis.setFindings(CheckDecodedFile(file).findings);
+    analysis.setFindings(CheckDataFile(*bytes).findings);
     return analysis.exec() == TlmDecd::BackToFileWindow ? Stretch::BackToFileWindow
                                                         : Stretch::Ended;
 }
