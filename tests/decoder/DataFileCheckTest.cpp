@@ -11,26 +11,13 @@
 namespace kestrova {
 namespace {
 
-const std::vector<std::string> kSample = {
-    "9C 03 63 08 01 5B 00 01 00 00", "00 00 30 F7 78 7E 60 93 90 B0",
-    "AB 52 A8 01 DA 88 8B 8B 8D 8D", "D5 02 00 0A 20 00 C8 40 00 00",
-    "2E A3 EC 4E 02 08 0C 8A 89 8A", "00 00 00 83 89 B3 F7 00 00 00",
-    "9C 03 63 08 00 5C 00 00 00 00", "00 00 30 F8 13 5B 60 92 90 B0",
-    "AA 52 A9 01 C4 88 8B 8C 8D 8D", "55 02 00 0A 20 00 C8 40 00 00",
-    "30 A9 31 7D 65 B6 BA 8A 85 86", "00 00 00 83 8A B3 F7 00 00 00",
-};
-
-std::string joined(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
-    std::string text;
-    for (const std::string& line : lines) text += line + end;
-    return text;
-}
+using kestrova::testing::kSampleRows;
 
 // The sample with its line `line` (from 1) typed as `typed`.
 std::string sampleWith(int line, const std::string& typed) {
-    std::vector<std::string> lines = kSample;
+    std::vector<std::string> lines = kSampleRows;
     lines[static_cast<std::size_t>(line - 1)] = typed;
-    return joined(lines);
+    return kestrova::testing::JoinLines(lines);
 }
 
 std::vector<std::string> shown(const FileCheck& check) {
@@ -48,10 +35,11 @@ std::string readFixture(const std::string& name) {
 
 TEST(CheckDataFile, FindsNothingInTheSampleWhateverItsLineEnds) {
     const std::string sample = readFixture("sample12.txt");
-    ASSERT_EQ(sample, joined(kSample));
+    ASSERT_EQ(sample, kestrova::testing::JoinLines(kSampleRows));
     for (const char* end : {"\r\n", "\n", "\r"}) {
         SCOPED_TRACE(::testing::PrintToString(end));
-        EXPECT_EQ(shown(CheckDataFile(joined(kSample, end))), std::vector<std::string>{});
+        EXPECT_EQ(shown(CheckDataFile(kestrova::testing::JoinLines(kSampleRows, end))),
+                  std::vector<std::string>{});
     }
     EXPECT_EQ(shown(CheckDataFile(sample + "\r\n\r\n")), std::vector<std::string>{});
     EXPECT_EQ(shown(CheckDataFile("")), std::vector<std::string>{});
@@ -120,17 +108,17 @@ TEST(CheckDataFile, NamesEverySlipOfARowWithWhatTheDecoderReads) {
 }
 
 TEST(CheckDataFile, NamesSlipsOfTheFileAndItsGroups) {
-    std::vector<std::string> swapped = kSample;
+    std::vector<std::string> swapped = kSampleRows;
     std::rotate(swapped.begin(), swapped.begin() + 3, swapped.begin() + 6);
-    std::vector<std::string> twice(kSample.begin(), kSample.begin() + 6);
-    twice.insert(twice.end(), kSample.begin(), kSample.begin() + 6);
+    std::vector<std::string> twice(kSampleRows.begin(), kSampleRows.begin() + 6);
+    twice.insert(twice.end(), kSampleRows.begin(), kSampleRows.begin() + 6);
     std::vector<std::string> tooMany;
     for (int copy = 0; copy < 10; ++copy)
-        tooMany.insert(tooMany.end(), kSample.begin(), kSample.end());
-    tooMany.push_back(kSample[0]);
-    std::vector<std::string> shortLast = kSample;
+        tooMany.insert(tooMany.end(), kSampleRows.begin(), kSampleRows.end());
+    tooMany.push_back(kSampleRows[0]);
+    std::vector<std::string> shortLast = kSampleRows;
     shortLast.resize(10);
-    std::vector<std::string> emptyRow = kSample;
+    std::vector<std::string> emptyRow = kSampleRows;
     emptyRow[7] = "";
 
     const struct {
@@ -139,34 +127,34 @@ TEST(CheckDataFile, NamesSlipsOfTheFileAndItsGroups) {
         std::vector<std::string> expected;
     } cases[] = {
         {"frames exchanged",
-         joined(swapped),
+         kestrova::testing::JoinLines(swapped),
          {"1:1: note: group 1 (lines 1 to 6) begins with the frame whose first byte is odd "
           "(\"D5\"): the decoder exchanges its frames"}},
         {"group pasted twice",
-         joined(twice),
+         kestrova::testing::JoinLines(twice),
          {"7:1: warning: group 2 (lines 7 to 12) repeats group 1 (lines 1 to 6) exactly: pasted "
           "twice?"}},
         {"rows after the 120th",
-         joined(tooMany),
+         kestrova::testing::JoinLines(tooMany),
          {"121:1: warning: 1 row after the 120th: a file holds at most 20 groups, so these are "
           "shown but not decoded"}},
         {"short last group",
-         joined(shortLast),
+         kestrova::testing::JoinLines(shortLast),
          {"7:1: warning: the last group (lines 7 to 10) has 4 rows where a group has 6: a row "
           "left out, or the pass cut short? The decoder reads the missing rows as zeros"}},
         {"empty row",
-         joined(emptyRow),
+         kestrova::testing::JoinLines(emptyRow),
          {"8:1: warning: an empty row: the decoder stops converting bytes here, so the rows "
           "after it read wrong values"}},
         {"one line",
-         kSample[0] + "\xE2\x80\xA8" + kSample[3],
+         kSampleRows[0] + "\xE2\x80\xA8" + kSampleRows[3],
          {"1:30: error: the whole file is one line of 61 characters: its rows end in the "
           "Unicode line separator U+2028, which the decoder does not take for line ends; save "
           "it with CR LF, CR or LF line ends",
           "1:62: error: the file has only 1 row: the decoder needs a fourth, whose first byte "
           "starts the second frame"}},
         {"one line without ends",
-         kSample[0] + " " + kSample[3],
+         kSampleRows[0] + " " + kSampleRows[3],
          {"1:30: error: the whole file is one line of 59 characters: its rows have no line "
           "ends; a row ends in CR LF, CR or LF",
           "1:60: error: the file has only 1 row: the decoder needs a fourth, whose first byte "
@@ -179,11 +167,11 @@ TEST(CheckDataFile, NamesSlipsOfTheFileAndItsGroups) {
 }
 
 TEST(CheckDataFile, SaysWhichGroupAndRowsMakeADataErrorAndWhy) {
-    std::vector<std::string> lostRow = kSample;
+    std::vector<std::string> lostRow = kSampleRows;
     lostRow.erase(lostRow.begin() + 8);
-    std::vector<std::string> halfGroup = kSample;
-    halfGroup.insert(halfGroup.end(), kSample.begin(), kSample.begin() + 3);
-    std::vector<std::string> lostRowInFirstGroup = kSample;
+    std::vector<std::string> halfGroup = kSampleRows;
+    halfGroup.insert(halfGroup.end(), kSampleRows.begin(), kSampleRows.begin() + 3);
+    std::vector<std::string> lostRowInFirstGroup = kSampleRows;
     lostRowInFirstGroup.erase(lostRowInFirstGroup.begin() + 1);
 
     const struct {
@@ -192,7 +180,7 @@ TEST(CheckDataFile, SaysWhichGroupAndRowsMakeADataErrorAndWhy) {
         std::vector<std::string> expected;
     } cases[] = {
         {"row left out",
-         joined(lostRow),
+         kestrova::testing::JoinLines(lostRow),
          {"7:1: warning: the last group (lines 7 to 11) has 5 rows where a group has 6: a row "
           "left out, or the pass cut short? The decoder reads the missing rows as zeros",
           "10:1: error: group 2 (lines 7 to 12) will not decode: its frames at lines 7 and "
@@ -200,7 +188,7 @@ TEST(CheckDataFile, SaysWhichGroupAndRowsMakeADataErrorAndWhy) {
           "both start with an even byte (\"9C\" and \"30\"), where one must be even and the other "
           "odd. A row left out or doubled up to line 10 does this; look first at line 7"}},
         {"row left out in the first group",
-         joined(lostRowInFirstGroup),
+         kestrova::testing::JoinLines(lostRowInFirstGroup),
          {"4:1: error: group 1 (lines 1 to 6) will not decode: its frames at lines 1 and 4 "
           "both "
           "start with an even byte (\"9C\" and \"2E\"), where one must be even and the other odd. "
@@ -208,7 +196,7 @@ TEST(CheckDataFile, SaysWhichGroupAndRowsMakeADataErrorAndWhy) {
           "7:1: warning: the last group (lines 7 to 11) has 5 rows where a group has 6: a row "
           "left out, or the pass cut short? The decoder reads the missing rows as zeros"}},
         {"second frame missing",
-         joined(halfGroup),
+         kestrova::testing::JoinLines(halfGroup),
          {"13:1: warning: the last group (lines 13 to 15) has 3 rows where a group has 6: a row "
           "left out, or the pass cut short? The decoder reads the missing rows as zeros",
           "15:30: error: group 3 (lines 13 to 18) will not decode: its frames at lines 13 and 16 "
@@ -221,7 +209,7 @@ TEST(CheckDataFile, SaysWhichGroupAndRowsMakeADataErrorAndWhy) {
           "1:3: error: line 1 needs a single space after each of its first two bytes (\"9C 03 "
           "...\") and has a tab at column 3: the decoder tests this before every group"}},
         {"three rows",
-         joined({kSample[0], kSample[1], kSample[2]}),
+         kestrova::testing::JoinLines({kSampleRows[0], kSampleRows[1], kSampleRows[2]}),
          {"1:1: warning: the last group (lines 1 to 3) has 3 rows where a group has 6: a row "
           "left out, or the pass cut short? The decoder reads the missing rows as zeros",
           "3:30: error: the file has only 3 rows: the decoder needs a fourth, whose first byte "

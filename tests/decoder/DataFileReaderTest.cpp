@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 #include "TempFolderTest.h"
+#include "TestFiles.h"
 #include "decoder/DataFileReader.h"
 
 #include <gtest/gtest.h>
@@ -14,23 +15,8 @@
 namespace kestrova {
 namespace {
 
-const char* const kSampleLines[] = {
-    "9C 03 63 08 01 5B 00 01 00 00", "00 00 30 F7 78 7E 60 93 90 B0",
-    "AB 52 A8 01 DA 88 8B 8B 8D 8D", "D5 02 00 0A 20 00 C8 40 00 00",
-    "2E A3 EC 4E 02 08 0C 8A 89 8A", "00 00 00 83 89 B3 F7 00 00 00",
-    "9C 03 63 08 00 5C 00 00 00 00", "00 00 30 F8 13 5B 60 92 90 B0",
-    "AA 52 A9 01 C4 88 8B 8C 8D 8D", "55 02 00 0A 20 00 C8 40 00 00",
-    "30 A9 31 7D 65 B6 BA 8A 85 86", "00 00 00 83 8A B3 F7 00 00 00",
-};
-
-std::string joinLines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
-    std::string text;
-    for (const std::string& line : lines) text += line + end;
-    return text;
-}
-
 std::vector<std::string> sampleLines() {
-    return {std::begin(kSampleLines), std::end(kSampleLines)};
+    return testing::kSampleRows;
 }
 
 std::vector<std::string> rowCells(const TelemetryStore& store, int row) {
@@ -71,7 +57,7 @@ TEST(ReadDataFile, EndsLinesAtCrCrLfOrLoneLf) {
         SCOPED_TRACE(c.name);
         TelemetryStore store;
         const std::string raw = ReadDataFile(c.bytes, store);
-        EXPECT_EQ(raw, joinLines(c.rows));
+        EXPECT_EQ(raw, testing::JoinLines(c.rows));
         for (std::size_t row = 0; row < c.rows.size(); ++row) {
             EXPECT_EQ(store.TlmData(0, static_cast<int>(row)), c.rows[row].substr(0, 2));
         }
@@ -107,7 +93,7 @@ TEST(ReadDataFile, SetsGroupTotalToLinesOverSixHalvesToEven) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
         TelemetryStore store;
-        (void)ReadDataFile(joinLines(std::vector<std::string>(c.lines, "00 00")), store);
+        (void)ReadDataFile(testing::JoinLines(std::vector<std::string>(c.lines, "00 00")), store);
         EXPECT_EQ(store.GroupTotal, c.groupTotal);
     }
 }
@@ -116,8 +102,8 @@ TEST(ReadDataFile, KeepsLinesBeyondTheStoreInTheRawTextOnly) {
     TelemetryStore store;
     std::vector<std::string> lines(121, "01 02");
     lines.back() = "FF FF";
-    const std::string raw = ReadDataFile(joinLines(lines), store);
-    EXPECT_EQ(raw, joinLines(lines));
+    const std::string raw = ReadDataFile(testing::JoinLines(lines), store);
+    EXPECT_EQ(raw, testing::JoinLines(lines));
     EXPECT_EQ(store.TlmData(0, kRows - 1), "01");
     EXPECT_EQ(store.GroupTotal, 20);
 }
@@ -148,7 +134,7 @@ TEST(ConvertHexCells, StopsAtTheFirstRowWithoutASecondCell) {
 
 TEST(CheckFrameOrder, PassesTheSampleAsItIs) {
     TelemetryStore store;
-    const FrameCheck check = readConvertCheck(joinLines(sampleLines()), store);
+    const FrameCheck check = readConvertCheck(testing::JoinLines(sampleLines()), store);
     EXPECT_TRUE(check.good) << check.detail;
     EXPECT_EQ(store.GroupTotal, 2);
     EXPECT_EQ(rowCells(store, 0),
@@ -162,8 +148,8 @@ TEST(CheckFrameOrder, PutsTheEvenFrameFirst) {
     std::rotate(swapped.begin(), swapped.begin() + 3, swapped.begin() + 6);
     TelemetryStore inOrder;
     TelemetryStore mended;
-    ASSERT_TRUE(readConvertCheck(joinLines(sampleLines()), inOrder).good);
-    ASSERT_TRUE(readConvertCheck(joinLines(swapped), mended).good);
+    ASSERT_TRUE(readConvertCheck(testing::JoinLines(sampleLines()), inOrder).good);
+    ASSERT_TRUE(readConvertCheck(testing::JoinLines(swapped), mended).good);
     for (int row = 0; row < 12; ++row) EXPECT_EQ(rowCells(mended, row), rowCells(inOrder, row));
 }
 
@@ -202,7 +188,7 @@ TEST(CheckFrameOrder, RefusesBadLayoutAndParityAndClearsTheGrids) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TelemetryStore store;
-        const FrameCheck check = readConvertCheck(joinLines(c.lines), store);
+        const FrameCheck check = readConvertCheck(testing::JoinLines(c.lines), store);
         EXPECT_FALSE(check.good);
         EXPECT_EQ(check.detail, c.detail);
         EXPECT_EQ(store.TlmData(1, 0), "");
@@ -214,7 +200,7 @@ TEST(CheckFrameOrder, PassesFourLinesOfDifferentParity) {
     std::vector<std::string> four = sampleLines();
     four.resize(4);
     TelemetryStore store;
-    EXPECT_TRUE(readConvertCheck(joinLines(four), store).good);
+    EXPECT_TRUE(readConvertCheck(testing::JoinLines(four), store).good);
     EXPECT_EQ(store.GroupTotal, 1);
     EXPECT_EQ(store.groupCount(), 1);
 }
