@@ -16,9 +16,9 @@
 #include "archive/Archive.h"
 #include "archive/ArchivePath.h"
 #include "cli/Commands.h"
-#include "cli/CsvField.h"
 #include "cli/PictureProgram.h"
 #include "decoder/ChannelNames.h"
+#include "fileio/CsvField.h"
 #include "fileio/FileWriter.h"
 
 namespace kestrova::cli {
