@@ -188,7 +188,8 @@ int main(int argc, char* argv[]) {
     }
     // The best of three runs of each, as on a machine that does nothing else.
     std::vector<kestrova::archive::HistoryPoint> points;
-    std::vector<kestrova::TimeValue> values;
+    std::vector<kestrova::PlotSeries> series = {{"Battery Voltage", "V", {}}};
+    std::vector<kestrova::TimeValue>& values = series.front().points;
     double querySeconds = 1e9;
     for (int run = 0; run < 3; ++run) {
         const auto queryStart = Clock::now();
@@ -200,13 +201,12 @@ int main(int argc, char* argv[]) {
     }
 
     const kestrova::PlotSpan span = kestrova::SpanOf({}, {}, values, 0);
-    kestrova::HistoryPlotRequest request{
-        "Battery Voltage", "V", span.from, span.to, 1000, 500, 1.0};
+    kestrova::HistoryPlotRequest request{span.from, span.to, 1000, 500, 1.0};
     double drawSeconds = 1e9;
     kestrova::HistoryFrame frame;
     for (int run = 0; run < 3; ++run) {
         const auto drawStart = Clock::now();
-        frame = kestrova::DrawHistoryPlot(surface, request, values);
+        frame = kestrova::DrawHistoryPlot(surface, request, series);
         drawSeconds = std::min(drawSeconds, secondsSince(drawStart));
     }
     archive.reset();
@@ -221,8 +221,8 @@ int main(int argc, char* argv[]) {
                 static_cast<std::size_t>(passes) * 20, importSeconds, passes / importSeconds);
     std::printf("query:   %zu values of battery_voltage_V in %.0f ms\n", points.size(),
                 querySeconds * 1000);
-    std::printf("draw:    thinned to %zu columns and drawn in %.0f ms\n", frame.columns.size(),
-                drawSeconds * 1000);
+    std::printf("draw:    thinned to %zu columns and drawn in %.0f ms\n",
+                frame.columns.front().size(), drawSeconds * 1000);
     std::printf("archive: %.1f MB on disk (%.0f bytes a pass)\n", static_cast<double>(bytes) / 1e6,
                 static_cast<double>(bytes) / passes);
     if (!keep) std::filesystem::remove_all(folder);

@@ -427,7 +427,8 @@ int RunHistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& 
         PrintError(err, outcome.message);
         return exitCodeOf(outcome);
     }
-    if (picture) return writePicture(*channel, points, *range, outPath, err);
+    if (picture)
+        return writePicture({*opened, {archive::ChannelIndex(*channel)}, {}, *range, outPath}, err);
     std::map<std::int64_t, std::string> fileNames;
     for (archive::PassSummary& pass : passes) fileNames[pass.id] = std::move(pass.fileName);
     const std::string text = historyCsv(*channel, points, fileNames);

@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+
+#include "graphs/PlotParts.h"
 
 namespace kestrova {
 
 namespace {
 
-constexpr Rgb kGrid{220, 220, 220};
-constexpr Rgb kBand{255, 185, 185};
-constexpr double kLabelFontPt = 9.0;
-constexpr double kTitleFontPt = 11.0;
-// The surfaces use a fixed-pitch font at 96 dots per inch; a character is about 0.6 em.
-constexpr double kCharWidthPerPt = 0.6 * 96.0 / 72.0;
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -56,12 +53,6 @@ std::vector<TimeTick> ticksOf(Unit unit, int step, PlotTime from, PlotTime to) {
         }
     }
     return ticks;
-}
-
-std::string valueLabel(double value, int decimals) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value == 0 ? 0.0 : value);
-    return text;
 }
 
 }  // namespace
@@ -154,6 +145,81 @@ ValueTicks NiceTicks(double low, double high, int maxTicks) {
     return ticks;
 }
 
+PlotSpan SeriesSpan(std::optional<PlotTime> from, std::optional<PlotTime> to,
+                    const std::vector<PlotSeries>& series, PlotTime now) {
+    std::vector<TimeValue> ends;
+    for (const PlotSeries& one : series) {
+        if (one.points.empty()) continue;
+        const PlotTime first = one.points.front().time;
+        const PlotTime last = one.points.back().time;
+        if (ends.empty()) {
+            ends = {{first, 0}, {last, 0}};
+            continue;
+        }
+        ends.front().time = std::min(ends.front().time, first);
+        ends.back().time = std::max(ends.back().time, last);
+    }
+    return SpanOf(from, to, ends, now);
+}
+
+namespace {
+
+std::string datesText(PlotTime from, PlotTime to) {
+    const std::string first = plot::DayText(from);
+    const std::string last = plot::DayText(to);
+    return first == last ? first : first + " to " + last;
+}
+
+std::string nameWithUnit(const std::string& name, const std::string& unit) {
+    return name + " [" + unit + "]";
+}
+
+}  // namespace
+
+std::string PlotCaption(const std::vector<PlotSeries>& series, PlotTime from, PlotTime to) {
+    std::string caption = "KS-41 — ";
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        if (i > 0) caption += ", ";
+        caption += nameWithUnit(series[i].name, series[i].unit);
+    }
+    if (!series.empty()) caption += " — ";
+    return caption + datesText(from, to);
+}
+
+std::string PlotCaption(const PlotPairs& pairs, PlotTime from, PlotTime to) {
+    return "KS-41 — " + nameWithUnit(pairs.yName, pairs.yUnit) + " against " +
+           nameWithUnit(pairs.xName, pairs.xUnit) + " — " + datesText(from, to);
+}
+
+Rgb SeriesColour(std::size_t i) {
+    // Blue, vermillion, bluish green and reddish purple of the Okabe-Ito set: the ones of
+    // its eight that stay dark enough on white.
+    static constexpr Rgb kColours[kMostSeries] = {
+        {0, 114, 178}, {213, 94, 0}, {0, 158, 115}, {204, 121, 167}};
+    return kColours[i % kMostSeries];
+}
+
+Rgb TimeColour(double share) {
+    // Stops along viridis, which reads in order for every kind of colour vision; its last
+    // yellow is left out, as it fades on white.
+    static constexpr Rgb kStops[] = {
+        {68, 1, 84}, {59, 82, 139}, {33, 145, 140}, {94, 201, 98}, {170, 220, 50}};
+    constexpr int kLast = static_cast<int>(std::size(kStops)) - 1;
+    const double at = std::clamp(share, 0.0, 1.0) * kLast;
+    const int i = std::min(kLast - 1, static_cast<int>(at));
+    const double f = at - i;
+    const auto mix = [f](std::uint8_t a, std::uint8_t b) {
+        return static_cast<std::uint8_t>(std::lround(a + (b - a) * f));
+    };
+    const Rgb a = kStops[i];
+    const Rgb b = kStops[i + 1];
+    return {mix(a.red, b.red), mix(a.green, b.green), mix(a.blue, b.blue)};
+}
+
+double ValueAxis::yOf(double value) const {
+    return bottom - (value - low) * (bottom - top) / (high - low);
+}
+
 double HistoryFrame::xOf(PlotTime t) const {
     return left +
            static_cast<double>(t - from) * (right - left) / (static_cast<double>(to - from) + 1.0);
@@ -164,124 +230,227 @@ PlotTime HistoryFrame::timeAt(double x) const {
                                         (right - left));
 }
 
-double HistoryFrame::yOf(double value) const {
-    return bottom - (value - low) * (bottom - top) / (high - low);
+double HistoryFrame::top() const {
+    return panels.empty() ? 0 : panels.front().top;
 }
 
-HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& request,
-                             const std::vector<TimeValue>& points) {
-    const double s = request.scale;
-    const double charWidth = kCharWidthPerPt * kLabelFontPt * s;
-    const double lineHeight = kLabelFontPt * 96.0 / 72.0 * 1.3 * s;
+double HistoryFrame::bottom() const {
+    return panels.empty() ? 0 : panels.back().bottom;
+}
 
+std::vector<long> NearestPoints(const std::vector<PlotSeries>& series, PlotTime t, PlotTime reach) {
+    std::vector<long> nearest;
+    for (const PlotSeries& one : series) {
+        const std::vector<TimeValue>& points = one.points;
+        const auto after =
+            std::lower_bound(points.begin(), points.end(), t,
+                             [](const TimeValue& p, PlotTime time) { return p.time < time; });
+        long best = -1;
+        PlotTime bestDistance = reach + 1;
+        if (after != points.end() && after->time - t < bestDistance) {
+            best = static_cast<long>(after - points.begin());
+            bestDistance = after->time - t;
+        }
+        // Of equal distances the earlier point wins: the first of a run at one time.
+        if (after != points.begin()) {
+            auto before = std::prev(after);
+            const PlotTime time = before->time;
+            while (before != points.begin() && std::prev(before)->time == time) --before;
+            if (t - time <= bestDistance) best = static_cast<long>(before - points.begin());
+        }
+        nearest.push_back(best);
+    }
+    return nearest;
+}
+
+namespace {
+
+struct LegendEntry {
+    std::size_t series = 0;
+    double x = 0;  // of the swatch, from the plot area's left edge
+    int line = 0;  // of the panel's legend
+};
+
+constexpr double kSwatchPx = 18;
+
+// Places the legend entries of a panel's series in lines as wide as the plot area.
+std::vector<LegendEntry> placeLegend(const std::vector<PlotSeries>& series,
+                                     const std::vector<std::size_t>& members, double width,
+                                     const plot::Metrics& m) {
+    std::vector<LegendEntry> entries;
+    double x = 0;
+    int line = 0;
+    for (const std::size_t i : members) {
+        const double entryWidth = kSwatchPx * m.s + m.charWidth * 0.5 +
+                                  m.textWidth(nameWithUnit(series[i].name, series[i].unit));
+        if (x > 0 && x + entryWidth > width) {
+            x = 0;
+            ++line;
+        }
+        entries.push_back({i, x, line});
+        x += entryWidth + m.charWidth * 3;
+    }
+    return entries;
+}
+
+void drawLegend(DrawingSurface& surface, const std::vector<PlotSeries>& series,
+                const std::vector<LegendEntry>& entries, double left, double top,
+                const plot::Metrics& m) {
+    for (const LegendEntry& entry : entries) {
+        const double x = left + entry.x;
+        const double y = top + entry.line * m.lineHeight;
+        surface.setForeground(SeriesColour(entry.series));
+        surface.setPenWidth(m.pen(3));
+        surface.drawLine(x, y + m.lineHeight * 0.5, x + kSwatchPx * m.s, y + m.lineHeight * 0.5);
+        surface.setForeground(kBlack);
+        surface.setTextPosition(x + kSwatchPx * m.s + m.charWidth * 0.5, y + m.lineHeight * 0.1);
+        surface.printText(nameWithUnit(series[entry.series].name, series[entry.series].unit));
+    }
+}
+
+// The series of each unit, in the order the units first come.
+std::vector<std::vector<std::size_t>> panelsByUnit(const std::vector<PlotSeries>& series) {
+    std::vector<std::vector<std::size_t>> panels;
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        const auto same = std::find_if(panels.begin(), panels.end(), [&](const auto& panel) {
+            return series[panel.front()].unit == series[i].unit;
+        });
+        if (same == panels.end()) {
+            panels.push_back({i});
+        } else {
+            same->push_back(i);
+        }
+    }
+    return panels;
+}
+
+// Per pixel column a light stroke from the lowest to the highest value, so that no spike
+// is lost.
+void drawBand(DrawingSurface& surface, const std::vector<PlotColumn>& columns,
+              const ValueAxis& axis, double left, Rgb colour, const plot::Metrics& m) {
+    surface.setForeground(plot::Lighter(colour, 0.65));
+    surface.setPenWidth(m.pen(1));
+    for (const PlotColumn& column : columns) {
+        if (column.high > column.low) {
+            const double x = left + column.x + 0.5;
+            surface.drawLine(x, axis.yOf(column.low), x, axis.yOf(column.high));
+        }
+    }
+}
+
+// A line through the columns' means, which shows the trend; few columns get a dot each.
+void drawMeans(DrawingSurface& surface, const std::vector<PlotColumn>& columns,
+               const ValueAxis& axis, double left, double width, Rgb colour,
+               const plot::Metrics& m) {
+    surface.setForeground(colour);
+    surface.setPenWidth(m.pen(1.5));
+    const PlotColumn* previous = nullptr;
+    for (const PlotColumn& column : columns) {
+        if (previous != nullptr) {
+            surface.drawLine(left + previous->x + 0.5, axis.yOf(previous->mean()),
+                             left + column.x + 0.5, axis.yOf(column.mean()));
+        }
+        previous = &column;
+    }
+    if (static_cast<double>(columns.size()) * 6 < width) {
+        for (const PlotColumn& column : columns) {
+            plot::DrawDot(surface, left + column.x + 0.5, axis.yOf(column.mean()), m.pen(5),
+                          colour);
+        }
+    }
+}
+
+}  // namespace
+
+HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& request,
+                             const std::vector<PlotSeries>& allSeries) {
+    const plot::Metrics m(request.scale);
+    const std::vector<PlotSeries> series(
+        allSeries.begin(), allSeries.begin() + std::min(allSeries.size(), kMostSeries));
     HistoryFrame frame;
     frame.from = request.from;
     frame.to = std::max(request.to, request.from);
-    frame.left = std::round(charWidth * 9 + 8 * s);
-    frame.right = request.widthPx - std::round(24 * s);
-    frame.top = std::round(lineHeight * 2.2);
-    frame.bottom = request.heightPx - std::round(lineHeight * 1.8);
-    if (frame.right <= frame.left + 10 || frame.bottom <= frame.top + 10) return frame;
+    frame.left = std::round(m.charWidth * 9 + 8 * m.s);
+    frame.right = request.widthPx - std::round(24 * m.s);
+    const double width = frame.right - frame.left;
+    const double captionBottom = plot::StartPicture(surface, request.widthPx, request.heightPx, m,
+                                                    PlotCaption(series, frame.from, frame.to));
 
-    const int columnCount = static_cast<int>(frame.right - frame.left);
-    frame.columns = ThinToColumns(points, frame.from, frame.to, columnCount);
-    double low = 0;
-    double high = 0;
-    if (!frame.columns.empty()) {
-        low = frame.columns.front().low;
-        high = frame.columns.front().high;
-        for (const PlotColumn& column : frame.columns) {
-            low = std::min(low, column.low);
-            high = std::max(high, column.high);
-        }
+    std::vector<std::vector<std::size_t>> members = panelsByUnit(series);
+    if (members.empty()) members.emplace_back();  // an empty panel to say there is nothing
+    std::vector<std::vector<LegendEntry>> legends;
+    int legendLines = 0;
+    for (const auto& panel : members) {
+        legends.push_back(placeLegend(series, panel, width, m));
+        legendLines += legends.back().empty() ? 0 : legends.back().back().line + 1;
     }
-    // A flat line stands in the middle; otherwise a little room above and below.
-    const double pad = high > low ? (high - low) * 0.06 : std::max(1.0, std::fabs(high) * 0.05);
-    frame.low = low - pad;
-    frame.high = high + pad;
+    // Below the caption: per panel its legend lines, a little room, the panel; below the
+    // last panel the time labels.
+    const double gap = std::round(m.lineHeight * 0.4);
+    const double panelsHeight = request.heightPx - captionBottom - legendLines * m.lineHeight -
+                                static_cast<double>(members.size()) * gap -
+                                std::round(m.lineHeight * 1.8);
+    const double panelHeight = std::floor(panelsHeight / static_cast<double>(members.size()));
+    if (width < 10 || panelHeight < 10) return frame;
 
-    surface.setScale(0, 0, request.widthPx, request.heightPx);
-    surface.clear();
+    const int columnCount = static_cast<int>(width);
+    frame.panelOf.resize(series.size());
+    for (std::size_t i = 0; i < series.size(); ++i)
+        frame.columns.push_back(ThinToColumns(series[i].points, frame.from, frame.to, columnCount));
+
+    const int maxTimeTicks = std::max(1, static_cast<int>(width / (m.charWidth * 11)));
+    const std::vector<TimeTick> timeTicks = TimeTicks(frame.from, frame.to, maxTimeTicks);
+    double y = captionBottom;
+    for (std::size_t p = 0; p < members.size(); ++p) {
+        drawLegend(surface, series, legends[p], frame.left, y, m);
+        if (!legends[p].empty()) y += (legends[p].back().line + 1) * m.lineHeight;
+        y += gap;
+
+        bool any = false;
+        double low = 0, high = 0;
+        for (const std::size_t i : members[p]) {
+            frame.panelOf[i] = p;
+            for (const PlotColumn& column : frame.columns[i]) {
+                low = any ? std::min(low, column.low) : column.low;
+                high = any ? std::max(high, column.high) : column.high;
+                any = true;
+            }
+        }
+        const ValueAxis axis = plot::PaddedAxis(low, high, y, y + panelHeight);
+        frame.panels.push_back(axis);
+        y += panelHeight;
+
+        plot::DrawValueAxis(surface, axis, frame.left, frame.right, m);
+        surface.setPenWidth(1);
+        surface.setForeground(plot::kGrid);
+        for (const TimeTick& tick : timeTicks) {
+            const double x = frame.xOf(tick.time);
+            surface.drawLine(x, axis.top, x, axis.bottom);
+        }
+        surface.setForeground(kBlack);
+        surface.drawLine(frame.left, axis.top, frame.left, axis.bottom);
+        surface.drawLine(frame.left, axis.bottom, frame.right, axis.bottom);
+
+        if (!any) {
+            plot::PrintCentred(surface, request.emptyText, (frame.left + frame.right) / 2,
+                               (axis.top + axis.bottom) / 2, m);
+            continue;
+        }
+        for (const std::size_t i : members[p])
+            drawBand(surface, frame.columns[i], axis, frame.left, SeriesColour(i), m);
+        for (const std::size_t i : members[p])
+            drawMeans(surface, frame.columns[i], axis, frame.left, width, SeriesColour(i), m);
+    }
+
+    // The one time axis, below the last panel: ticks at whole days, months or years.
     surface.setPenWidth(1);
-    surface.setFontBold(false);
-    surface.setFontSize(kLabelFontPt * s);
-
-    // Title with the unit.
     surface.setForeground(kBlack);
-    surface.setFontBold(true);
-    surface.setFontSize(kTitleFontPt * s);
-    surface.setTextPosition(frame.left, lineHeight * 0.5);
-    surface.printText(std::string(request.title) + " [" + std::string(request.unit) + "]");
-    surface.setFontBold(false);
-    surface.setFontSize(kLabelFontPt * s);
-
-    // Value axis: grid lines and labels right-aligned against the plot area.
-    const int maxValueTicks =
-        std::max(2, static_cast<int>((frame.bottom - frame.top) / (lineHeight * 2)));
-    const ValueTicks valueTicks = NiceTicks(frame.low, frame.high, maxValueTicks);
-    for (const double value : valueTicks.values) {
-        const double y = frame.yOf(value);
-        surface.setForeground(kGrid);
-        surface.drawLine(frame.left, y, frame.right, y);
-        surface.setForeground(kBlack);
-        surface.drawLine(frame.left - 4 * s, y, frame.left, y);
-        const std::string label = valueLabel(value, valueTicks.decimals);
-        surface.setTextPosition(frame.left - 7 * s - charWidth * static_cast<double>(label.size()),
-                                y - lineHeight * 0.4);
-        surface.printText(label);
-    }
-
-    // Time axis: ticks at whole days, months or years, labels centred under them.
-    const int maxTimeTicks =
-        std::max(1, static_cast<int>((frame.right - frame.left) / (charWidth * 11)));
-    for (const TimeTick& tick : TimeTicks(frame.from, frame.to, maxTimeTicks)) {
+    const double axisBottom = frame.bottom();
+    for (const TimeTick& tick : timeTicks) {
         const double x = frame.xOf(tick.time);
-        surface.setForeground(kGrid);
-        surface.drawLine(x, frame.top, x, frame.bottom);
-        surface.setForeground(kBlack);
-        surface.drawLine(x, frame.bottom, x, frame.bottom + 4 * s);
-        surface.setTextPosition(x - charWidth * static_cast<double>(tick.label.size()) / 2,
-                                frame.bottom + 6 * s);
+        surface.drawLine(x, axisBottom, x, axisBottom + 4 * m.s);
+        surface.setTextPosition(x - m.textWidth(tick.label) / 2, axisBottom + 6 * m.s);
         surface.printText(tick.label);
-    }
-
-    // The frame of the plot area.
-    surface.setForeground(kBlack);
-    surface.drawLine(frame.left, frame.top, frame.left, frame.bottom);
-    surface.drawLine(frame.left, frame.bottom, frame.right, frame.bottom);
-
-    if (frame.columns.empty()) {
-        const std::string_view none = "No values in this range.";
-        surface.setTextPosition(
-            (frame.left + frame.right - charWidth * static_cast<double>(none.size())) / 2,
-            (frame.top + frame.bottom) / 2);
-        surface.printText(none);
-        return frame;
-    }
-
-    // The points: per column a light stroke from its lowest to its highest value, so that
-    // no spike is lost, and over them a line through the columns' means, which shows the
-    // trend. Few columns get a dot each.
-    const bool dots = frame.columns.size() * 6 < static_cast<std::size_t>(columnCount);
-    const auto xOfColumn = [&](const PlotColumn& column) { return frame.left + column.x + 0.5; };
-    surface.setForeground(kBand);
-    surface.setPenWidth(std::max(1, static_cast<int>(std::lround(s))));
-    for (const PlotColumn& column : frame.columns) {
-        if (column.high > column.low) {
-            surface.drawLine(xOfColumn(column), frame.yOf(column.low), xOfColumn(column),
-                             frame.yOf(column.high));
-        }
-    }
-    surface.setForeground(kLightRed);
-    surface.setPenWidth(std::max(1, static_cast<int>(std::lround(1.5 * s))));
-    const PlotColumn* previous = nullptr;
-    for (const PlotColumn& column : frame.columns) {
-        if (previous != nullptr) {
-            surface.drawLine(xOfColumn(*previous), frame.yOf(previous->mean()), xOfColumn(column),
-                             frame.yOf(column.mean()));
-        }
-        if (dots) surface.drawCircle(xOfColumn(column), frame.yOf(column.mean()), 2.5 * s);
-        previous = &column;
     }
     return frame;
 }

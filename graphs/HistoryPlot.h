@@ -1,9 +1,9 @@
 #pragma once
 
-// The history plot: one channel's values across archived passes against time, drawn on a
-// DrawingSurface in pixel coordinates. Points are thinned to the plot's width first: per
-// pixel column the first, last, lowest and highest value, so spikes stay visible however
-// many points the range holds.
+// The history plot: up to four channels' values across archived passes against time, or one
+// channel against another, drawn on a DrawingSurface in pixel coordinates. Points are thinned
+// to the plot's width first: per pixel column the first, last, lowest and highest value, so
+// spikes stay visible however many points the range holds.
 
 #include <cstdint>
 #include <optional>
@@ -69,34 +69,114 @@ struct ValueTicks {
 };
 [[nodiscard]] ValueTicks NiceTicks(double low, double high, int maxTicks);
 
-// The placement a drawing used, for turning a mouse position back into a time and value.
-struct HistoryFrame {
-    double left = 0, top = 0, right = 0, bottom = 0;  // the plot area, in pixels
-    PlotTime from = 0, to = 0;                        // times at its left and right edges
-    double low = 0, high = 0;                         // values at its bottom and top edges
-    std::vector<PlotColumn> columns;                  // what was drawn, by pixel column
+// One channel's points (sorted by time) with its name and unit, as a plot shows it.
+struct PlotSeries {
+    std::string name;  // "Battery Voltage"
+    std::string unit;  // "V"
+    std::vector<TimeValue> points;
+};
 
-    // The plot area's pixel column of time t, and the time at pixel x.
-    [[nodiscard]] double xOf(PlotTime t) const;
-    [[nodiscard]] PlotTime timeAt(double x) const;
+// The span covering every series' points, as SpanOf gives it for one.
+[[nodiscard]] PlotSpan SeriesSpan(std::optional<PlotTime> from, std::optional<PlotTime> to,
+                                  const std::vector<PlotSeries>& series, PlotTime now);
+
+// One group's values of two channels.
+struct PairValue {
+    PlotTime time = 0;
+    double x = 0;
+    double y = 0;
+};
+
+// One channel against another: y's values over x's, a point a group, sorted by time.
+struct PlotPairs {
+    std::string xName, xUnit, yName, yUnit;
+    std::vector<PairValue> pairs;
+};
+
+// The caption on top of every picture: "KS-41 — Battery Voltage [V], Battery Current [mA] —
+// 2026-03-01 to 2026-03-31", or "KS-41 — Battery Cell Temp. [C] against Solar Current [mA] —
+// ..." for pairs. The dates are UTC days; a span within one day names it once.
+[[nodiscard]] std::string PlotCaption(const std::vector<PlotSeries>& series, PlotTime from,
+                                      PlotTime to);
+[[nodiscard]] std::string PlotCaption(const PlotPairs& pairs, PlotTime from, PlotTime to);
+
+// The most series one time axis carries.
+inline constexpr std::size_t kMostSeries = 4;
+
+// The colour of series i (of kMostSeries): dark enough for white paper and told apart also
+// with red-green colour blindness.
+[[nodiscard]] Rgb SeriesColour(std::size_t i);
+
+// The colour of a point a share of the way (0 to 1) from the oldest time to the newest.
+[[nodiscard]] Rgb TimeColour(double share);
+
+// One value axis of a drawing: the pixel rows it spans and the values at its ends.
+struct ValueAxis {
+    double top = 0, bottom = 0;  // pixel rows
+    double low = 0, high = 0;    // values at bottom and top
+
     [[nodiscard]] double yOf(double value) const;
 };
 
+// The placement a drawing of series used, for turning a mouse position back into a time.
+// Series that share a unit share a panel; panels are stacked from top to bottom.
+struct HistoryFrame {
+    double left = 0, right = 0;  // the plot area's pixel columns, the same in every panel
+    PlotTime from = 0, to = 0;   // times at its left and right edges
+    std::vector<ValueAxis> panels;
+    std::vector<std::size_t> panelOf;              // per series, its panel
+    std::vector<std::vector<PlotColumn>> columns;  // per series, what was drawn by pixel column
+
+    // The pixel column of time t, and the time at pixel column x.
+    [[nodiscard]] double xOf(PlotTime t) const;
+    [[nodiscard]] PlotTime timeAt(double x) const;
+    // The top of the first panel and the bottom of the last: where the plot area starts
+    // and ends.
+    [[nodiscard]] double top() const;
+    [[nodiscard]] double bottom() const;
+};
+
+// Per series, the index of its point nearest in time to t, when no farther than reach;
+// -1 for a series without one.
+[[nodiscard]] std::vector<long> NearestPoints(const std::vector<PlotSeries>& series, PlotTime t,
+                                              PlotTime reach);
+
 struct HistoryPlotRequest {
-    std::string_view title;  // "Battery Voltage"
-    std::string_view unit;   // "V"
-    PlotTime from = 0;       // the time range shown, both ends inclusive
+    PlotTime from = 0;  // the time range shown, both ends inclusive
     PlotTime to = 0;
     int widthPx = 0;
     int heightPx = 0;
     double scale = 1;  // device pixels per logical pixel: fonts, margins and pens grow with it
+    std::string_view emptyText = "No values in this range.";  // said where there is nothing
 };
 
-// Clears the surface and draws the title with the unit, the value axis with its labels and
-// grid, the time axis, and the points in range: per pixel column a light stroke from the
-// lowest to the highest value and a line through the columns' means. With no points it
-// says so in the middle.
+// Clears the surface and draws the caption, then a panel for each unit of the series
+// (up to kMostSeries; more are left out), each with its value axis, its grid and a legend
+// line above it naming its series in their colours, and the one time axis below the last.
+// A series' points in range are drawn per pixel column: a light stroke from the lowest to
+// the highest value and a line through the columns' means. A panel with no points says
+// emptyText in its middle.
 HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& request,
-                             const std::vector<TimeValue>& points);
+                             const std::vector<PlotSeries>& series);
+
+// The placement a drawing of pairs used.
+struct PairsFrame {
+    double left = 0, right = 0;  // pixel columns of the plot area
+    double xLow = 0, xHigh = 0;  // x values at its left and right edges
+    ValueAxis y;
+
+    [[nodiscard]] double xOf(double value) const;
+};
+
+// The index of the pair drawn nearest to pixel (x, y), when no farther than reachPx; -1
+// when there is none.
+[[nodiscard]] long NearestPair(const PairsFrame& frame, const std::vector<PairValue>& pairs,
+                               double x, double y, double reachPx);
+
+// Clears the surface and draws the caption, a scatter of the pairs with named axes, each
+// pair a dot coloured by its time from the oldest to the newest, and a colour key naming
+// the first and the last date. With no pairs it says emptyText in the middle.
+PairsFrame DrawPairsPlot(DrawingSurface& surface, const HistoryPlotRequest& request,
+                         const PlotPairs& pairs);
 
 }  // namespace kestrova

@@ -52,8 +52,7 @@ void QImageSurface::printText(std::string_view text) {
     painter.setPen(foreground_);
     // QPainter places text on its baseline; the surface's position is the top-left corner.
     const QPointF baseline = textPosition_ + QPointF(0, painter.fontMetrics().ascent());
-    painter.drawText(baseline,
-                     QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    painter.drawText(baseline, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void QImageSurface::drawLine(double x1, double y1, double x2, double y2) {

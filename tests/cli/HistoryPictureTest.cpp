@@ -1,11 +1,18 @@
-// history writing a picture: the format by the name's end, a failed write reported.
+// history writing a picture: the format by the name's end, a failed write reported, and the
+// picture of several channels and of one against another.
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+#include <sstream>
 #include <string>
 
 #include "RunCli.h"
 #include "TempFolderTest.h"
+#include "archive/Archive.h"
+#include "cli/PictureCommands.h"
+#include "graphs/HistoryPlot.h"
 
 namespace kestrova {
 namespace {
@@ -13,7 +20,51 @@ namespace {
 using testing::ReadFileBytes;
 using testing::RunCli;
 
-class HistoryPicture : public testing::TempFolderTest {};
+constexpr int kSolarCurrent = 2;
+constexpr int kBatteryVoltage = 4;
+constexpr int kStructureTemp1 = 13;
+constexpr int kStructureTemp2 = 14;
+
+class HistoryPicture : public testing::TempFolderTest {
+protected:
+    // An archive of the sample pass received on two days.
+    std::string archiveOfTwoPasses() {
+        const std::string archive = pathOf("archive.sqlite");
+        const std::string sample = ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/sample12.txt");
+        for (const char* day : {"2026-03-01", "2026-03-05"}) {
+            const std::string file = write(std::string(day) + ".txt", sample);
+            const testing::CliRun run =
+                RunCli({"archive", "add", file, "--archive", archive, "--time", day});
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+        }
+        return archive;
+    }
+
+    // Runs the writer on the archive; returns the picture it wrote.
+    QImage draw(const std::string& archivePath, std::vector<int> channels,
+                std::optional<int> against = {}) {
+        archive::ArchiveOutcome outcome;
+        const auto opened =
+            archive::Archive::Open(archivePath, outcome, {archive::Access::ReadOnly});
+        EXPECT_TRUE(outcome.ok()) << outcome.message;
+        const std::string out = pathOf("picture.png");
+        std::ostringstream err;
+        EXPECT_EQ(cli::WriteHistoryPicture({*opened, std::move(channels), against, {}, out}, err),
+                  0);
+        EXPECT_EQ(err.str(), "");
+        return QImage(QString::fromStdString(out));
+    }
+};
+
+bool holdsColour(const QImage& image, Rgb colour) {
+    const QRgb wanted = qRgb(colour.red, colour.green, colour.blue);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) & 0xFFFFFF) == (wanted & 0xFFFFFF)) return true;
+        }
+    }
+    return false;
+}
 
 TEST_F(HistoryPicture, WritesPngOrBmpByTheNamesEnd) {
     const std::string archive = pathOf("archive.sqlite");
@@ -39,6 +90,28 @@ TEST_F(HistoryPicture, WritesPngOrBmpByTheNamesEnd) {
         {"history", "battery_voltage_V", pathOf("no/such/folder.png"), "--archive", archive});
     EXPECT_EQ(run.exitCode, 73);
     EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+}
+
+TEST_F(HistoryPicture, DrawsSeveralChannelsInAPanelPerUnit) {
+    const std::string archive = archiveOfTwoPasses();
+    const QImage one = draw(archive, {kBatteryVoltage});
+    EXPECT_EQ(one.size(), QSize(1000, 500));
+    EXPECT_TRUE(holdsColour(one, SeriesColour(0)));
+    EXPECT_FALSE(holdsColour(one, SeriesColour(1)));
+
+    // Two temperatures share a panel, the voltage has its own: one panel more.
+    const QImage three = draw(archive, {kStructureTemp1, kStructureTemp2, kBatteryVoltage});
+    EXPECT_EQ(three.size(), QSize(1000, 700));
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(holdsColour(three, SeriesColour(i))) << i;
+}
+
+TEST_F(HistoryPicture, DrawsOneChannelAgainstAnother) {
+    const std::string archive = archiveOfTwoPasses();
+    const QImage pairs = draw(archive, {kBatteryVoltage}, kSolarCurrent);
+    EXPECT_EQ(pairs.size(), QSize(1000, 700));
+    // Both passes hold the same values: the newer one's dots cover the older one's.
+    EXPECT_TRUE(holdsColour(pairs, TimeColour(1)));
+    EXPECT_FALSE(holdsColour(pairs, SeriesColour(0)));
 }
 
 }  // namespace

@@ -118,26 +118,56 @@ TEST(SpanOf, FillsOpenEndsFromThePoints) {
     EXPECT_EQ(SpanOf({}, {}, {}, 40 * kDay).from, 10 * kDay);
 }
 
-TEST(DrawHistoryPlot, DrawsTitleAxesAndOneStrokePerColumn) {
-    std::vector<TimeValue> points;
+bool printed(const RecordingSurface& surface, const std::string& text) {
+    return std::find(surface.calls.begin(), surface.calls.end(), "print '" + text + "'") !=
+           surface.calls.end();
+}
+
+std::size_t countOf(const RecordingSurface& surface, const std::string& call) {
+    return static_cast<std::size_t>(std::count(surface.calls.begin(), surface.calls.end(), call));
+}
+
+PlotSeries seriesOf(std::string name, std::string unit, double base) {
+    PlotSeries series{std::move(name), std::move(unit), {}};
     for (PlotTime t = 0; t < 3 * kDay; t += 60)
-        points.push_back({kMarch1 + t, 14.0 + double(t % 7200) / 7200});
+        series.points.push_back({kMarch1 + t, base + double(t % 7200) / 7200});
+    return series;
+}
+
+TEST(PlotCaption, NamesTheChannelsAndTheDays) {
+    const std::vector<PlotSeries> two = {{"Battery Voltage", "V", {}},
+                                         {"Battery Current", "mA", {}}};
+    EXPECT_EQ(PlotCaption(two, kMarch1, kMarch1 + 30 * kDay + 5),
+              "KS-41 — Battery Voltage [V], Battery Current [mA] — 2026-03-01 to 2026-03-31");
+    // Within one UTC day the day is named once.
+    EXPECT_EQ(PlotCaption({two[0]}, kMarch1 + 10, kMarch1 + kDay - 1),
+              "KS-41 — Battery Voltage [V] — 2026-03-01");
+    EXPECT_EQ(PlotCaption({two[0]}, kMarch1 - 1, kMarch1),
+              "KS-41 — Battery Voltage [V] — 2026-02-28 to 2026-03-01");
+    const PlotPairs pairs{"Solar Current", "mA", "Battery Cell Temp.", "C", {}};
+    EXPECT_EQ(PlotCaption(pairs, kMarch1, kMarch1 + 2 * kDay),
+              "KS-41 — Battery Cell Temp. [C] against Solar Current [mA] — 2026-03-01 to "
+              "2026-03-03");
+}
+
+TEST(DrawHistoryPlot, DrawsCaptionAxesAndOneStrokePerColumn) {
     RecordingSurface surface;
-    HistoryPlotRequest request{
-        "Battery Voltage", "V", kMarch1, kMarch1 + 3 * kDay - 1, 600, 300, 1.0};
-    const HistoryFrame frame = DrawHistoryPlot(surface, request, points);
+    HistoryPlotRequest request{kMarch1, kMarch1 + 3 * kDay - 1, 600, 300, 1.0};
+    const HistoryFrame frame =
+        DrawHistoryPlot(surface, request, {seriesOf("Battery Voltage", "V", 14.0)});
 
     EXPECT_EQ(surface.calls[0], "scale 0 0 600 300");
-    EXPECT_NE(std::find(surface.calls.begin(), surface.calls.end(), "print 'Battery Voltage [V]'"),
-              surface.calls.end());
-    for (const char* day : {"print '1 Mar'", "print '2 Mar'", "print '3 Mar'"}) {
-        EXPECT_NE(std::find(surface.calls.begin(), surface.calls.end(), day), surface.calls.end())
-            << day;
-    }
+    EXPECT_TRUE(printed(surface, "KS-41 — Battery Voltage [V] — 2026-03-01 to 2026-03-03"));
+    EXPECT_TRUE(printed(surface, "Battery Voltage [V]"));  // the legend
+    for (const char* day : {"1 Mar", "2 Mar", "3 Mar"}) EXPECT_TRUE(printed(surface, day)) << day;
+    ASSERT_EQ(frame.panels.size(), 1u);
+    ASSERT_EQ(frame.columns.size(), 1u);
     const int columns = static_cast<int>(frame.right - frame.left);
-    EXPECT_EQ(frame.columns.size(), static_cast<std::size_t>(columns));
-    EXPECT_LT(frame.low, 14.0);
-    EXPECT_GT(frame.high, 15.0);
+    EXPECT_EQ(frame.columns[0].size(), static_cast<std::size_t>(columns));
+    EXPECT_LT(frame.panels[0].low, 14.0);
+    EXPECT_GT(frame.panels[0].high, 15.0);
+    EXPECT_GT(frame.panels[0].top, 0);
+    EXPECT_LE(frame.panels[0].bottom, 300 - 20);
     // Every column is one stroke and one join: the drawing grows with the width, not the points.
     const auto lines =
         std::count_if(surface.calls.begin(), surface.calls.end(),
@@ -146,14 +176,127 @@ TEST(DrawHistoryPlot, DrawsTitleAxesAndOneStrokePerColumn) {
     EXPECT_EQ(frame.timeAt(frame.xOf(kMarch1 + kDay)), kMarch1 + kDay);
 }
 
-TEST(DrawHistoryPlot, SaysWhenThereIsNothingToShow) {
+TEST(DrawHistoryPlot, SharesAPanelPerUnitAndStacksTheOthers) {
+    std::vector<PlotSeries> series = {
+        seriesOf("Structure Temp. 1", "C", 10), seriesOf("Battery Voltage", "V", 14),
+        seriesOf("Structure Temp. 2", "C", 30), seriesOf("Solar Current", "mA", 500)};
+    series[3].points.front().value = 2000;  // a spike
     RecordingSurface surface;
     const HistoryFrame frame =
-        DrawHistoryPlot(surface, {"Sun Angle", "deg", kMarch1, kMarch1 + kDay, 600, 300, 1.0}, {});
-    EXPECT_TRUE(frame.columns.empty());
-    EXPECT_NE(
-        std::find(surface.calls.begin(), surface.calls.end(), "print 'No values in this range.'"),
-        surface.calls.end());
+        DrawHistoryPlot(surface, {kMarch1, kMarch1 + 3 * kDay - 1, 800, 600, 1.0}, series);
+
+    EXPECT_EQ(frame.panelOf, (std::vector<std::size_t>{0, 1, 0, 2}));
+    ASSERT_EQ(frame.panels.size(), 3u);
+    // The temperatures' panel spans both; each panel its own scale.
+    EXPECT_LT(frame.panels[0].low, 10);
+    EXPECT_GT(frame.panels[0].high, 31);
+    EXPECT_LT(frame.panels[1].high, 16);
+    EXPECT_GT(frame.panels[2].high, 2000);
+    for (std::size_t p = 1; p < frame.panels.size(); ++p) {
+        EXPECT_GT(frame.panels[p].top, frame.panels[p - 1].bottom);  // stacked, not overlapping
+    }
+    EXPECT_EQ(frame.top(), frame.panels[0].top);
+    EXPECT_EQ(frame.bottom(), frame.panels[2].bottom);
+    // Each series in its own colour; the time labels once, below the last panel.
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        const Rgb c = SeriesColour(i);
+        EXPECT_GT(countOf(surface, "colour " + std::to_string(c.red) + " " +
+                                       std::to_string(c.green) + " " + std::to_string(c.blue)),
+                  0u)
+            << i;
+    }
+    EXPECT_EQ(countOf(surface, "print '2 Mar'"), 1u);
+}
+
+TEST(DrawHistoryPlot, DrawsNoMoreThanFourSeries) {
+    std::vector<PlotSeries> series;
+    for (int i = 0; i < 5; ++i) series.push_back(seriesOf("T" + std::to_string(i), "C", i));
+    RecordingSurface surface;
+    const HistoryFrame frame =
+        DrawHistoryPlot(surface, {kMarch1, kMarch1 + 3 * kDay - 1, 800, 400, 1.0}, series);
+    EXPECT_EQ(frame.columns.size(), kMostSeries);
+    EXPECT_FALSE(printed(surface, "T4 [C]"));
+}
+
+TEST(DrawHistoryPlot, SaysWhenThereIsNothingToShow) {
+    RecordingSurface surface;
+    HistoryPlotRequest request{kMarch1, kMarch1 + kDay, 600, 300, 1.0};
+    HistoryFrame frame = DrawHistoryPlot(surface, request, {{"Sun Angle", "deg", {}}});
+    EXPECT_TRUE(frame.columns[0].empty());
+    EXPECT_TRUE(printed(surface, "No values in this range."));
+
+    // Without any series, and in the caller's words.
+    surface.calls.clear();
+    request.emptyText = "Choose a channel.";
+    frame = DrawHistoryPlot(surface, request, {});
+    EXPECT_EQ(frame.panels.size(), 1u);
+    EXPECT_TRUE(printed(surface, "Choose a channel."));
+    EXPECT_TRUE(printed(surface, "KS-41 — 2026-03-01 to 2026-03-02"));
+}
+
+TEST(NearestPoints, FindsEachSeriesPointNearestInTime) {
+    const std::vector<PlotSeries> series = {
+        {"a", "V", {{100, 1}, {200, 2}, {200, 3}, {400, 4}}},
+        {"b", "V", {{1000, 1}}},
+        {"c", "V", {}},
+    };
+    EXPECT_EQ(NearestPoints(series, 190, 50), (std::vector<long>{1, -1, -1}));
+    // A tie goes to the earlier point, and of points at one time to the first.
+    EXPECT_EQ(NearestPoints(series, 300, 100), (std::vector<long>{1, -1, -1}));
+    EXPECT_EQ(NearestPoints(series, 399, 1), (std::vector<long>{3, -1, -1}));
+    EXPECT_EQ(NearestPoints(series, 0, 100), (std::vector<long>{0, -1, -1}));
+    EXPECT_EQ(NearestPoints(series, 5000, 4600), (std::vector<long>{3, 0, -1}));
+    EXPECT_EQ(NearestPoints(series, 700, 99), (std::vector<long>{-1, -1, -1}));
+}
+
+TEST(DrawPairsPlot, DrawsNamedAxesAndDotsColouredByTime) {
+    PlotPairs pairs{"Solar Current", "mA", "Battery Cell Temp.", "C", {}};
+    for (int i = 0; i < 50; ++i)
+        pairs.pairs.push_back({kMarch1 + i * 3600, 100.0 + i * 10, 20.0 - i * 0.2});
+    pairs.pairs.push_back(pairs.pairs.back());  // one on top of another: drawn once
+    RecordingSurface surface;
+    const PairsFrame frame =
+        DrawPairsPlot(surface, {kMarch1, kMarch1 + 3 * kDay - 1, 1000, 400, 1.0}, pairs);
+
+    EXPECT_TRUE(printed(surface,
+                        "KS-41 — Battery Cell Temp. [C] against Solar Current [mA] — "
+                        "2026-03-01 to 2026-03-03"));
+    EXPECT_TRUE(printed(surface, "Battery Cell Temp. [C]"));
+    EXPECT_TRUE(printed(surface, "Solar Current [mA]"));
+    EXPECT_TRUE(printed(surface, "2026-03-01"));  // the colour key's ends
+    EXPECT_TRUE(printed(surface, "2026-03-03"));
+    EXPECT_LT(frame.xLow, 100);
+    EXPECT_GT(frame.xHigh, 590);
+    EXPECT_LT(frame.y.low, 10.2);
+    EXPECT_GT(frame.y.high, 20);
+    EXPECT_EQ(countOf(surface, "pen 5"), 50u);
+    // The oldest dot in the oldest colour, the newest in the newest.
+    const Rgb oldest = TimeColour(0);
+    const Rgb newest = TimeColour(1);
+    EXPECT_FALSE(oldest == newest);
+    const auto colourCall = [](Rgb c) {
+        return "colour " + std::to_string(c.red) + " " + std::to_string(c.green) + " " +
+               std::to_string(c.blue);
+    };
+    const auto firstDot = std::find(surface.calls.begin(), surface.calls.end(), "pen 5");
+    ASSERT_NE(firstDot, surface.calls.end());
+    EXPECT_EQ(*std::prev(firstDot), colourCall(oldest));
+    EXPECT_EQ(
+        *std::prev(std::find(surface.calls.rbegin(), surface.calls.rend(), "pen 5").base(), 2),
+        colourCall(newest));
+
+    // The mouse on a dot names its pair; off every dot none.
+    const PairValue& tenth = pairs.pairs[10];
+    EXPECT_EQ(NearestPair(frame, pairs.pairs, frame.xOf(tenth.x) + 1, frame.y.yOf(tenth.y), 6), 10);
+    EXPECT_EQ(NearestPair(frame, pairs.pairs, frame.left + 1, frame.y.top + 1, 6), -1);
+}
+
+TEST(DrawPairsPlot, SaysWhenThereIsNothingToShow) {
+    RecordingSurface surface;
+    const PlotPairs pairs{"Sun Angle", "deg", "Solar Current", "mA", {}};
+    DrawPairsPlot(surface, {kMarch1, kMarch1 + kDay, 600, 300, 1.0}, pairs);
+    EXPECT_TRUE(printed(surface, "No values in this range."));
+    EXPECT_TRUE(printed(surface, "Sun Angle [deg]"));
 }
 
 }  // namespace

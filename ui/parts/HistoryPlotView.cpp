@@ -26,18 +26,42 @@ HistoryPlotView::HistoryPlotView(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-void HistoryPlotView::setPoints(std::vector<TimeValue> points, PlotTime from, PlotTime to,
-                                const QString& title, const QString& unit, PointText pointText) {
-    points_ = std::move(points);
+void HistoryPlotView::setSeries(std::vector<PlotSeries> series, PlotTime from, PlotTime to,
+                                PointsText text) {
+    mode_ = Mode::Series;
+    series_ = std::move(series);
+    pairs_ = {};
+    pointsText_ = std::move(text);
+    pairText_ = nullptr;
     from_ = shownFrom_ = from;
     to_ = shownTo_ = to;
-    title_ = title.toStdString();
-    unit_ = unit.toStdString();
-    pointText_ = std::move(pointText);
     redraw();
 }
 
+void HistoryPlotView::setPairs(PlotPairs pairs, PlotTime from, PlotTime to, PairText text) {
+    mode_ = Mode::Pairs;
+    series_.clear();
+    pairs_ = std::move(pairs);
+    pointsText_ = nullptr;
+    pairText_ = std::move(text);
+    from_ = shownFrom_ = from;
+    to_ = shownTo_ = to;
+    redraw();
+}
+
+void HistoryPlotView::setEmptyText(const QString& text) {
+    emptyText_ = text.toStdString();
+    redraw();
+}
+
+bool HistoryPlotView::hasValues() const {
+    if (mode_ == Mode::Pairs) return !pairs_.pairs.empty();
+    return std::any_of(series_.begin(), series_.end(),
+                       [](const PlotSeries& one) { return !one.points.empty(); });
+}
+
 void HistoryPlotView::zoomTo(PlotTime from, PlotTime to) {
+    if (mode_ != Mode::Series) return;
     if (to - from < kShortestSpan) {
         const PlotTime middle = from + (to - from) / 2;
         from = middle - kShortestSpan / 2;
@@ -50,6 +74,7 @@ void HistoryPlotView::zoomTo(PlotTime from, PlotTime to) {
         shownTo_ = to_;
     }
     redraw();
+    emit shownSpanChanged(shownFrom_, shownTo_);
 }
 
 void HistoryPlotView::zoomOut() {
@@ -62,49 +87,40 @@ void HistoryPlotView::redraw() {
     if (size.isEmpty()) return;
     QImageSurface surface(size, 9.0);
     HistoryPlotRequest request;
-    request.title = title_;
-    request.unit = unit_;
     request.from = shownFrom_;
     request.to = shownTo_;
     request.widthPx = size.width();
     request.heightPx = size.height();
     request.scale = scale_;
-    frame_ = DrawHistoryPlot(surface, request, points_);
+    request.emptyText = emptyText_;
+    if (mode_ == Mode::Series) {
+        frame_ = DrawHistoryPlot(surface, request, series_);
+    } else {
+        pairsFrame_ = DrawPairsPlot(surface, request, pairs_);
+    }
     picture_ = surface.image();
     update();
 }
 
-long HistoryPlotView::pointAt(QPoint pos) const {
-    const double x = pos.x() * scale_ - frame_.left;
+QString HistoryPlotView::tipAt(QPoint pos) const {
+    const double x = pos.x() * scale_;
     const double y = pos.y() * scale_;
     const double reach = kPickDistancePx * scale_;
-    long best = -1;
-    double bestDistance = reach;
-    // Columns are sorted by x; only those within reach can hold the point.
-    auto it = std::lower_bound(frame_.columns.begin(), frame_.columns.end(), x - reach,
-                               [](const PlotColumn& c, double value) { return c.x < value; });
-    for (; it != frame_.columns.end() && it->x <= x + reach; ++it) {
-        const double dx = it->x + 0.5 - x;
-        const std::pair<double, std::size_t> candidates[] = {{it->first, it->firstIndex},
-                                                             {it->last, it->lastIndex},
-                                                             {it->low, it->lowIndex},
-                                                             {it->high, it->highIndex}};
-        for (const auto& [value, index] : candidates) {
-            const double distance = std::hypot(dx, frame_.yOf(value) - y);
-            if (distance < bestDistance) {
-                bestDistance = distance;
-                best = static_cast<long>(index);
-            }
-        }
-        // Between the lowest and the highest value of a column the stroke itself is hit.
-        if (best < 0 && std::fabs(dx) <= reach && y >= frame_.yOf(it->high) &&
-            y <= frame_.yOf(it->low)) {
-            best = static_cast<long>(y < (frame_.yOf(it->high) + frame_.yOf(it->low)) / 2
-                                         ? it->highIndex
-                                         : it->lowIndex);
-        }
+    if (mode_ == Mode::Pairs) {
+        const long index = NearestPair(pairsFrame_, pairs_.pairs, x, y, reach);
+        return index >= 0 && pairText_ ? pairText_(index) : QString();
     }
-    return best;
+    if (!pointsText_ || frame_.panels.empty() || x < frame_.left - reach ||
+        x > frame_.right + reach || y < frame_.top() || y > frame_.bottom()) {
+        return {};
+    }
+    const double secondsPerPixel =
+        (static_cast<double>(frame_.to - frame_.from) + 1.0) / (frame_.right - frame_.left);
+    const std::vector<long> indexes =
+        NearestPoints(series_, frame_.timeAt(x), static_cast<PlotTime>(reach * secondsPerPixel));
+    if (std::all_of(indexes.begin(), indexes.end(), [](long index) { return index < 0; }))
+        return {};
+    return pointsText_(indexes);
 }
 
 void HistoryPlotView::paintEvent(QPaintEvent*) {
@@ -113,8 +129,8 @@ void HistoryPlotView::paintEvent(QPaintEvent*) {
     shown.setDevicePixelRatio(scale_);
     painter.drawImage(QPoint(0, 0), shown);
     if (dragStartX_ >= 0 && dragNowX_ >= 0) {
-        const QRect band(QPoint(std::min(dragStartX_, dragNowX_), int(frame_.top / scale_)),
-                         QPoint(std::max(dragStartX_, dragNowX_), int(frame_.bottom / scale_)));
+        const QRect band(QPoint(std::min(dragStartX_, dragNowX_), int(frame_.top() / scale_)),
+                         QPoint(std::max(dragStartX_, dragNowX_), int(frame_.bottom() / scale_)));
         painter.fillRect(band, QColor(0, 90, 200, 50));
         painter.setPen(QColor(0, 90, 200));
         painter.drawRect(band);
@@ -126,6 +142,7 @@ void HistoryPlotView::resizeEvent(QResizeEvent*) {
 }
 
 void HistoryPlotView::wheelEvent(QWheelEvent* event) {
+    if (mode_ != Mode::Series) return;
     const double steps = event->angleDelta().y() / 120.0;
     if (steps == 0) return;
     const double factor = std::pow(0.8, steps);
@@ -139,7 +156,7 @@ void HistoryPlotView::wheelEvent(QWheelEvent* event) {
 }
 
 void HistoryPlotView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton && mode_ == Mode::Series)
         dragStartX_ = dragNowX_ = event->position().toPoint().x();
 }
 
@@ -150,13 +167,12 @@ void HistoryPlotView::mouseMoveEvent(QMouseEvent* event) {
         update();
         return;
     }
-    const long index = pointAt(pos);
-    if (index < 0 || !pointText_) {
+    const QString tip = tipAt(pos);
+    if (tip.isEmpty()) {
         QToolTip::hideText();
         return;
     }
-    QToolTip::showText(event->globalPosition().toPoint(),
-                       pointText_(static_cast<std::size_t>(index)), this);
+    QToolTip::showText(event->globalPosition().toPoint(), tip, this);
 }
 
 void HistoryPlotView::mouseReleaseEvent(QMouseEvent* event) {

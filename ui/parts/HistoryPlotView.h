@@ -1,8 +1,8 @@
 #pragma once
 
-// The plot of the history window: one channel against time, drawn by DrawHistoryPlot into
-// an image at the screen's resolution, with zoom and a tooltip naming the pass and group
-// under the mouse.
+// The plot of the history window: up to four channels against time, or one channel
+// against another, drawn by DrawHistoryPlot or DrawPairsPlot into an image at the screen's
+// resolution, with zoom and a tooltip naming what lies under the mouse.
 
 #include <QImage>
 #include <QPoint>
@@ -15,36 +15,50 @@
 
 namespace kestrova::ui {
 
-// Owns the points shown and the picture of them. The wheel zooms in and out around the
-// mouse, a drag across the plot zooms to the dragged span, a double click shows the whole
-// span again.
+// Owns the series or pairs shown and the picture of them. With series, the wheel zooms in
+// and out around the mouse, a drag across the plot zooms to the dragged span and a double
+// click shows the whole span again; pairs are not zoomed.
 class HistoryPlotView : public QWidget {
     Q_OBJECT
 
 public:
     explicit HistoryPlotView(QWidget* parent = nullptr);
 
-    // Tooltip text of the point at index i of the points shown.
-    using PointText = std::function<QString(std::size_t index)>;
+    // Tooltip text for the mouse's time: indexes holds, per series, the index of its point
+    // nearest that time, or -1 when the series has none within a few pixels.
+    using PointsText = std::function<QString(const std::vector<long>& indexes)>;
+    // Tooltip text of the pair at index.
+    using PairText = std::function<QString(long index)>;
 
-    // Shows points (sorted by time) over [from, to] with the title and unit, zoomed out.
-    void setPoints(std::vector<TimeValue> points, PlotTime from, PlotTime to, const QString& title,
-                   const QString& unit, PointText pointText);
+    // Shows the series (up to kMostSeries, each sorted by time) over [from, to], zoomed out.
+    void setSeries(std::vector<PlotSeries> series, PlotTime from, PlotTime to, PointsText text);
+    // Shows the pairs (sorted by time) of the span [from, to].
+    void setPairs(PlotPairs pairs, PlotTime from, PlotTime to, PairText text);
+    // What the plot says in the middle when there are no values.
+    void setEmptyText(const QString& text);
+    // Whether the series or pairs shown hold any value at all.
+    [[nodiscard]] bool hasValues() const;
 
     // The span shown now, after any zoom.
     PlotTime shownFrom() const { return shownFrom_; }
     PlotTime shownTo() const { return shownTo_; }
+    // Shows [from, to] within the whole span, at least an hour of it; series only.
     void zoomTo(PlotTime from, PlotTime to);
     void zoomOut();
 
-    // The picture as shown, at the screen's resolution: what Save and Print use.
+    // The picture as shown, caption included, at the screen's resolution: what Save and
+    // Print use.
     const QImage& picture() const { return picture_; }
 
-    // The index of the point drawn nearest to pos (widget coordinates), within a few
-    // pixels; -1 when there is none.
-    [[nodiscard]] long pointAt(QPoint pos) const;
+    // The tooltip text for the mouse at pos (widget coordinates); empty when nothing is
+    // near it.
+    [[nodiscard]] QString tipAt(QPoint pos) const;
 
     QSize sizeHint() const override { return {900, 420}; }
+
+signals:
+    // After every zoom, by the user, zoomTo or zoomOut.
+    void shownSpanChanged(PlotTime from, PlotTime to);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -56,15 +70,21 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    enum class Mode { Series, Pairs };
+
     void redraw();
 
-    std::vector<TimeValue> points_;
+    Mode mode_ = Mode::Series;
+    std::vector<PlotSeries> series_;
+    PlotPairs pairs_;
+    PointsText pointsText_;
+    PairText pairText_;
+    std::string emptyText_ = "No values in this range.";
     PlotTime from_ = 0, to_ = 0;            // the whole span
     PlotTime shownFrom_ = 0, shownTo_ = 0;  // the span shown
-    std::string title_, unit_;
-    PointText pointText_;
     QImage picture_;
     HistoryFrame frame_;
+    PairsFrame pairsFrame_;
     double scale_ = 1;
     int dragStartX_ = -1;
     int dragNowX_ = -1;

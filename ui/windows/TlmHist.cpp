@@ -278,15 +278,17 @@ void TlmHist::load() {
         passes_.emplace(id, std::move(pass));
     }
 
-    std::vector<TimeValue> values;
+    const archive::ArchiveChannel& channel =
+        archive::ArchiveChannels()[static_cast<std::size_t>(channelIndex)];
+    std::vector<PlotSeries> series = {{std::string(channel.name), std::string(channel.unit), {}}};
+    std::vector<TimeValue>& values = series.front().points;
     values.reserve(points_.size());
     for (const archive::HistoryPoint& point : points_) values.push_back({point.time, point.value});
     const PlotSpan span = SpanOf(range.from, range.to, values, std::time(nullptr));
-    const archive::ArchiveChannel& channel =
-        archive::ArchiveChannels()[static_cast<std::size_t>(channelIndex)];
-    plot_->setPoints(std::move(values), span.from, span.to, fromUtf8(channel.name),
-                     fromUtf8(channel.unit),
-                     [this](std::size_t index) { return pointText(index); });
+    plot_->setSeries(std::move(series), span.from, span.to,
+                     [this](const std::vector<long>& indexes) {
+                         return pointText(static_cast<std::size_t>(indexes.front()));
+                     });
     QString summary =
         QStringLiteral("%1 passes, %2 values").arg(passes_.size()).arg(points_.size());
     if (!waiting_.empty()) {

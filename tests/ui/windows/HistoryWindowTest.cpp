@@ -288,11 +288,11 @@ TEST_F(HistoryWindow, ShowsTheChannelAndThePassesWithTheirPoints) {
     QPoint onPoint(-1, -1);
     for (int x = 0; x < plot->width() && onPoint.x() < 0; ++x) {
         for (int y = 0; y < plot->height() && onPoint.x() < 0; y += 2) {
-            if (plot->pointAt({x, y}) >= 0) onPoint = {x, y};
+            if (!plot->tipAt({x, y}).isEmpty()) onPoint = {x, y};
         }
     }
     ASSERT_GE(onPoint.x(), 0);
-    EXPECT_EQ(plot->pointAt({2, 2}), -1);
+    EXPECT_TRUE(plot->tipAt({2, 2}).isEmpty());
     QTest::mouseMove(plot, onPoint);
     EXPECT_TRUE(QToolTip::isVisible());
     EXPECT_TRUE(QToolTip::text().startsWith("Pass ")) << QToolTip::text().toStdString();

@@ -1,0 +1,120 @@
+#include "ui/parts/HistoryPlotView.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace kestrova::ui {
+namespace {
+
+constexpr PlotTime kDay = 86400;
+constexpr PlotTime kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
+
+// Hourly points over days, the value rising with the hour.
+std::vector<TimeValue> hourly(int days) {
+    std::vector<TimeValue> points;
+    for (PlotTime t = 0; t < days * kDay; t += 3600)
+        points.push_back({kMarch1 + t, double(t) / 3600});
+    return points;
+}
+
+QString joined(const std::vector<long>& indexes) {
+    QStringList parts;
+    for (const long index : indexes) parts << QString::number(index);
+    return parts.join(QLatin1Char(' '));
+}
+
+TEST(HistoryPlotView, TellsEachSeriesPointAtTheMousesTime) {
+    HistoryPlotView view;
+    view.resize(800, 400);
+    // Voltage and current share the hours; the sun angle has its points on the second day
+    // alone.
+    std::vector<TimeValue> sun = hourly(2);
+    sun.erase(sun.begin(), sun.begin() + 24);
+    view.setSeries({{"Battery Voltage", "V", hourly(2)},
+                    {"Battery Current", "mA", hourly(2)},
+                    {"Sun Angle", "deg", sun}},
+                   kMarch1, kMarch1 + 2 * kDay - 1, joined);
+    EXPECT_TRUE(view.hasValues());
+
+    // Across the middle of the widget: on the first day the sun angle has no point, on the
+    // second it has the same hour as the others.
+    QStringList tips;
+    for (int x = 0; x < view.width(); x += 4) {
+        const QString tip = view.tipAt({x, view.height() / 2});
+        if (!tip.isEmpty()) tips << tip;
+    }
+    ASSERT_FALSE(tips.isEmpty());
+    EXPECT_EQ(tips.front(), "0 0 -1");
+    EXPECT_EQ(tips.back(), "47 47 23");
+    EXPECT_TRUE(tips.contains("30 30 6"));
+    // Above the plot area, over the caption, nothing is named.
+    EXPECT_TRUE(view.tipAt({view.width() / 2, 3}).isEmpty());
+}
+
+TEST(HistoryPlotView, TellsEveryZoomAndShowsTheWholeSpanAgain) {
+    HistoryPlotView view;
+    view.resize(800, 400);
+    view.setSeries({{"Battery Voltage", "V", hourly(10)}}, kMarch1, kMarch1 + 10 * kDay, joined);
+    QSignalSpy spans(&view, &HistoryPlotView::shownSpanChanged);
+
+    view.zoomTo(kMarch1 + kDay, kMarch1 + 2 * kDay);
+    ASSERT_EQ(spans.size(), 1);
+    EXPECT_EQ(spans[0][0].value<PlotTime>(), kMarch1 + kDay);
+    EXPECT_EQ(spans[0][1].value<PlotTime>(), kMarch1 + 2 * kDay);
+
+    QWheelEvent wheel({400, 200}, view.mapToGlobal(QPointF(400, 200)), {}, {0, 120}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&view, &wheel);
+    ASSERT_EQ(spans.size(), 2);
+    EXPECT_LT(view.shownTo() - view.shownFrom(), kDay);
+
+    view.zoomOut();
+    ASSERT_EQ(spans.size(), 3);
+    EXPECT_EQ(view.shownFrom(), kMarch1);
+    EXPECT_EQ(view.shownTo(), kMarch1 + 10 * kDay);
+}
+
+TEST(HistoryPlotView, ShowsPairsUnzoomedAndNamesThePairUnderTheMouse) {
+    HistoryPlotView view;
+    view.resize(600, 400);
+    PlotPairs pairs{"Solar Current", "mA", "Battery Cell Temp.", "C", {}};
+    for (int i = 0; i < 5; ++i) pairs.pairs.push_back({kMarch1 + i * kDay, i * 100.0, i * 2.0});
+    view.setPairs(pairs, kMarch1, kMarch1 + 5 * kDay,
+                  [](long index) { return QStringLiteral("pair %1").arg(index); });
+    QSignalSpy spans(&view, &HistoryPlotView::shownSpanChanged);
+
+    view.zoomTo(kMarch1 + kDay, kMarch1 + 2 * kDay);
+    QTest::mouseDClick(&view, Qt::LeftButton, {}, {300, 200});
+    EXPECT_EQ(spans.size(), 0);
+    EXPECT_EQ(view.shownFrom(), kMarch1);
+
+    QStringList tips;
+    for (int x = 0; x < view.width(); x += 2) {
+        for (int y = 0; y < view.height(); y += 2) {
+            const QString tip = view.tipAt({x, y});
+            if (!tip.isEmpty() && !tips.contains(tip)) tips << tip;
+        }
+    }
+    tips.sort();
+    EXPECT_EQ(tips, (QStringList{"pair 0", "pair 1", "pair 2", "pair 3", "pair 4"}));
+}
+
+TEST(HistoryPlotView, HasNoValuesWithoutPoints) {
+    HistoryPlotView view;
+    view.resize(600, 300);
+    view.setEmptyText(QStringLiteral("Choose a channel."));
+    view.setSeries({}, kMarch1, kMarch1 + kDay, joined);
+    EXPECT_FALSE(view.hasValues());
+    EXPECT_FALSE(view.picture().isNull());
+    view.setSeries({{"Sun Angle", "deg", {}}}, kMarch1, kMarch1 + kDay, joined);
+    EXPECT_FALSE(view.hasValues());
+    view.setPairs({"Sun Angle", "deg", "Solar Current", "mA", {}}, kMarch1, kMarch1 + kDay,
+                  [](long) { return QString(); });
+    EXPECT_FALSE(view.hasValues());
+}
+
+}  // namespace
+}  // namespace kestrova::ui
