@@ -104,7 +104,7 @@ void TlmOres::onSaveTriggered() {
 }
 
 void TlmOres::onPrintTriggered() {
-    ChooseAndPrintPicture(this, state_.printer(), surface_.image());
+    ChooseAndPrintPicture(this, state_.printer(), surface_.image(), dataFile_);
 }
 
 void TlmOres::onBackTriggered() {
@@ -115,8 +115,9 @@ void TlmOres::onEndTriggered() {
     EndProgram();
 }
 
-void OpenLineGraph(AppState& state, QWidget* opener) {
+void OpenLineGraph(AppState& state, QWidget* opener, const QString& dataFilePath) {
     TlmOres window(state, opener);
+    window.setDataFile(dataFilePath);
     window.exec();
 }
 

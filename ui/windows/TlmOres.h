@@ -26,6 +26,10 @@ class TlmOres : public QDialog {
 public:
     TlmOres(AppState& state, QWidget* parent = nullptr);
 
+    // The data file the graph comes from, named on the printout; the window's title names
+    // it when there is none.
+    void setDataFile(const QString& path) { dataFile_ = path; }
+
 private:
     void onChannelItemTriggered(const OresenChannel& channel);
     void onSaveTriggered();
@@ -42,12 +46,13 @@ private:
     QImageSurface surface_;
     // The name the file window hands back for a picture; empty outside a Save.
     QString nowFile_;
+    QString dataFile_;
 
     QMenuBar* menuBar_;
     QLabel* picture_;
 };
 
-// Shows the line graph window modally above opener.
-void OpenLineGraph(AppState& state, QWidget* opener);
+// Shows the line graph window of the data file at dataFilePath modally above opener.
+void OpenLineGraph(AppState& state, QWidget* opener, const QString& dataFilePath);
 
 }  // namespace kestrova::ui
