@@ -53,15 +53,17 @@ QString FooterRow(int page, int pages, int columns) {
 
 std::vector<TextPage> LayOutTextPages(const QString& text, const QString& source,
                                       const QString& printedAt, int columns, int rows) {
-    const QStringList lines = CutLines(text, std::max(0, columns));
+    // Even a page too narrow for one character gets one column.
+    const int across = std::max(1, columns);
+    const QStringList lines = CutLines(text, across);
     const int perPage = std::max(1, rows - kFrameRows);
     const int pages = std::max(1, static_cast<int>((lines.size() + perPage - 1) / perPage));
-    const QString header = HeaderRow(source, printedAt, columns);
+    const QString header = HeaderRow(source, printedAt, across);
     std::vector<TextPage> laidOut;
     laidOut.reserve(static_cast<std::size_t>(pages));
     for (int page = 0; page < pages; ++page) {
         laidOut.push_back({header, lines.mid(qsizetype(page) * perPage, perPage),
-                           FooterRow(page + 1, pages, columns)});
+                           FooterRow(page + 1, pages, across)});
     }
     return laidOut;
 }
