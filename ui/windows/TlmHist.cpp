@@ -726,7 +726,7 @@ void TlmHist::onSaveComdClicked() {
 }
 
 void TlmHist::onPrntComdClicked() {
-    ChooseAndPrintPicture(this, state_.printer(), plot_->picture());
+    ChooseAndPrintPicture(this, state_.printer(), plot_->picture(), QString());
 }
 
 void OpenHistory(AppState& state, QWidget* opener) {
