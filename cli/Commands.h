@@ -11,14 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/Archive.h"
 #include "cmdline/ArgumentParser.h"
 #include "decoder/TlmDcdB.h"
-
-namespace kestrova::archive {
-struct ArchiveChannel;
-struct HistoryPoint;
-struct TimeRange;
-}  // namespace kestrova::archive
 
 namespace kestrova::cli {
 
@@ -99,12 +94,23 @@ int RunCsv(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunCheck(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunArchive(const CommandLine& line, std::ostream& out, std::ostream& err);
 
-// Draws the history of channel over range and saves it as OUT (PNG when it ends in
-// ".png", else BMP). Returns kExitOk or kExitCantCreate after printing why.
-using HistoryPictureWriter = int (*)(const archive::ArchiveChannel& channel,
-                                     const std::vector<archive::HistoryPoint>& points,
-                                     const archive::TimeRange& range, const std::string& outPath,
-                                     std::ostream& err);
+// What kestrova-cli history draws: the channels' values across the archive's passes in
+// range, as a picture saved as outPath (PNG when it ends in ".png", else BMP).
+struct HistoryPictureInput {
+    archive::Archive& archive;
+    std::vector<int> channels;   // indexes of ArchiveChannels(), in the order asked (1..4)
+    std::optional<int> against;  // plot channels[0] against this channel
+    archive::TimeRange range;
+    std::string outPath;
+};
+
+// Draws and saves the picture; returns kExitOk, or after printing why kExitCantCreate (the
+// picture cannot be written) or the exit code of an archive that fails to read.
+using HistoryPictureWriter = int (*)(const HistoryPictureInput& input, std::ostream& err);
+
+// Prints the message of an archive that failed (Archive.h) and returns its exit code:
+// kExitArchiveLocked for another program's lock, else kExitUnavailable.
+[[nodiscard]] int ReportArchiveFailure(const archive::ArchiveOutcome& outcome, std::ostream& err);
 
 // kestrova-cli history: CSV rows itself; a picture is drawn by writePicture, or, without
 // one, handed to the picture program.

@@ -16,10 +16,16 @@ namespace {
 constexpr int kHistoryWidthPx = 1000;
 constexpr int kHistoryHeightPx = 500;
 
-int writeHistoryPicture(const archive::ArchiveChannel& channel,
-                        const std::vector<archive::HistoryPoint>& points,
-                        const archive::TimeRange& range, const std::string& outPath,
-                        std::ostream& err) {
+int writeHistoryPicture(const HistoryPictureInput& input, std::ostream& err) {
+    const archive::ArchiveChannel& channel =
+        archive::ArchiveChannels()[static_cast<std::size_t>(input.channels[0])];
+    const archive::TimeRange& range = input.range;
+    std::vector<archive::HistoryPoint> points;
+    if (const archive::ArchiveOutcome outcome =
+            input.archive.history(input.channels[0], range, points);
+        !outcome.ok()) {
+        return ReportArchiveFailure(outcome, err);
+    }
     std::vector<TimeValue> values;
     values.reserve(points.size());
     for (const archive::HistoryPoint& point : points) values.push_back({point.time, point.value});
@@ -35,7 +41,7 @@ int writeHistoryPicture(const archive::ArchiveChannel& channel,
     request.widthPx = kHistoryWidthPx;
     request.heightPx = kHistoryHeightPx;
     DrawHistoryPlot(surface, request, values);
-    return SavePicture(surface.image(), outPath, err);
+    return SavePicture(surface.image(), input.outPath, err);
 }
 
 }  // namespace
