@@ -600,4 +600,46 @@ ArchiveOutcome Archive::history(int channel, const TimeRange& range,
     return {};
 }
 
+ArchiveOutcome Archive::historyRows(const std::vector<int>& channels, const TimeRange& range,
+                                    const HistoryRowSink& sink) {
+    std::string columns;
+    for (const int channel : channels) {
+        if (channel < 0 || channel >= kArchiveChannelCount) {
+            return {ArchiveStatus::Failed,
+                    "There is no archived channel number " + std::to_string(channel) + "."};
+        }
+        // The columns come from the fixed table, never from outside input.
+        (columns += ", grp.") += kChannelColumns[static_cast<std::size_t>(channel)];
+    }
+    Statement statement(db_, "SELECT pass.time, pass.id, grp.number, pass.file_name" + columns +
+                                 " FROM pass JOIN grp ON grp.pass_id = pass.id" +
+                                 rangeCondition(range, "pass.time") +
+                                 " ORDER BY pass.time, pass.id, grp.number");
+    if (statement.prepareCode() != SQLITE_OK) return failure(db_, statement.prepareCode(), path_);
+    bindRange(statement, range);
+    HistoryRow row;
+    row.values.resize(channels.size());
+    int code;
+    while ((code = statement.step()) == SQLITE_ROW) {
+        row.time = statement.int64(0);
+        row.group = static_cast<int>(statement.int64(2));
+        // The name is copied once a pass, not once a group.
+        if (const std::int64_t passId = statement.int64(1); passId != row.passId) {
+            row.passId = passId;
+            row.fileName = statement.text(3);
+        }
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            const int column = static_cast<int>(i) + 4;
+            if (statement.isNull(column)) {
+                row.values[i].reset();
+            } else {
+                row.values[i] = statement.real(column);
+            }
+        }
+        if (!sink(row)) return {};
+    }
+    if (code != SQLITE_DONE) return failure(db_, code, path_);
+    return {};
+}
+
 }  // namespace kestrova::archive

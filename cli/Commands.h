@@ -103,10 +103,13 @@ struct HistoryPictureInput {
     std::string outPath;
 };
 
-// Draws the history the input asks for and saves it as OUT (PNG when it ends in ".png",
-// else BMP). Returns kExitOk, or after printing why the exit code of an archive that
-// cannot be read or kExitCantCreate.
+// Draws and saves the picture; returns kExitOk, or after printing why kExitCantCreate (the
+// picture cannot be written) or the exit code of an archive that fails to read.
 using HistoryPictureWriter = int (*)(const HistoryPictureInput& input, std::ostream& err);
+
+// Prints the message of an archive that failed (Archive.h) and returns its exit code:
+// kExitArchiveLocked for another program's lock, else kExitUnavailable.
+[[nodiscard]] int ReportArchiveFailure(const archive::ArchiveOutcome& outcome, std::ostream& err);
 
 // kestrova-cli history: CSV rows itself; a picture is drawn by writePicture, or, without
 // one, handed to the picture program.
