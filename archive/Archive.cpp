@@ -368,6 +368,7 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
         }
     }
     StatusSets statusSets(db_);
+    TextPacker packer;
     if (statusSets.prepareCode() != SQLITE_OK) {
         return failure(db_, statusSets.prepareCode(), path_);
     }
@@ -433,7 +434,7 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
         insertPass.bind(5, now);
         if ((code = insertPass.step()) != SQLITE_DONE) return failure(db_, code, path_);
         done.id = sqlite3_last_insert_rowid(db_);
-        const std::string packed = PackText(pass.rawText);
+        const std::string packed = packer.pack(pass.rawText);
         insertText.reset();
         insertText.bind(1, done.id);
         insertText.bind(2, static_cast<std::int64_t>(pass.rawText.size()));

@@ -141,10 +141,11 @@ int compactArchivedPasses(sqlite3* db) {
                         "INSERT INTO pass_text_packed (pass_id, size, packed) VALUES (?1, ?2, ?3)");
         if (read.prepareCode() != SQLITE_OK) return read.prepareCode();
         if (write.prepareCode() != SQLITE_OK) return write.prepareCode();
+        TextPacker packer;
         int code;
         while ((code = read.step()) == SQLITE_ROW) {
             const std::string rawText = read.text(1);
-            const std::string packed = PackText(rawText);
+            const std::string packed = packer.pack(rawText);
             write.reset();
             write.bind(1, read.int64(0));
             write.bind(2, static_cast<std::int64_t>(rawText.size()));

@@ -1,7 +1,5 @@
 #include "archive/CompactStorage.h"
 
-#include <zlib.h>
-
 #include <cmath>
 #include <new>
 
@@ -36,16 +34,24 @@ std::optional<double> StoredValue(const Statement& statement, int column) {
     }
 }
 
-std::string PackText(std::string_view text) {
-    uLongf size = compressBound(static_cast<uLong>(text.size()));
-    std::string packed(size, '\0');
-    // Into a buffer of compressBound bytes only a lack of memory makes it fail.
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-                  reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()),
-                  Z_DEFAULT_COMPRESSION) != Z_OK) {
-        throw std::bad_alloc();
-    }
-    packed.resize(size);
+TextPacker::TextPacker() {
+    if (deflateInit(&stream_, Z_DEFAULT_COMPRESSION) != Z_OK) throw std::bad_alloc();
+}
+
+TextPacker::~TextPacker() {
+    deflateEnd(&stream_);
+}
+
+std::string TextPacker::pack(std::string_view text) {
+    deflateReset(&stream_);
+    std::string packed(deflateBound(&stream_, static_cast<uLong>(text.size())), '\0');
+    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream_.avail_in = static_cast<uInt>(text.size());
+    stream_.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream_.avail_out = static_cast<uInt>(packed.size());
+    // Into deflateBound bytes the whole text goes in one call.
+    deflate(&stream_, Z_FINISH);
+    packed.resize(stream_.total_out);
     return packed;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include <zlib.h>
+
 #include "archive/ArchiveChannels.h"
 #include "archive/SqliteCalls.h"
 
@@ -27,8 +29,21 @@ void BindStoredValue(Statement& statement, int index, const std::optional<double
 [[nodiscard]] std::optional<double> StoredValue(const Statement& statement, int column);
 
 // A raw text is kept compressed (zlib): the rows of hexadecimal bytes shrink to a third
-// or less.
-[[nodiscard]] std::string PackText(std::string_view text);
+// or less. The packer keeps zlib's state of some 256 kB from one text to the next, as
+// making it afresh for every text would take longer than the compressing.
+class TextPacker {
+public:
+    TextPacker();
+    ~TextPacker();
+    TextPacker(const TextPacker&) = delete;
+    TextPacker& operator=(const TextPacker&) = delete;
+
+    // text compressed, in zlib's format.
+    [[nodiscard]] std::string pack(std::string_view text);
+
+private:
+    z_stream stream_{};
+};
 
 // The text of packed, whose unpacked size is size; false when packed is damaged.
 [[nodiscard]] bool UnpackText(std::string_view packed, std::size_t size, std::string& text);
