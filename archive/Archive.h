@@ -1,7 +1,7 @@
 #pragma once
 
 // The telemetry archive: every decoded pass kept in one SQLite database, with the history
-// of any channel across passes. Standard library and SQLite only.
+// of any channel across passes. Standard library, SQLite and zlib only.
 
 #include <chrono>
 #include <cstdint>
@@ -24,7 +24,7 @@ using kestrova::UnixSeconds;
 
 // The schema this build writes. An archive of an older version is migrated when opened
 // for writing; one of a newer version is refused and left as it is.
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 
 // The mark of a kestrova archive in the database header (PRAGMA application_id): "KS41".
 // Archives of schema 1 carry none and are known by their tables instead.

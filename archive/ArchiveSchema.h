@@ -11,8 +11,10 @@
 
 namespace kestrova::archive {
 
-// Column names of the group table, frozen with the schema: index i of GroupRecord holds
-// the value of column i. A new channel or item means a new schema version.
+// Column names of the status items (in the group table up to schema 4, in status_set from
+// schema 5) and of the channels (in the group table), frozen with the schema: index i of
+// GroupRecord holds the value of column i. A new channel or item means a new schema
+// version.
 inline constexpr std::array<const char*, kStatusItemCount> kStatusColumns = {
     "main_relay",
     "dcm",
@@ -61,6 +63,9 @@ inline constexpr std::array<const char*, kArchiveChannelCount> kChannelColumns =
     "solar_panel_temp_3_C",
     "digital_tx_temp_C",
 };
+
+// The first schema that keeps values, status items and raw texts compactly.
+inline constexpr int kCompactSchemaVersion = 5;
 
 // Migration i takes an archive from user_version i to i + 1: its SQL, then a step in code
 // where SQL alone cannot do the work. Both run in the transaction of the version change,

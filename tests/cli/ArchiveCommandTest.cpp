@@ -271,7 +271,7 @@ TEST_F(ArchiveCommand, SaysWhenItsPassesStayInTheLogBesideTheArchive) {
     // The log of twenty more passes fits under the limit, the archive grown by them does not.
     testing::CliOptions limited;
     limited.limits.fileSizeBytes =
-        static_cast<long long>(std::filesystem::file_size(archive_)) + 150 * 1024;
+        static_cast<long long>(std::filesystem::file_size(archive_)) + 16 * 1024;
     args = {"archive", "add", "--archive", archive_};
     args.insert(args.end(), second.begin(), second.end());
     const testing::CliRun added = RunCli(args, limited);
