@@ -25,8 +25,9 @@ done
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# Whatever the program keeps beside its archive stays in the temporary folder.
-export XDG_DATA_HOME="$work/data"
+# Whatever the program keeps beside its archive, and its settings, stay in the temporary
+# folder.
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
 
 echo "making the archives:"
 "$maker" --years 10 --per-day 10 --archive "$work/ten-years.sqlite" | sed 's/^/  /'
