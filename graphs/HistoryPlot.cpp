@@ -365,8 +365,13 @@ void drawMeans(DrawingSurface& surface, const std::vector<PlotColumn>& columns,
 HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& request,
                              const std::vector<PlotSeries>& allSeries) {
     const plot::Metrics m(request.scale);
-    const std::vector<PlotSeries> series(
-        allSeries.begin(), allSeries.begin() + std::min(allSeries.size(), kMostSeries));
+    // Series beyond the most a plot shows are left out; the usual plot takes no copy.
+    std::vector<PlotSeries> firstSeries;
+    if (allSeries.size() > kMostSeries) {
+        firstSeries.assign(allSeries.begin(), allSeries.begin() + kMostSeries);
+    }
+    const std::vector<PlotSeries>& series =
+        allSeries.size() > kMostSeries ? firstSeries : allSeries;
     HistoryFrame frame;
     frame.from = request.from;
     frame.to = std::max(request.to, request.from);

@@ -32,6 +32,8 @@ void HistoryPassList::setPasses(std::vector<WaitingPass> waiting,
     passes_ = std::move(passes);
     shownBegin_ = 0;
     shownEnd_ = passes_.size();
+    groupCount_ = 0;
+    for (const archive::PassSummary& pass : passes_) groupCount_ += pass.groupCount;
     endResetModel();
 }
 

@@ -36,6 +36,8 @@ public:
     // The archived passes shown, oldest first, and the groups they hold.
     [[nodiscard]] std::size_t shownPassCount() const { return shownEnd_ - shownBegin_; }
     [[nodiscard]] std::int64_t shownGroupCount() const;
+    // The groups of every archived pass listed, shown or not.
+    [[nodiscard]] std::int64_t groupCount() const { return groupCount_; }
     // The row that shows the pass with that id, or -1.
     [[nodiscard]] int rowOf(qlonglong id) const;
 
@@ -54,6 +56,7 @@ private:
     // The shown passes, passes_[shownBegin_, shownEnd_).
     std::size_t shownBegin_ = 0;
     std::size_t shownEnd_ = 0;
+    std::int64_t groupCount_ = 0;
     QIcon mistypedIcon_;
 };
 

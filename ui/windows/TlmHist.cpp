@@ -232,10 +232,10 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     connect(prntComd_, &QPushButton::clicked, this, &TlmHist::onPrntComdClicked);
     connect(closeComd_, &QPushButton::clicked, this, &QDialog::reject);
 
-    load();
     LetEnterPressFocusedButton(this);
     // CentreOnScreen fits the window to a smaller screen: the plot and the list shrink.
     resize(980, 680);
+    load();
     passList_->header()->resizeSections(QHeaderView::ResizeToContents);
     CentreOnScreen(this);
 }
@@ -397,6 +397,8 @@ void TlmHist::readValues() {
         archive::Archive* archive = reader();
         if (archive == nullptr) return;
         std::vector<archive::HistoryPoint>& points = values_[channel];
+        // A value a group at most: growing the vector as it fills would copy it over and over.
+        points.reserve(static_cast<std::size_t>(passes_->groupCount()));
         if (const archive::ArchiveOutcome outcome = archive->history(channel, loaded_, points);
             !outcome.ok()) {
             values_.clear();
