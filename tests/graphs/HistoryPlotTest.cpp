@@ -65,6 +65,12 @@ TEST(TimeTicks, LabelDaysMonthsOrYearsAsTheRangeNeeds) {
         Labels expected;
     };
     const Case cases[] = {
+        {"quarter hours",
+         kMarch1 - 1800,
+         kMarch1 + 1800,
+         5,
+         {"23:30", "23:45", "1 Mar", "00:15", "00:30"}},
+        {"hours", kMarch1 + 3600 + 1, kMarch1 + 10 * 3600, 4, {"03:00", "06:00", "09:00"}},
         {"days", kMarch1 - 3600, kMarch1 + 3 * kDay, 10, {"1 Mar", "2 Mar", "3 Mar", "4 Mar"}},
         {"every other day",
          kMarch1,
@@ -148,6 +154,24 @@ TEST(PlotCaption, NamesTheChannelsAndTheDays) {
     EXPECT_EQ(PlotCaption(pairs, kMarch1, kMarch1 + 2 * kDay),
               "KS-41 — Battery Cell Temp. [C] against Solar Current [mA] — 2026-03-01 to "
               "2026-03-03");
+}
+
+TEST(DrawHistoryPlot, BreaksALongCaptionAfterACommaOrBeforeADash) {
+    std::vector<PlotSeries> series;
+    for (int i = 1; i <= 4; ++i)
+        series.push_back({"Structure Temp. " + std::to_string(i), "C", {}});
+    RecordingSurface surface;
+    DrawHistoryPlot(surface, {kMarch1, kMarch1 + 3 * kDay, 900, 400, 1.0}, series);
+    EXPECT_TRUE(printed(surface,
+                        "KS-41 — Structure Temp. 1 [C], Structure Temp. 2 [C], "
+                        "Structure Temp. 3 [C],"));
+    EXPECT_TRUE(printed(surface, "Structure Temp. 4 [C] — 2026-03-01 to 2026-03-04"));
+
+    // Narrower than a name: between its words.
+    surface.calls.clear();
+    DrawHistoryPlot(surface, {kMarch1, kMarch1 + 3 * kDay, 100, 400, 1.0}, {series[0]});
+    EXPECT_TRUE(printed(surface, "Structure"));
+    EXPECT_TRUE(printed(surface, "Temp. 1"));
 }
 
 TEST(DrawHistoryPlot, DrawsCaptionAxesAndOneStrokePerColumn) {
