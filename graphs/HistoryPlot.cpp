@@ -441,7 +441,8 @@ HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& 
         frame.panels.push_back(axis);
         y += panelHeight;
 
-        plot::DrawValueAxis(surface, axis, frame.left, frame.right, m);
+        // A panel without values has no scale to show.
+        if (any) plot::DrawValueAxis(surface, axis, frame.left, frame.right, m);
         surface.setPenWidth(1);
         surface.setForeground(plot::kGrid);
         for (const TimeTick& tick : timeTicks) {
@@ -470,7 +471,10 @@ HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& 
     for (const TimeTick& tick : timeTicks) {
         const double x = frame.xOf(tick.time);
         surface.drawLine(x, axisBottom, x, axisBottom + 4 * m.s);
-        surface.setTextPosition(x - m.textWidth(tick.label) / 2, axisBottom + 6 * m.s);
+        // Centred under its tick, but never past the picture's edge.
+        const double labelWidth = m.textWidth(tick.label);
+        surface.setTextPosition(std::clamp(x - labelWidth / 2, 0.0, request.widthPx - labelWidth),
+                                axisBottom + 6 * m.s);
         surface.printText(tick.label);
     }
     return frame;

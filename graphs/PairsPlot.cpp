@@ -154,8 +154,11 @@ PairsFrame DrawPairsPlot(DrawingSurface& surface, const HistoryPlotRequest& requ
     frame.xHigh = xAxis.high;
     frame.y = plot::PaddedAxis(yLow, yHigh, y, bottom);
 
-    plot::DrawValueAxis(surface, frame.y, frame.left, frame.right, m);
-    drawXAxis(surface, frame, m);
+    // Without values there is no scale to show.
+    if (!values.empty()) {
+        plot::DrawValueAxis(surface, frame.y, frame.left, frame.right, m);
+        drawXAxis(surface, frame, m);
+    }
     surface.setPenWidth(1);
     surface.setForeground(kBlack);
     surface.drawLine(frame.left, frame.y.top, frame.left, frame.y.bottom);

@@ -248,6 +248,7 @@ TEST(DrawHistoryPlot, SaysWhenThereIsNothingToShow) {
     HistoryFrame frame = DrawHistoryPlot(surface, request, {{"Sun Angle", "deg", {}}});
     EXPECT_TRUE(frame.columns[0].empty());
     EXPECT_TRUE(printed(surface, "No values in this range."));
+    EXPECT_FALSE(printed(surface, "0.0"));  // no scale without values
 
     // Without any series, and in the caller's words.
     surface.calls.clear();
