@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "archive/ArchiveSchema.h"
+#include "archive/CompactStorage.h"
 #include "archive/PassIdentity.h"
 #include "archive/RangeSql.h"
 #include "archive/SqliteCalls.h"
@@ -340,22 +341,19 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
     if (const int code = transaction.begin(); code != SQLITE_OK) return failure(db_, code, path_);
 
     Statement find(db_,
-                   "SELECT id, raw_text FROM pass JOIN pass_text ON pass_text.pass_id = pass.id"
+                   "SELECT id, size, packed FROM pass JOIN pass_text ON pass_text.pass_id = pass.id"
                    " WHERE content_hash = ?1");
-    Statement sameName(db_,
-                       "SELECT id, raw_text FROM pass JOIN pass_text ON pass_text.pass_id = pass.id"
-                       " WHERE file_name = ?1 AND group_count > 0");
+    Statement sameName(
+        db_,
+        "SELECT id, size, packed FROM pass JOIN pass_text ON pass_text.pass_id = pass.id"
+        " WHERE file_name = ?1 AND group_count > 0");
     Statement insertPass(db_,
                          "INSERT INTO pass (time, file_name, group_count, content_hash, added_at)"
                          " VALUES (?1, ?2, ?3, ?4, ?5)");
-    Statement insertText(db_, "INSERT INTO pass_text (pass_id, raw_text) VALUES (?1, ?2)");
-    std::string groupSql = "INSERT INTO grp (pass_id, number";
-    std::string placeholders = "?1, ?2";
-    int parameter = 2;
-    for (const char* column : kStatusColumns) {
-        (groupSql += ", ") += column;
-        placeholders += ", ?" + std::to_string(++parameter);
-    }
+    Statement insertText(db_, "INSERT INTO pass_text (pass_id, size, packed) VALUES (?1, ?2, ?3)");
+    std::string groupSql = "INSERT INTO grp (pass_id, number, status_id";
+    std::string placeholders = "?1, ?2, ?3";
+    int parameter = 3;
     for (const char* column : kChannelColumns) {
         (groupSql += ", ") += column;
         placeholders += ", ?" + std::to_string(++parameter);
@@ -369,6 +367,11 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
             return failure(db_, statement->prepareCode(), path_);
         }
     }
+    StatusSets statusSets(db_);
+    TextPacker packer;
+    if (statusSets.prepareCode() != SQLITE_OK) {
+        return failure(db_, statusSets.prepareCode(), path_);
+    }
 
     const auto now = static_cast<std::int64_t>(std::time(nullptr));
     std::vector<AddedPass> result;
@@ -379,8 +382,12 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
         find.bindText(1, hash);
         AddedPass done;
         int code;
+        std::string archivedText;
         while ((code = find.step()) == SQLITE_ROW) {
-            if (ReadPassContent(find.text(1)).bytes == content.bytes) done.id = find.int64(0);
+            if ((code = StoredText(find, 1, archivedText)) != SQLITE_OK) {
+                return failure(db_, code, path_);
+            }
+            if (ReadPassContent(archivedText).bytes == content.bytes) done.id = find.int64(0);
         }
         if (code != SQLITE_DONE) return failure(db_, code, path_);
         done.isNew = done.id == 0;
@@ -391,8 +398,11 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
             sameName.reset();
             sameName.bindText(1, pass.fileName);
             while ((code = sameName.step()) == SQLITE_ROW) {
-                if (sameName.int64(0) != done.id &&
-                    RepeatsGroups(ReadPassContent(sameName.text(1)).bytes, content.bytes)) {
+                if (sameName.int64(0) == done.id) continue;
+                if ((code = StoredText(sameName, 1, archivedText)) != SQLITE_OK) {
+                    return failure(db_, code, path_);
+                }
+                if (RepeatsGroups(ReadPassContent(archivedText).bytes, content.bytes)) {
                     done.replacedIds.push_back(sameName.int64(0));
                 }
             }
@@ -424,23 +434,25 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
         insertPass.bind(5, now);
         if ((code = insertPass.step()) != SQLITE_DONE) return failure(db_, code, path_);
         done.id = sqlite3_last_insert_rowid(db_);
+        const std::string packed = packer.pack(pass.rawText);
         insertText.reset();
         insertText.bind(1, done.id);
-        insertText.bindBlob(2, pass.rawText);
+        insertText.bind(2, static_cast<std::int64_t>(pass.rawText.size()));
+        insertText.bindBlob(3, packed);
         if ((code = insertText.step()) != SQLITE_DONE) return failure(db_, code, path_);
 
         for (const GroupRecord* group : groups) {
+            std::int64_t statusId = 0;
+            if ((code = statusSets.idOf(group->status, statusId)) != SQLITE_OK) {
+                return failure(db_, code, path_);
+            }
             insertGroup.reset();
             insertGroup.bind(1, done.id);
             insertGroup.bind(2, std::int64_t{group->number});
-            int index = 2;
-            for (const std::string& status : group->status) insertGroup.bindText(++index, status);
+            insertGroup.bind(3, statusId);
+            int index = 3;
             for (const std::optional<double>& value : group->values) {
-                if (value) {
-                    insertGroup.bind(++index, *value);
-                } else {
-                    insertGroup.bindNull(++index);
-                }
+                BindStoredValue(insertGroup, ++index, value);
             }
             if ((code = insertGroup.step()) != SQLITE_DONE) return failure(db_, code, path_);
         }
@@ -557,15 +569,17 @@ ArchiveOutcome Archive::passText(std::int64_t id, PassSummary& pass, std::string
                                  bool& found) {
     found = false;
     Statement statement(db_,
-                        "SELECT id, time, file_name, raw_text, group_count"
+                        "SELECT id, time, file_name, group_count, size, packed"
                         " FROM pass JOIN pass_text ON pass_text.pass_id = pass.id WHERE id = ?1");
     if (statement.prepareCode() != SQLITE_OK) return failure(db_, statement.prepareCode(), path_);
     statement.bind(1, id);
-    const int code = statement.step();
+    int code = statement.step();
     if (code == SQLITE_ROW) {
+        if ((code = StoredText(statement, 4, rawText)) != SQLITE_OK) {
+            return failure(db_, code, path_);
+        }
         pass = {statement.int64(0), statement.int64(1), statement.text(2),
-                static_cast<int>(statement.int64(4))};
-        rawText = statement.text(3);
+                static_cast<int>(statement.int64(3))};
         found = true;
         return {};
     }
@@ -591,12 +605,49 @@ ArchiveOutcome Archive::history(int channel, const TimeRange& range,
     int code;
     while ((code = statement.step()) == SQLITE_ROW) {
         points.push_back({statement.int64(0), statement.int64(1),
-                          static_cast<int>(statement.int64(2)), statement.real(3)});
+                          static_cast<int>(statement.int64(2)), *StoredValue(statement, 3)});
     }
     if (code != SQLITE_DONE) {
         points.clear();
         return failure(db_, code, path_);
     }
+    return {};
+}
+
+ArchiveOutcome Archive::historyRows(const std::vector<int>& channels, const TimeRange& range,
+                                    const HistoryRowSink& sink) {
+    std::string columns;
+    for (const int channel : channels) {
+        if (channel < 0 || channel >= kArchiveChannelCount) {
+            return {ArchiveStatus::Failed,
+                    "There is no archived channel number " + std::to_string(channel) + "."};
+        }
+        // The columns come from the fixed table, never from outside input.
+        (columns += ", grp.") += kChannelColumns[static_cast<std::size_t>(channel)];
+    }
+    Statement statement(db_, "SELECT pass.time, pass.id, grp.number, pass.file_name" + columns +
+                                 " FROM pass JOIN grp ON grp.pass_id = pass.id" +
+                                 rangeCondition(range, "pass.time") +
+                                 " ORDER BY pass.time, pass.id, grp.number");
+    if (statement.prepareCode() != SQLITE_OK) return failure(db_, statement.prepareCode(), path_);
+    bindRange(statement, range);
+    HistoryRow row;
+    row.values.resize(channels.size());
+    int code;
+    while ((code = statement.step()) == SQLITE_ROW) {
+        row.time = statement.int64(0);
+        row.group = static_cast<int>(statement.int64(2));
+        // The name is copied once a pass, not once a group.
+        if (const std::int64_t passId = statement.int64(1); passId != row.passId) {
+            row.passId = passId;
+            row.fileName = statement.text(3);
+        }
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            row.values[i] = StoredValue(statement, static_cast<int>(i) + 4);
+        }
+        if (!sink(row)) return {};
+    }
+    if (code != SQLITE_DONE) return failure(db_, code, path_);
     return {};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The telemetry archive: every decoded pass kept in one SQLite database, with the history
-// of any channel across passes. Standard library and SQLite only.
+// of any channel across passes. Standard library, SQLite and zlib only.
 
 #include <chrono>
 #include <cstdint>
@@ -24,7 +24,7 @@ using kestrova::UnixSeconds;
 
 // The schema this build writes. An archive of an older version is migrated when opened
 // for writing; one of a newer version is refused and left as it is.
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 
 // The mark of a kestrova archive in the database header (PRAGMA application_id): "KS41".
 // Archives of schema 1 carry none and are known by their tables instead.
@@ -81,6 +81,20 @@ struct HistoryPoint {
     int group = 0;  // 1-based
     double value = 0;
 };
+
+// One group's values of several channels, in the order asked; an empty value where the
+// group holds none (a sun angle without sun).
+struct HistoryRow {
+    UnixSeconds time = 0;
+    std::int64_t passId = 0;
+    int group = 0;         // 1-based
+    std::string fileName;  // the pass's data file name
+    std::vector<std::optional<double>> values;
+};
+
+// Called per group of the range, by time, pass, group; returns false to stop (the call then
+// still returns Ok). The row is reused between calls.
+using HistoryRowSink = std::function<bool(const HistoryRow& row)>;
 
 // Both ends inclusive; an empty end is open.
 struct TimeRange {
@@ -180,6 +194,13 @@ public:
     // sun) are left out.
     [[nodiscard]] ArchiveOutcome history(int channel, const TimeRange& range,
                                          std::vector<HistoryPoint>& points);
+
+    // Every group in range, by time, then pass, then group, handed to sink one at a time
+    // with its values of channels (indexes of ArchiveChannels(), in the order asked), with
+    // or without values, so that a long history is never held whole. A channel that is not
+    // archived fails before any row.
+    [[nodiscard]] ArchiveOutcome historyRows(const std::vector<int>& channels,
+                                             const TimeRange& range, const HistoryRowSink& sink);
 
     // A consistent copy of the archive (SQLite's backup interface), written to destination
     // through WriteFileAtomically: a destination that cannot be written keeps what it had.

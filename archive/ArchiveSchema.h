@@ -11,8 +11,10 @@
 
 namespace kestrova::archive {
 
-// Column names of the group table, frozen with the schema: index i of GroupRecord holds
-// the value of column i. A new channel or item means a new schema version.
+// Column names of the status items (in the group table up to schema 4, in status_set from
+// schema 5) and of the channels (in the group table), frozen with the schema: index i of
+// GroupRecord holds the value of column i. A new channel or item means a new schema
+// version.
 inline constexpr std::array<const char*, kStatusItemCount> kStatusColumns = {
     "main_relay",
     "dcm",

@@ -16,7 +16,7 @@
 #include "archive/Archive.h"
 #include "archive/ArchivePath.h"
 #include "cli/Commands.h"
-#include "cli/CsvField.h"
+#include "cli/HistoryCsv.h"
 #include "cli/PictureProgram.h"
 #include "decoder/ChannelNames.h"
 #include "fileio/FileWriter.h"
@@ -348,23 +348,6 @@ bool endsWithIgnoringCase(const std::string& text, std::string_view end) {
     return true;
 }
 
-std::string historyCsv(const archive::ArchiveChannel& channel,
-                       const std::vector<archive::HistoryPoint>& points,
-                       const std::map<std::int64_t, std::string>& fileNames) {
-    std::string csv = "time,pass,file,group," + channel.key + "\r\n";
-    char value[32];
-    for (const archive::HistoryPoint& point : points) {
-        csv += FormatIsoTime(point.time);
-        (csv += ',') += std::to_string(point.passId);
-        csv += ',';
-        AppendCsvField(csv, fileNames.at(point.passId));
-        (csv += ',') += std::to_string(point.group);
-        std::snprintf(value, sizeof value, "%.15g", point.value);
-        ((csv += ',') += value) += "\r\n";
-    }
-    return csv;
-}
-
 }  // namespace
 
 int RunArchive(const CommandLine& line, std::ostream& out, std::ostream& err) {
@@ -383,19 +366,95 @@ int RunHistory(const CommandLine& line, std::ostream& out, std::ostream& err) {
     return RunHistoryCommand(line, out, err, nullptr);
 }
 
+int ReportArchiveFailure(const ArchiveOutcome& outcome, std::ostream& err) {
+    PrintError(err, outcome.message);
+    return exitCodeOf(outcome);
+}
+
+namespace {
+
+constexpr int kMostHistoryChannels = 4;
+constexpr const char* kHistoryUsage =
+    "usage: kestrova-cli history CHANNEL... [--against X] [--from DATE] [--to DATE] OUT";
+
+// The channel a name on the command line calls, or, printing the names there are, none.
+std::optional<int> historyChannel(const std::string& name, std::ostream& err) {
+    const archive::ArchiveChannel* channel = archive::FindArchiveChannel(name);
+    if (channel == nullptr) {
+        PrintError(err, "unknown channel \"" + name + "\"; one of\n" +
+                            ChannelNameList([](int) { return true; }));
+        return std::nullopt;
+    }
+    return archive::ChannelIndex(*channel);
+}
+
+// The CSV of the request a picture would draw goes out as the archive reads it: to
+// standard output, or through a temporary file that replaces OUT only when every row is
+// in it.
+int writeHistoryCsv(const HistoryPictureInput& input, std::ostream& out, std::ostream& err) {
+    std::vector<int> channels = input.channels;
+    if (input.against) channels.push_back(*input.against);
+    const HistoryCsvRows rows =
+        input.against ? HistoryCsvRows::EveryValue : HistoryCsvRows::AnyValue;
+    if (input.outPath == "-") {
+        const ArchiveOutcome outcome = WriteHistoryCsv(
+            input.archive, channels, rows, input.range, [&out](std::string_view piece) {
+                out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+                return true;
+            });
+        return outcome.ok() ? kExitOk : ReportArchiveFailure(outcome, err);
+    }
+    AtomicFileWriter file;
+    WriteResult written = file.open(input.outPath);
+    ArchiveOutcome outcome;
+    if (written.ok) {
+        outcome = WriteHistoryCsv(input.archive, channels, rows, input.range,
+                                  [&](std::string_view piece) {
+                                      written = file.write(piece);
+                                      return written.ok;
+                                  });
+    }
+    if (!outcome.ok()) return ReportArchiveFailure(outcome, err);
+    if (written.ok) written = file.commit();
+    if (!written.ok) {
+        PrintError(err, "cannot write \"" + input.outPath + "\": " + written.reason);
+        return kExitCantCreate;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
 int RunHistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& err,
                       HistoryPictureWriter writePicture) {
-    if (line.operands.size() != 2) {
-        PrintError(err, "usage: kestrova-cli history CHANNEL [--from DATE] [--to DATE] OUT");
+    if (line.operands.size() < 2) {
+        PrintError(err, kHistoryUsage);
         return kExitUsage;
     }
-    const archive::ArchiveChannel* channel = archive::FindArchiveChannel(line.operands[0]);
-    if (channel == nullptr) {
-        PrintError(err, "unknown channel \"" + line.operands[0] + "\"; one of\n" +
-                            ChannelNameList([](int) { return true; }));
+    const std::vector<std::string> names(line.operands.begin(), line.operands.end() - 1);
+    const std::optional<std::string> againstName = line.value("--against");
+    if (againstName && names.size() != 1) {
+        PrintError(err, "--against plots one CHANNEL against X; " + std::to_string(names.size()) +
+                            " channels were given");
+        PrintError(err, kHistoryUsage);
         return kExitUsage;
     }
-    const std::string& outPath = line.operands[1];
+    if (names.size() > kMostHistoryChannels) {
+        PrintError(err, "history takes 1 to " + std::to_string(kMostHistoryChannels) +
+                            " channels; " + std::to_string(names.size()) + " were given");
+        PrintError(err, kHistoryUsage);
+        return kExitUsage;
+    }
+    std::vector<int> channels;
+    for (const std::string& name : names) {
+        const std::optional<int> channel = historyChannel(name, err);
+        if (!channel) return kExitUsage;
+        channels.push_back(*channel);
+    }
+    std::optional<int> against;
+    if (againstName && !(against = historyChannel(*againstName, err))) return kExitUsage;
+
+    const std::string& outPath = line.operands.back();
     const bool csv = outPath == "-" || endsWithIgnoringCase(outPath, ".csv");
     const bool picture =
         endsWithIgnoringCase(outPath, ".png") || endsWithIgnoringCase(outPath, ".bmp");
@@ -419,28 +478,8 @@ int RunHistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& 
     const auto opened = openArchive(line, archive::Access::ReadOnly, err, code);
     if (opened == nullptr) return code;
 
-    std::vector<archive::HistoryPoint> points;
-    std::vector<archive::PassSummary> passes;
-    ArchiveOutcome outcome = opened->history(archive::ChannelIndex(*channel), *range, points);
-    if (outcome.ok()) outcome = opened->listPasses(*range, passes);
-    if (!outcome.ok()) {
-        PrintError(err, outcome.message);
-        return exitCodeOf(outcome);
-    }
-    if (picture)
-        return writePicture({*opened, {archive::ChannelIndex(*channel)}, {}, *range, outPath}, err);
-    std::map<std::int64_t, std::string> fileNames;
-    for (archive::PassSummary& pass : passes) fileNames[pass.id] = std::move(pass.fileName);
-    const std::string text = historyCsv(*channel, points, fileNames);
-    if (outPath == "-") {
-        out << text;
-        return kExitOk;
-    }
-    if (const WriteResult written = WriteFileAtomically(outPath, text); !written.ok) {
-        PrintError(err, "cannot write \"" + outPath + "\": " + written.reason);
-        return kExitCantCreate;
-    }
-    return kExitOk;
+    const HistoryPictureInput input{*opened, channels, against, *range, outPath};
+    return picture ? writePicture(input, err) : writeHistoryCsv(input, out, err);
 }
 
 }  // namespace kestrova::cli

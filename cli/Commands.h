@@ -94,7 +94,8 @@ int RunCsv(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunCheck(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunArchive(const CommandLine& line, std::ostream& out, std::ostream& err);
 
-// What kestrova-cli history draws: channels against time, or channels[0] against another.
+// What kestrova-cli history draws: the channels' values across the archive's passes in
+// range, as a picture saved as outPath (PNG when it ends in ".png", else BMP).
 struct HistoryPictureInput {
     archive::Archive& archive;
     std::vector<int> channels;   // indexes of ArchiveChannels(), in the order asked (1..4)
@@ -103,10 +104,13 @@ struct HistoryPictureInput {
     std::string outPath;
 };
 
-// Draws the history the input asks for and saves it as OUT (PNG when it ends in ".png",
-// else BMP). Returns kExitOk, or after printing why the exit code of an archive that
-// cannot be read or kExitCantCreate.
+// Draws and saves the picture; returns kExitOk, or after printing why kExitCantCreate (the
+// picture cannot be written) or the exit code of an archive that fails to read.
 using HistoryPictureWriter = int (*)(const HistoryPictureInput& input, std::ostream& err);
+
+// Prints the message of an archive that failed (Archive.h) and returns its exit code:
+// kExitArchiveLocked for another program's lock, else kExitUnavailable.
+[[nodiscard]] int ReportArchiveFailure(const archive::ArchiveOutcome& outcome, std::ostream& err);
 
 // kestrova-cli history: CSV rows itself; a picture is drawn by writePicture, or, without
 // one, handed to the picture program.

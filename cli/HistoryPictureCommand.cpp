@@ -31,9 +31,7 @@ const archive::ArchiveChannel& channelAt(int index) {
 int readHistory(const HistoryPictureInput& input, int channel,
                 std::vector<archive::HistoryPoint>& points, std::ostream& err) {
     const archive::ArchiveOutcome outcome = input.archive.history(channel, input.range, points);
-    if (outcome.ok()) return kExitOk;
-    PrintError(err, outcome.message);
-    return outcome.status == archive::ArchiveStatus::Locked ? kExitArchiveLocked : kExitUnavailable;
+    return outcome.ok() ? kExitOk : ReportArchiveFailure(outcome, err);
 }
 
 int panelCount(const std::vector<PlotSeries>& series) {

@@ -21,8 +21,7 @@ struct PictureCommand {
 // kestrova-cli line FILE CHANNEL OUT.
 int RunLine(const CommandLine& line, std::ostream& out, std::ostream& err);
 
-// kestrova-cli history CHANNEL... [--against X] [--from DATE] [--to DATE] OUT, OUT a
-// picture.
+// kestrova-cli history CHANNEL... [--against X] [--from DATE] [--to DATE] OUT, OUT a picture.
 int RunHistoryPicture(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 // The history picture of kestrova-cli history (a HistoryPictureWriter): the channels on one

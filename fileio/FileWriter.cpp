@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace kestrova {
@@ -55,16 +56,6 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
-WriteResult writeInto(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return failure(errno);
-    const bool written = WriteAll(fd, bytes);
-    const int writeError = errno;
-    if (::close(fd) != 0 && written) return failure(errno);
-    if (!written) return failure(writeError);
-    return {};
-}
-
 // Makes a new directory entry durable; a folder that cannot be synced (some network and
 // virtual file systems) leaves the file complete, only less certain to survive a crash.
 void syncFolder(const std::string& folder) {
@@ -74,44 +65,17 @@ void syncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-WriteResult replaceRegularFile(const std::string& path, std::string_view bytes,
-                               const struct stat* existing) {
-    const std::string folder = folderOf(path);
-    // The temporary name is the file's own, shortened so that it stays within the 255
-    // bytes a name may have.
+// A temporary file beside path, named after it, shortened so that the name stays within
+// the 255 bytes a name may have. Returns the descriptor, or -1 with errno set.
+int makeTemporaryBeside(const std::string& path, const std::string& folder,
+                        std::string& temporary) {
     const std::string base = path.substr(path.find_last_of('/') + 1).substr(0, 200);
-    std::string temporary = folder + "/." + base + ".XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
+    std::string pattern = folder + "/." + base + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return failure(errno);
-    temporary = name.data();
-
-    const auto abandon = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return failure(error);
-    };
-    const mode_t mode = existing != nullptr ? (existing->st_mode & 07777) : newFileMode();
-    if (::fchmod(fd, mode) != 0) return abandon(errno);
-    if (existing != nullptr) {
-        // Only root can give a file away; for anyone else the owner is already right.
-        (void)!::fchown(fd, existing->st_uid, existing->st_gid);
-    }
-    if (!WriteAll(fd, bytes)) return abandon(errno);
-    if (::fsync(fd) != 0) return abandon(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return failure(error);
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return failure(error);
-    }
-    syncFolder(folder);
-    return {};
+    if (fd >= 0) temporary = name.data();
+    return fd;
 }
 
 }  // namespace
@@ -129,23 +93,85 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 WriteResult WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    if (path.empty()) return failure(ENOENT);
-    const std::string target = finalTarget(path);
+    AtomicFileWriter writer;
+    if (const WriteResult opened = writer.open(path); !opened.ok) return opened;
+    if (const WriteResult written = writer.write(bytes); !written.ok) return written;
+    return writer.commit();
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    abandon();
+}
+
+void AtomicFileWriter::abandon() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+WriteResult AtomicFileWriter::fail(int error) {
+    abandon();
+    result_ = failure(error);
+    return result_;
+}
+
+WriteResult AtomicFileWriter::open(const std::string& path) {
+    abandon();
+    result_ = {};
+    if (path.empty()) return fail(ENOENT);
+    target_ = finalTarget(path);
     struct stat existing {};
-    if (::stat(target.c_str(), &existing) != 0) {
-        if (errno != ENOENT) return failure(errno);
-        return replaceRegularFile(target, bytes, nullptr);
+    const bool exists = ::stat(target_.c_str(), &existing) == 0;
+    if (!exists && errno != ENOENT) return fail(errno);
+    if (exists && S_ISDIR(existing.st_mode)) return fail(EISDIR);
+    if (exists && !S_ISREG(existing.st_mode)) {
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        return fd_ < 0 ? fail(errno) : result_;
     }
-    if (S_ISDIR(existing.st_mode)) return failure(EISDIR);
-    if (!S_ISREG(existing.st_mode)) return writeInto(target, bytes);
-    // A file its owner made read-only is not replaced behind their back.
-    if (::access(target.c_str(), W_OK) != 0) return failure(errno);
-    if (existing.st_nlink > 1) {
-        return failure(
-            "it has other names (hard links), which replacing it would leave "
-            "holding the old content; save under another name");
+    if (exists) {
+        // A file its owner made read-only is not replaced behind their back.
+        if (::access(target_.c_str(), W_OK) != 0) return fail(errno);
+        if (existing.st_nlink > 1) {
+            result_ = failure(
+                "it has other names (hard links), which replacing it would leave "
+                "holding the old content; save under another name");
+            return result_;
+        }
     }
-    return replaceRegularFile(target, bytes, &existing);
+    fd_ = makeTemporaryBeside(target_, folderOf(target_), temporary_);
+    if (fd_ < 0) return fail(errno);
+    const mode_t mode = exists ? (existing.st_mode & 07777) : newFileMode();
+    if (::fchmod(fd_, mode) != 0) return fail(errno);
+    if (exists) {
+        // Only root can give a file away; for anyone else the owner is already right.
+        (void)!::fchown(fd_, existing.st_uid, existing.st_gid);
+    }
+    return result_;
+}
+
+WriteResult AtomicFileWriter::write(std::string_view bytes) {
+    if (!result_.ok) return result_;
+    if (fd_ < 0) return fail(EBADF);
+    if (!WriteAll(fd_, bytes)) return fail(errno);
+    return result_;
+}
+
+WriteResult AtomicFileWriter::commit() {
+    if (!result_.ok) return result_;
+    if (fd_ < 0) return fail(EBADF);
+    if (temporary_.empty()) {
+        // A device or a FIFO, written into directly.
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0) return fail(errno);
+        return result_;
+    }
+    if (::fsync(fd_) != 0) return fail(errno);
+    if (::close(std::exchange(fd_, -1)) != 0) return fail(errno);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errno);
+    temporary_.clear();
+    syncFolder(folderOf(target_));
+    return result_;
 }
 
 }  // namespace kestrova

@@ -28,6 +28,37 @@ struct WriteResult {
 // which a replacement would split from the new content.
 [[nodiscard]] WriteResult WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// A file written piece by piece, with the guarantees of WriteFileAtomically: the pieces go
+// to a temporary file beside it, which replaces the file only when commit succeeds, so
+// that a file of any size is written without being held whole. Until then, and whenever a
+// step fails, the old file is untouched; the temporary file goes with the writer or with
+// the failure. A device or a FIFO is written into directly, as by WriteFileAtomically.
+// After a failure every later step returns the same failure.
+class AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    // Abandons a file not committed.
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Starts the file named path; refuses what WriteFileAtomically refuses.
+    [[nodiscard]] WriteResult open(const std::string& path);
+    // Appends bytes.
+    [[nodiscard]] WriteResult write(std::string_view bytes);
+    // Brings the file to the disk (fsync) and puts it in place of path.
+    [[nodiscard]] WriteResult commit();
+
+private:
+    void abandon();
+    WriteResult fail(int error);
+
+    int fd_ = -1;
+    std::string target_;     // the regular file, device or FIFO the path finally names
+    std::string temporary_;  // empty when writing into target_ directly
+    WriteResult result_;
+};
+
 // Writes all of bytes to the open descriptor fd, retrying short and interrupted writes.
 // False on failure, with errno set.
 [[nodiscard]] bool WriteAll(int fd, std::string_view bytes);

@@ -2,12 +2,14 @@
 # Installs the Debian packages that building and testing kestrova needs, when missing.
 set -euo pipefail
 
-# The archive is a SQLite database. The window tests and the pictures draw text, so a
-# font must be there; the scalable icon is drawn with Qt's SVG module. help2man writes the
-# manual pages; dpkg-dev and debhelper build the package; the others check the installed
-# files (the file type, the menu entry, the completion, the manual pages) and the package.
+# The archive is a SQLite database, its raw texts compressed with zlib. The window tests
+# and the pictures draw text, so a font must be there; the scalable icon is drawn with Qt's
+# SVG module. help2man writes the manual pages; dpkg-dev and debhelper build the package;
+# the others check the installed files (the file type, the menu entry, the completion, the
+# manual pages) and the package.
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
-          libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev help2man dpkg-dev debhelper
+          libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev zlib1g-dev help2man
+          dpkg-dev debhelper
           file desktop-file-utils appstream shared-mime-info libglib2.0-bin xdg-utils
           bash-completion man-db lintian "$@")
 missing=()

@@ -19,11 +19,15 @@ constexpr UnixSeconds kMarch1 = 1772323200;
 // Many passes with long raw texts, so that a transaction writes well over a megabyte.
 std::vector<PassInput> manyPasses(int count) {
     std::vector<PassInput> passes;
+    std::uint32_t noise = 12345;
     for (int i = 0; i < count; ++i) {
-        PassInput input{kMarch1 + i,
-                        "many" + std::to_string(i),
-                        std::string(8000, 'x') + std::to_string(i),
-                        {}};
+        // Random bytes, which the archive cannot compress: each pass takes some 8 kB.
+        std::string rawText(8000, '\0');
+        for (char& byte : rawText) {
+            noise = noise * 1103515245 + 12345;
+            byte = static_cast<char>(noise >> 24);
+        }
+        PassInput input{kMarch1 + i, "many" + std::to_string(i), rawText, {}};
         GroupRecord group;
         group.number = 1;
         group.status.fill("OFF");

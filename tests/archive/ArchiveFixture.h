@@ -13,6 +13,11 @@
 
 namespace kestrova::archive {
 
+// The bytes of a file of tests/fixtures.
+inline std::string fixture(const std::string& name) {
+    return testing::ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/" + name);
+}
+
 class ArchiveTest : public kestrova::testing::TempFolderTest {
 protected:
     std::string archivePath() const { return pathOf("archive.sqlite"); }
@@ -73,6 +78,34 @@ protected:
         return names;
     }
 
+    // The rows that SQL reads from the archive file through a connection of its own, each
+    // as its fields joined by "|": a number as "%.17g" writes it, NULL as "NULL".
+    std::vector<std::string> queryRows(const std::string& sql) const {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(archivePath().c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        std::vector<std::string> rows;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            std::string row;
+            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+                if (i > 0) row += '|';
+                row += fieldText(statement, i);
+            }
+            rows.push_back(row);
+        }
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+        return rows;
+    }
+
+    static std::string numberText(double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", value);
+        return text;
+    }
+
     // Runs SQL on the archive file through a connection of its own.
     void runSql(const std::string& sql) const {
         sqlite3* db = nullptr;
@@ -82,6 +115,23 @@ protected:
             << (error ? error : "");
         sqlite3_free(error);
         sqlite3_close(db);
+    }
+
+private:
+    static std::string fieldText(sqlite3_stmt* statement, int column) {
+        switch (sqlite3_column_type(statement, column)) {
+            case SQLITE_NULL:
+                return "NULL";
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT:
+                return numberText(sqlite3_column_double(statement, column));
+            default: {
+                const auto* bytes =
+                    static_cast<const char*>(sqlite3_column_blob(statement, column));
+                const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+                return bytes == nullptr ? std::string() : std::string(bytes, size);
+            }
+        }
     }
 };
 

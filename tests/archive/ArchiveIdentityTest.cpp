@@ -14,10 +14,6 @@ namespace {
 
 constexpr UnixSeconds kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
 
-std::string fixture(const std::string& name) {
-    return testing::ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/" + name);
-}
-
 // Lines first..first + count - 1 (from 0) of a text with LF line ends.
 std::string lines(const std::string& text, int first, int count) {
     std::istringstream in(text);

@@ -176,16 +176,15 @@ int countRows(const std::string& archivePath, const std::string& table) {
 }
 
 TEST_F(ArchiveTest, UpgradesAnArchiveWithoutWarningsInPlaceAndKeepsWarningsWithPasses) {
-    // The schema before warnings were kept is today's without their table.
-    add(*open(), {pass(kMarch1, "old.txt", 14.0)});
-    runSql("DROP TABLE pass_warning; PRAGMA user_version = 3;");
+    // The schema before warnings were kept is schema 4 without their table.
+    runSql(fixture("archive-schema4.sql") + "DROP TABLE pass_warning; PRAGMA user_version = 3;");
     ArchiveOutcome outcome;
     EXPECT_EQ(Archive::Open(archivePath(), outcome, {Access::ReadOnly}), nullptr);
     EXPECT_NE(outcome.message.find("is of an older kestrova"), std::string::npos);
 
     auto archive = open();
     ASSERT_NE(archive, nullptr);
-    PassInput slipped = pass(kMarch1 + 60, "slip.txt", 14.0);
+    PassInput slipped = pass(kMarch1 + 10 * kDay, "slip.txt", 14.0);
     slipped.rawText =
         "9C 03 63 08 01 5B 00 01 00 00\r\n00 00 30 F7 78 7E 60 93 90 5A \r\n"
         "AB 52 A8 01 DA 88 8B 8B 8D 8D\r\nD5 02 00 0A 20 00 C8 40 00 00\r\n"
@@ -193,14 +192,14 @@ TEST_F(ArchiveTest, UpgradesAnArchiveWithoutWarningsInPlaceAndKeepsWarningsWithP
     add(*archive, {slipped});
     std::vector<PassSummary> passes;
     ASSERT_TRUE(archive->listPasses({}, passes).ok());
-    ASSERT_EQ(passes.size(), 2u);
-    EXPECT_EQ(passes[0].fileName, "old.txt");
+    ASSERT_EQ(passes.size(), 3u);
+    EXPECT_EQ(passes[0].fileName, "a.txt");
     EXPECT_EQ(passes[0].mistypedRows, 0);  // added before warnings were kept
-    EXPECT_EQ(passes[1].fileName, "slip.txt");
-    EXPECT_EQ(passes[1].mistypedRows, 2);
+    EXPECT_EQ(passes[2].fileName, "slip.txt");
+    EXPECT_EQ(passes[2].mistypedRows, 2);
 
     bool removed = false;
-    ASSERT_TRUE(archive->removePass(passes[1].id, removed).ok());
+    ASSERT_TRUE(archive->removePass(passes[2].id, removed).ok());
     EXPECT_TRUE(removed);
     archive.reset();
     EXPECT_EQ(countRows(archivePath(), "pass_warning"), 0);
@@ -231,28 +230,18 @@ TEST_F(ArchiveTest, ReadsWithoutWritingAndMissesNoArchive) {
     EXPECT_EQ(fileNames(*reader), std::vector<std::string>{"a.txt"});
 }
 
-// The group table's columns are frozen with the schema; they must stay those of the
-// status items and the channel catalogue (name, unit, order) that RecordOfGroup fills.
+// The columns are frozen with the schema; they must stay those of the status items and the
+// channel catalogue (name, unit, order) that RecordOfGroup fills.
 TEST_F(ArchiveTest, KeepsAGroupInTheColumnsOfTheStatusItemsAndTheChannelCatalogue) {
     open();
-    std::vector<std::string> expected = {"pass_id", "number"};
-    for (const std::string_view key : StatusItemKeys()) expected.emplace_back(key);
-    for (const ReportChannel& channel : ReportChannels()) expected.emplace_back(channel.csvColumn);
+    std::vector<std::string> group = {"pass_id", "number", "status_id"};
+    for (const ReportChannel& channel : ReportChannels()) group.emplace_back(channel.csvColumn);
+    std::vector<std::string> statusSet = {"id"};
+    for (const std::string_view key : StatusItemKeys()) statusSet.emplace_back(key);
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(archivePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
-    sqlite3_stmt* columns = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('grp') ORDER BY cid", -1,
-                                 &columns, nullptr),
-              SQLITE_OK);
-    std::vector<std::string> actual;
-    while (sqlite3_step(columns) == SQLITE_ROW) {
-        actual.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(columns, 0)));
-    }
-    sqlite3_finalize(columns);
-    sqlite3_close(db);
-    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(queryRows("SELECT name FROM pragma_table_info('grp') ORDER BY cid"), group);
+    EXPECT_EQ(queryRows("SELECT name FROM pragma_table_info('status_set') ORDER BY cid"),
+              statusSet);
 }
 
 TEST_F(ArchiveTest, FindsChannelsByKeyOrName) {

@@ -141,6 +141,19 @@ TEST_F(ArchiveCommand, ExplainsWhatItCannotDo) {
         std::string err;
     } cases[] = {
         {"unknown channel", {"history", "battery", "-"}, 64, "unknown channel \"battery\""},
+        {"unknown channel to pair with",
+         {"history", "spin", "--against", "sun", "-"},
+         64,
+         "unknown channel \"sun\""},
+        {"five channels",
+         {"history", "spin", "SunAngle", "BatAVol", "BatAmp", "BusVol", "-"},
+         64,
+         "history takes 1 to 4 channels; 5 were given"},
+        {"two channels against one",
+         {"history", "spin", "SunAngle", "--against", "BatAVol", "-"},
+         64,
+         "--against plots one CHANNEL against X; 2 channels were given"},
+        {"no channel", {"history", "-"}, 64, "usage: kestrova-cli history CHANNEL..."},
         {"no date",
          {"history", "bus_voltage_V", "--from", "March", "-"},
          64,
@@ -258,7 +271,7 @@ TEST_F(ArchiveCommand, SaysWhenItsPassesStayInTheLogBesideTheArchive) {
     // The log of twenty more passes fits under the limit, the archive grown by them does not.
     testing::CliOptions limited;
     limited.limits.fileSizeBytes =
-        static_cast<long long>(std::filesystem::file_size(archive_)) + 150 * 1024;
+        static_cast<long long>(std::filesystem::file_size(archive_)) + 16 * 1024;
     args = {"archive", "add", "--archive", archive_};
     args.insert(args.end(), second.begin(), second.end());
     const testing::CliRun added = RunCli(args, limited);

@@ -144,19 +144,20 @@ TEST_F(CommandLineConventions, HoldForEveryCommand) {
          64,
          "",
          "kestrova-cli: unknown option \"--since\"\n"
-         "kestrova-cli: usage: kestrova-cli history CHANNEL OUT [--from DATE] [--to DATE] "
-         "[--archive PATH]\n"},
+         "kestrova-cli: usage: kestrova-cli history CHANNEL... OUT [--against X] [--from DATE] "
+         "[--to DATE] [--archive PATH]\n"},
         {"history: an option without its value",
          {"history", "spin_period_msec", "-", "--from"},
          64,
          "",
          "kestrova-cli: --from needs a DATE\n"
-         "kestrova-cli: usage: kestrova-cli history CHANNEL OUT [--from DATE] [--to DATE] "
-         "[--archive PATH]\n"},
+         "kestrova-cli: usage: kestrova-cli history CHANNEL... OUT [--against X] [--from DATE] "
+         "[--to DATE] [--archive PATH]\n"},
         {"history: help",
          {"history", "--help"},
          0,
-         "Usage: kestrova-cli history CHANNEL OUT [--from DATE] [--to DATE] [--archive PATH]\n",
+         "Usage: kestrova-cli history CHANNEL... OUT [--against X] [--from DATE] [--to DATE] "
+         "[--archive PATH]\n",
          ""},
         {"unknown option before the command",
          {"--bogus"},

@@ -204,5 +204,52 @@ TEST_F(FileWriterTest, AnOrdinaryUserCannotReplaceAReadOnlyFileOrWriteIntoAClose
     EXPECT_EQ(attempt((closed / "new.txt").string()), "Permission denied");
 }
 
+// The pieces of a long output stand beside the old file until the writer commits them.
+TEST_F(FileWriterTest, AWriterInPiecesReplacesTheFileOnlyOnCommit) {
+    const std::string path = write("history.csv", "old");
+    {
+        AtomicFileWriter writer;
+        ASSERT_TRUE(writer.open(path).ok);
+        ASSERT_TRUE(writer.write("time,").ok);
+        ASSERT_TRUE(writer.write("value\r\n").ok);
+        EXPECT_EQ(testing::ReadFileBytes(path), "old");
+        EXPECT_EQ(names().size(), 2u);
+        const WriteResult committed = writer.commit();
+        ASSERT_TRUE(committed.ok) << committed.reason;
+    }
+    EXPECT_EQ(testing::ReadFileBytes(path), "time,value\r\n");
+    EXPECT_EQ(names(), std::vector<std::string>{"history.csv"});
+
+    // A writer that goes without committing, as after a failed read, leaves nothing.
+    {
+        AtomicFileWriter writer;
+        ASSERT_TRUE(writer.open(path).ok);
+        ASSERT_TRUE(writer.write("partial").ok);
+    }
+    EXPECT_EQ(testing::ReadFileBytes(path), "time,value\r\n");
+    EXPECT_EQ(names(), std::vector<std::string>{"history.csv"});
+}
+
+TEST_F(FileWriterTest, AWriterThatRunsOutOfRoomKeepsFailingAndLeavesTheOldFile) {
+    const std::string path = write("history.csv", "old");
+    ChildLimits limits;
+    limits.fileSizeBytes = 10 * 1024;
+    const std::string steps = RunInChild(
+        [&] {
+            AtomicFileWriter writer;
+            std::string seen = writer.open(path).ok ? "open" : "no open";
+            const std::string piece(4 * 1024, 'n');
+            for (int i = 0; i < 4; ++i) {
+                const WriteResult written = writer.write(piece);
+                seen += written.ok ? " ok" : " " + written.reason;
+            }
+            return seen + ", " + writer.commit().reason;
+        },
+        limits);
+    EXPECT_EQ(steps, "open ok ok File too large File too large, File too large");
+    EXPECT_EQ(testing::ReadFileBytes(path), "old");
+    EXPECT_EQ(names(), std::vector<std::string>{"history.csv"});
+}
+
 }  // namespace
 }  // namespace kestrova

@@ -42,7 +42,10 @@ kestrova-cli --v|--version
 kestrova-cli history sol|solar_current_mA solar_panel_temp_1_C solar_panel_temp_2_C solar_panel_temp_3_C
 kestrova-cli history plus5|plus5v_stabilizer_voltage_V
 kestrova-cli history SunAmp --f|--from
-kestrova-cli history SunAmp --from 2026-01-01 p|pass.ks41
+kestrova-cli history SunAmp --a|--against --archive
+kestrova-cli history SunAmp --against BatA|BatAVol BatAmp
+kestrova-cli history SunAmp --from 2026-01-01 p|pass.ks41 plus10v_stabilizer_voltage_V plus5v_stabilizer_voltage_V
+kestrova-cli history SunAmp Spin BusVol BatAmp p|pass.ks41
 kestrova-cli bars pass.ks41 KouT|KouTemp1 KouTemp2 KouTemp3 KouTemp4
 kestrova-cli bars pass.ks41 al|all
 kestrova-cli line pass.ks41 B|BatAVol BatAmp BatBVol BatTemp BusVol ButTemp

@@ -1,0 +1,76 @@
+#pragma once
+
+// The compact forms in which the archive keeps values and raw texts (schema 5 on). Only
+// the archive's own files include it.
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <zlib.h>
+
+#include "archive/ArchiveChannels.h"
+#include "archive/SqliteCalls.h"
+
+namespace kestrova::archive {
+
+// A value is kept as a whole number of thousandths of its unit wherever that gives the
+// value back exactly, which SQLite stores in 1 to 4 bytes instead of the 8 of a REAL: the
+// values come from the report's decimal texts, so nearly always. Any other value is kept
+// as the REAL itself. The columns have no type, so that SQLite keeps either as given.
+inline constexpr double kThousandths = 1000.0;
+
+// Binds value to parameter index of statement in its kept form; an empty value as NULL.
+void BindStoredValue(Statement& statement, int index, const std::optional<double>& value);
+
+// The value in column of the current row, read back from its kept form.
+[[nodiscard]] std::optional<double> StoredValue(const Statement& statement, int column);
+
+// A raw text is kept compressed (zlib): the rows of hexadecimal bytes shrink to a third
+// or less. The packer keeps zlib's state of some 256 kB from one text to the next, as
+// making it afresh for every text would take longer than the compressing.
+class TextPacker {
+public:
+    TextPacker();
+    ~TextPacker();
+    TextPacker(const TextPacker&) = delete;
+    TextPacker& operator=(const TextPacker&) = delete;
+
+    // text compressed, in zlib's format.
+    [[nodiscard]] std::string pack(std::string_view text);
+
+private:
+    z_stream stream_{};
+};
+
+// The text of packed, whose unpacked size is size; false when packed is damaged.
+[[nodiscard]] bool UnpackText(std::string_view packed, std::size_t size, std::string& text);
+
+// The raw text whose size and packed bytes are columns column and column + 1 of the
+// current row; SQLITE_OK, or SQLITE_CORRUPT when it cannot be unpacked.
+[[nodiscard]] int StoredText(const Statement& statement, int column, std::string& text);
+
+// A group's status items as the report shows them, in the order of kStatusColumns.
+using StatusTexts = std::array<std::string, kStatusItemCount>;
+
+// The status items of a group change seldom from one group to the next, so the archive
+// keeps each set of them that occurs once, in the table status_set, and a group keeps the
+// id of its set. This finds the ids while passes are added, storing new sets, and looks
+// each set up in the table only once.
+class StatusSets {
+public:
+    explicit StatusSets(sqlite3* db);
+    // SQLITE_OK when the statements were prepared.
+    [[nodiscard]] int prepareCode() const;
+    // Sets id to the id of status, stored now when it is new; returns an SQLite code.
+    [[nodiscard]] int idOf(const StatusTexts& status, std::int64_t& id);
+
+private:
+    Statement find_;
+    Statement insert_;
+    std::map<StatusTexts, std::int64_t> known_;
+};
+
+}  // namespace kestrova::archive

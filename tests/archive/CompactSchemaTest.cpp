@@ -1,0 +1,144 @@
+// Schema 5: values as thousandths where exact, each set of status items once, raw texts
+// compressed; and an archive of schema 4 brought to it with nothing changed.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ArchiveFixture.h"
+#include "archive/ArchiveSchema.h"
+
+namespace kestrova::archive {
+namespace {
+
+constexpr UnixSeconds kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
+
+// Every channel, in catalogue order.
+std::vector<int> allChannels() {
+    std::vector<int> channels(kArchiveChannelCount);
+    for (int i = 0; i < kArchiveChannelCount; ++i) channels[static_cast<std::size_t>(i)] = i;
+    return channels;
+}
+
+std::string statusColumns(const std::string& table) {
+    std::string list;
+    for (const char* column : kStatusColumns) list += (list.empty() ? "" : ", ") + table + column;
+    return list;
+}
+
+class CompactSchemaTest : public ArchiveTest {
+protected:
+    // Every group as "pass|group|value|value...", values as "%.17g", NULL where empty.
+    std::vector<std::string> groupValues(Archive& archive) {
+        std::vector<std::string> rows;
+        const ArchiveOutcome outcome =
+            archive.historyRows(allChannels(), {}, [&](const HistoryRow& row) {
+                std::string text = std::to_string(row.passId) + "|" + std::to_string(row.group);
+                for (const std::optional<double>& value : row.values) {
+                    text += "|" + (value ? numberText(*value) : std::string("NULL"));
+                }
+                rows.push_back(text);
+                return true;
+            });
+        EXPECT_TRUE(outcome.ok()) << outcome.message;
+        return rows;
+    }
+};
+
+TEST_F(CompactSchemaTest, BringsASchema4ArchiveUpToDateWithEveryValueStatusAndRawText) {
+    runSql(fixture("archive-schema4.sql"));
+    std::string channels;
+    for (const char* column : kChannelColumns) (channels += ", ") += column;
+    const std::vector<std::string> values =
+        queryRows("SELECT pass_id, number" + channels + " FROM grp ORDER BY pass_id, number");
+    const std::vector<std::string> status =
+        queryRows("SELECT " + statusColumns("") + " FROM grp ORDER BY pass_id, number");
+    const std::vector<std::string> rawTexts =
+        queryRows("SELECT raw_text FROM pass_text ORDER BY pass_id");
+    ASSERT_EQ(values.size(), 4u);
+    ASSERT_EQ(rawTexts.size(), 2u);
+
+    auto archive = open();
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(groupValues(*archive), values);
+    EXPECT_EQ(queryRows("SELECT " + statusColumns("status_set.") +
+                        " FROM grp JOIN status_set ON status_set.id = grp.status_id"
+                        " ORDER BY pass_id, number"),
+              status);
+    EXPECT_EQ(queryRows("SELECT count(*) FROM status_set"), std::vector<std::string>{"2"});
+    for (std::int64_t id : {1, 2}) {
+        PassSummary pass;
+        std::string rawText;
+        bool found = false;
+        ASSERT_TRUE(archive->passText(id, pass, rawText, found).ok());
+        EXPECT_TRUE(found);
+        EXPECT_EQ(rawText, rawTexts[static_cast<std::size_t>(id - 1)]);
+    }
+
+    // Passes are still known by the content of their packed raw texts.
+    PassInput again{kMarch1, "again.txt", rawTexts[0], {}};
+    std::vector<AddedPass> added;
+    ASSERT_TRUE(archive->addPasses({again}, added).ok());
+    EXPECT_FALSE(added[0].isNew);
+    EXPECT_EQ(added[0].id, 1);
+}
+
+TEST_F(CompactSchemaTest, GivesBackEveryValueAsItWasAdded) {
+    const double values[] = {15.8,
+                             -118.4,
+                             25274,
+                             115686.3,
+                             0.001,
+                             0.0005,
+                             0.1 + 0.2,
+                             1.0 / 3,
+                             -1234567.891,
+                             9007199254.740993,
+                             1e300,
+                             -0.0,
+                             std::numeric_limits<double>::denorm_min()};
+    auto archive = open();
+    PassInput input = pass(kMarch1, "values.txt", 14.0, 1);
+    for (std::size_t i = 0; i < std::size(values); ++i) input.groups[0].values[i] = values[i];
+    input.groups[0].values[std::size(values)].reset();
+    add(*archive, {input});
+
+    std::vector<std::optional<double>> read;
+    ASSERT_TRUE(archive
+                    ->historyRows(allChannels(), {},
+                                  [&](const HistoryRow& row) {
+                                      read = row.values;
+                                      return true;
+                                  })
+                    .ok());
+    ASSERT_EQ(read.size(), static_cast<std::size_t>(kArchiveChannelCount));
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        SCOPED_TRACE(numberText(values[i]));
+        ASSERT_TRUE(read[i].has_value());
+        EXPECT_EQ(numberText(*read[i]), numberText(values[i]));
+        EXPECT_EQ(std::signbit(*read[i]), std::signbit(values[i]));
+    }
+    EXPECT_FALSE(read[std::size(values)].has_value());
+    // The usual values take the compact form.
+    EXPECT_EQ(queryRows("SELECT typeof(spin_period_msec), typeof(sun_angle_deg) FROM grp"),
+              std::vector<std::string>{"integer|integer"});
+}
+
+TEST_F(CompactSchemaTest, KeepsEachSetOfStatusItemsOnce) {
+    auto archive = open();
+    std::vector<PassInput> passes = {pass(kMarch1, "a.txt", 14.0, 3),
+                                     pass(kMarch1 + 60, "b.txt", 13.0, 2)};
+    passes[0].groups[1].status[3] = "1200bps+9600bps";  // Packet
+    passes[1].groups[0].status[3] = "1200bps+9600bps";
+    add(*archive, {passes[0]});
+    add(*archive, {passes[1]});
+
+    EXPECT_EQ(queryRows("SELECT count(*) FROM status_set"), std::vector<std::string>{"2"});
+    EXPECT_EQ(queryRows("SELECT status_set.packet FROM grp JOIN status_set ON status_set.id ="
+                        " grp.status_id ORDER BY pass_id, number"),
+              (std::vector<std::string>{"ON", "1200bps+9600bps", "ON", "1200bps+9600bps", "ON"}));
+}
+
+}  // namespace
+}  // namespace kestrova::archive
