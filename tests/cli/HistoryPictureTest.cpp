@@ -1,17 +1,14 @@
 // history writing a picture: the format by the name's end, a failed write reported, and the
-// picture of several channels and of one against another.
+// pictures of several channels and of one against another.
 
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QImage>
-#include <sstream>
 #include <string>
 
 #include "RunCli.h"
 #include "TempFolderTest.h"
-#include "archive/Archive.h"
-#include "cli/PictureCommands.h"
 #include "graphs/HistoryPlot.h"
 
 namespace kestrova {
@@ -19,11 +16,6 @@ namespace {
 
 using testing::ReadFileBytes;
 using testing::RunCli;
-
-constexpr int kSolarCurrent = 2;
-constexpr int kBatteryVoltage = 4;
-constexpr int kStructureTemp1 = 13;
-constexpr int kStructureTemp2 = 14;
 
 class HistoryPicture : public testing::TempFolderTest {
 protected:
@@ -40,18 +32,15 @@ protected:
         return archive;
     }
 
-    // Runs the writer on the archive; returns the picture it wrote.
-    QImage draw(const std::string& archivePath, std::vector<int> channels,
-                std::optional<int> against = {}) {
-        archive::ArchiveOutcome outcome;
-        const auto opened =
-            archive::Archive::Open(archivePath, outcome, {archive::Access::ReadOnly});
-        EXPECT_TRUE(outcome.ok()) << outcome.message;
+    // Runs kestrova-cli history with the arguments and the archive; returns the picture
+    // it wrote.
+    QImage draw(const std::string& archivePath, std::vector<std::string> args) {
         const std::string out = pathOf("picture.png");
-        std::ostringstream err;
-        EXPECT_EQ(cli::WriteHistoryPicture({*opened, std::move(channels), against, {}, out}, err),
-                  0);
-        EXPECT_EQ(err.str(), "");
+        args.insert(args.begin(), "history");
+        args.insert(args.end(), {out, "--archive", archivePath});
+        const testing::CliRun run = RunCli(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
         return QImage(QString::fromStdString(out));
     }
 };
@@ -94,20 +83,21 @@ TEST_F(HistoryPicture, WritesPngOrBmpByTheNamesEnd) {
 
 TEST_F(HistoryPicture, DrawsSeveralChannelsInAPanelPerUnit) {
     const std::string archive = archiveOfTwoPasses();
-    const QImage one = draw(archive, {kBatteryVoltage});
+    const QImage one = draw(archive, {"battery_voltage_V"});
     EXPECT_EQ(one.size(), QSize(1000, 500));
     EXPECT_TRUE(holdsColour(one, SeriesColour(0)));
     EXPECT_FALSE(holdsColour(one, SeriesColour(1)));
 
     // Two temperatures share a panel, the voltage has its own: one panel more.
-    const QImage three = draw(archive, {kStructureTemp1, kStructureTemp2, kBatteryVoltage});
+    const QImage three =
+        draw(archive, {"structure_temp_1_C", "structure_temp_2_C", "battery_voltage_V"});
     EXPECT_EQ(three.size(), QSize(1000, 700));
     for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(holdsColour(three, SeriesColour(i))) << i;
 }
 
 TEST_F(HistoryPicture, DrawsOneChannelAgainstAnother) {
     const std::string archive = archiveOfTwoPasses();
-    const QImage pairs = draw(archive, {kBatteryVoltage}, kSolarCurrent);
+    const QImage pairs = draw(archive, {"battery_voltage_V", "--against", "solar_current_mA"});
     EXPECT_EQ(pairs.size(), QSize(1000, 700));
     // Both passes hold the same values: the newer one's dots cover the older one's.
     EXPECT_TRUE(holdsColour(pairs, TimeColour(1)));
