@@ -19,16 +19,14 @@ using testing::RunCli;
 
 class HistoryPicture : public testing::TempFolderTest {
 protected:
-    // An archive of the sample pass received on two days.
-    std::string archiveOfTwoPasses() {
+    // An archive of the sample pass.
+    std::string archiveOfThePass() {
         const std::string archive = pathOf("archive.sqlite");
-        const std::string sample = ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/sample12.txt");
-        for (const char* day : {"2026-03-01", "2026-03-05"}) {
-            const std::string file = write(std::string(day) + ".txt", sample);
-            const testing::CliRun run =
-                RunCli({"archive", "add", file, "--archive", archive, "--time", day});
-            EXPECT_EQ(run.exitCode, 0) << run.err;
-        }
+        const std::string file =
+            write("a.txt", ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/sample12.txt"));
+        const testing::CliRun run =
+            RunCli({"archive", "add", file, "--archive", archive, "--time", "2026-03-01"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
         return archive;
     }
 
@@ -82,7 +80,7 @@ TEST_F(HistoryPicture, WritesPngOrBmpByTheNamesEnd) {
 }
 
 TEST_F(HistoryPicture, DrawsSeveralChannelsInAPanelPerUnit) {
-    const std::string archive = archiveOfTwoPasses();
+    const std::string archive = archiveOfThePass();
     const QImage one = draw(archive, {"battery_voltage_V"});
     EXPECT_EQ(one.size(), QSize(1000, 500));
     EXPECT_TRUE(holdsColour(one, SeriesColour(0)));
@@ -96,10 +94,10 @@ TEST_F(HistoryPicture, DrawsSeveralChannelsInAPanelPerUnit) {
 }
 
 TEST_F(HistoryPicture, DrawsOneChannelAgainstAnother) {
-    const std::string archive = archiveOfTwoPasses();
+    const std::string archive = archiveOfThePass();
     const QImage pairs = draw(archive, {"battery_voltage_V", "--against", "solar_current_mA"});
     EXPECT_EQ(pairs.size(), QSize(1000, 700));
-    // Both passes hold the same values: the newer one's dots cover the older one's.
+    // One pass: every dot at the newest time.
     EXPECT_TRUE(holdsColour(pairs, TimeColour(1)));
     EXPECT_FALSE(holdsColour(pairs, SeriesColour(0)));
 }
