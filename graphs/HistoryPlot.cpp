@@ -405,11 +405,14 @@ HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& 
         legends.push_back(placeLegend(series, panel, width, m));
         legendLines += legends.back().empty() ? 0 : legends.back().back().line + 1;
     }
-    // Below the caption: per panel its legend lines, a little room, the panel; below the
-    // last panel the time labels.
-    const double gap = std::round(m.lineHeight * 0.4);
+    // Below the caption: per panel its legend lines, a little room, the panel; more room
+    // between a panel and the next one's legend, so that the legend reads with its own
+    // panel; below the last panel the time labels.
+    const double gap = std::round(m.lineHeight * 0.3);
+    const double between = std::round(m.lineHeight * 0.6);
+    const auto panels = static_cast<double>(members.size());
     const double panelsHeight = request.heightPx - captionBottom - legendLines * m.lineHeight -
-                                static_cast<double>(members.size()) * gap -
+                                panels * gap - (panels - 1) * between -
                                 std::round(m.lineHeight * 1.8);
     const double panelHeight = std::floor(panelsHeight / static_cast<double>(members.size()));
     if (width < 10 || panelHeight < 10) return frame;
@@ -423,6 +426,7 @@ HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& 
     const std::vector<TimeTick> timeTicks = TimeTicks(frame.from, frame.to, maxTimeTicks);
     double y = captionBottom;
     for (std::size_t p = 0; p < members.size(); ++p) {
+        if (p > 0) y += between;
         drawLegend(surface, series, legends[p], frame.left, y, m);
         if (!legends[p].empty()) y += (legends[p].back().line + 1) * m.lineHeight;
         y += gap;

@@ -177,7 +177,8 @@ struct PairsFrame {
 
 // Clears the surface and draws the caption, a scatter of the pairs with named axes, each
 // pair a dot coloured by its time from the oldest to the newest, and a colour key naming
-// the first and the last date. With no pairs it says emptyText in the middle.
+// the first and the last date ("2026-03-01 05:00" when both are on one day). With no pairs
+// it says emptyText in the middle.
 PairsFrame DrawPairsPlot(DrawingSurface& surface, const HistoryPlotRequest& request,
                          const PlotPairs& pairs);
 

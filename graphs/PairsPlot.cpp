@@ -122,8 +122,17 @@ PairsFrame DrawPairsPlot(DrawingSurface& surface, const HistoryPlotRequest& requ
     // Above the plot area y's name on the left and the colour key on the right; the key
     // gets a line of its own when both do not fit on one.
     const std::string yName = pairs.yName + " [" + pairs.yUnit + "]";
-    const std::string first = values.empty() ? "" : plot::DayText(values.front().time);
-    const std::string last = values.empty() ? "" : plot::DayText(values.back().time);
+    std::string first;
+    std::string last;
+    if (!values.empty()) {
+        first = plot::DayText(values.front().time);
+        last = plot::DayText(values.back().time);
+        // Within one day the key tells the times of day.
+        if (first == last) {
+            first = FormatMinuteTime(values.front().time).substr(0, 16);
+            last = FormatMinuteTime(values.back().time).substr(0, 16);
+        }
+    }
     surface.setForeground(kBlack);
     surface.setTextPosition(m.charWidth, y + m.lineHeight * 0.1);
     surface.printText(yName);

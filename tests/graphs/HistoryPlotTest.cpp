@@ -316,6 +316,18 @@ TEST(DrawPairsPlot, DrawsNamedAxesAndDotsColouredByTime) {
     EXPECT_EQ(NearestPair(frame, pairs.pairs, frame.left + 1, frame.y.top + 1, 6), -1);
 }
 
+TEST(DrawPairsPlot, KeysPairsOfOneDayByTheirTimes) {
+    const PlotPairs pairs{"Solar Current",
+                          "mA",
+                          "Battery Voltage",
+                          "V",
+                          {{kMarch1, 1, 1}, {kMarch1 + 5 * 3600, 2, 2}}};
+    RecordingSurface surface;
+    DrawPairsPlot(surface, {kMarch1, kMarch1 + kDay, 800, 400, 1.0}, pairs);
+    EXPECT_TRUE(printed(surface, "2026-03-01 00:00"));
+    EXPECT_TRUE(printed(surface, "2026-03-01 05:00"));
+}
+
 TEST(DrawPairsPlot, SaysWhenThereIsNothingToShow) {
     RecordingSurface surface;
     const PlotPairs pairs{"Sun Angle", "deg", "Solar Current", "mA", {}};
