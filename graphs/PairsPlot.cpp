@@ -88,8 +88,9 @@ void drawDots(DrawingSurface& surface, const PairsFrame& frame, const std::vecto
               const plot::Metrics& m) {
     const auto width = static_cast<std::size_t>(frame.right - frame.left) + 1;
     const auto height = static_cast<std::size_t>(frame.y.bottom - frame.y.top) + 1;
-    constexpr auto kNone = std::numeric_limits<std::size_t>::max();
-    std::vector<std::size_t> newest(width * height, kNone);
+    // Indexes as 32 bits: a picture at twice the scale has a few million pixels.
+    constexpr auto kNone = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> newest(width * height, kNone);
     const auto cellOf = [&](const PairValue& pair) {
         const auto column = static_cast<std::size_t>(
             std::clamp(frame.xOf(pair.x) - frame.left, 0.0, static_cast<double>(width - 1)));
@@ -97,10 +98,12 @@ void drawDots(DrawingSurface& surface, const PairsFrame& frame, const std::vecto
             std::clamp(frame.y.yOf(pair.y) - frame.y.top, 0.0, static_cast<double>(height - 1)));
         return row * width + column;
     };
-    for (std::size_t i = 0; i < pairs.size(); ++i) newest[cellOf(pairs[i])] = i;
+    const std::size_t count = std::min<std::size_t>(pairs.size(), kNone);
+    for (std::size_t i = 0; i < count; ++i)
+        newest[cellOf(pairs[i])] = static_cast<std::uint32_t>(i);
     const PlotTime first = pairs.front().time;
     const PlotTime last = pairs.back().time;
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (newest[cellOf(pairs[i])] != i) continue;
         plot::DrawDot(surface, frame.xOf(pairs[i].x), frame.y.yOf(pairs[i].y), m.pen(5),
                       TimeColour(timeShare(pairs[i].time, first, last)));
