@@ -179,9 +179,6 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveOutcome& 
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_handler(db, &Archive::waitForLock, &archive->lockWait_);
     if (!writing) execute(db, "PRAGMA query_only = ON");
-    // A history reads a whole channel across the archive; mapping the file spares the copy
-    // of every page into SQLite's own cache (ten years of passes plot some 40 % faster).
-    execute(db, "PRAGMA mmap_size = 1073741824");
     if (writing && sqlite3_db_readonly(db, "main") == 1) {
         outcome = failure(db, SQLITE_READONLY, path);
         return nullptr;
@@ -282,6 +279,10 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveOutcome& 
         ++version;
     }
     execute(db, "PRAGMA foreign_keys = ON");
+    // Schema 5 keeps a pass in a quarter of the room, but the file keeps its size until
+    // it is built again. A VACUUM that fails (a full disk) leaves the archive as it was,
+    // only larger than it need be.
+    if (marks.version >= 1 && marks.version < kCompactSchemaVersion) execute(db, "VACUUM");
     return archive;
 }
 

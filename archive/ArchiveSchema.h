@@ -64,6 +64,9 @@ inline constexpr std::array<const char*, kArchiveChannelCount> kChannelColumns =
     "digital_tx_temp_C",
 };
 
+// The first schema that keeps values, status items and raw texts compactly.
+inline constexpr int kCompactSchemaVersion = 5;
+
 // Migration i takes an archive from user_version i to i + 1: its SQL, then a step in code
 // where SQL alone cannot do the work. Both run in the transaction of the version change,
 // so an archive is always at one whole version.

@@ -1,10 +1,11 @@
 // The archive at scale: imports generated passes (ten a day, twenty groups each, a slow
 // battery sag and a seasonal temperature) and plots a channel over all of them. Prints
-// files per second for the import, the time of the history query and of the drawing, and
-// the archive's size on disk.
+// files per second for the import, the time of the history query of one channel, of the
+// rows of four channels and of the drawing, and the archive's size on disk.
 //
-//   archive_bench [--years N] [--per-day N] [--archive PATH]
+//   archive_bench [--years N] [--per-day N] [--passes N] [--archive PATH]
 //
+// --passes makes that many passes, per-day a day, ending today, instead of years of them.
 // Without --archive the archive goes to a temporary folder and is removed afterwards;
 // with it the archive stays (the screenshots of the history window use one year of it).
 
@@ -112,11 +113,13 @@ double secondsSince(Clock::time_point start) {
 int main(int argc, char* argv[]) {
     int years = 10;
     int perDay = 10;
+    int passCount = 0;
     std::string path;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--years") years = std::stoi(argv[i + 1]);
         if (option == "--per-day") perDay = std::stoi(argv[i + 1]);
+        if (option == "--passes") passCount = std::stoi(argv[i + 1]);
         if (option == "--archive") path = argv[i + 1];
     }
     const bool keep = !path.empty();
@@ -136,11 +139,11 @@ int main(int argc, char* argv[]) {
 
     // Import as `archive add` does it: decode each file, then add in batches of one
     // transaction each.
-    const unsigned passes = static_cast<unsigned>(years * 365 * perDay);
+    const unsigned passes = static_cast<unsigned>(passCount > 0 ? passCount : years * 365 * perDay);
     const UnixSeconds step = 86400 / perDay;
     // The passes end today, so the window's "last 30 days" and "last year" show some.
-    const UnixSeconds start =
-        (std::time(nullptr) / 86400 - static_cast<UnixSeconds>(years) * 365) * 86400;
+    const UnixSeconds days = (passes + perDay - 1) / perDay;
+    const UnixSeconds start = (std::time(nullptr) / 86400 - days) * 86400;
     constexpr unsigned kBatch = 500;
     kestrova::TelemetryStore store;
     std::vector<kestrova::archive::AddedPass> added;
@@ -200,6 +203,21 @@ int main(int argc, char* argv[]) {
         querySeconds = std::min(querySeconds, secondsSince(queryStart));
     }
 
+    // Four channels a group, as kestrova-cli history with four channels reads them.
+    const std::vector<int> fourChannels = {kestrova::kBatteryVoltageSlot, kSolarCurrentSlot,
+                                           kBodyTemperatureSlots[0], kBodyTemperatureSlots[1]};
+    double rowsSeconds = 1e9;
+    std::size_t rows = 0;
+    for (int run = 0; run < 3 && outcome.ok(); ++run) {
+        const auto rowsStart = Clock::now();
+        rows = 0;
+        outcome = archive->historyRows(fourChannels, {}, [&rows](const auto&) {
+            ++rows;
+            return true;
+        });
+        rowsSeconds = std::min(rowsSeconds, secondsSince(rowsStart));
+    }
+
     const kestrova::PlotSpan span = kestrova::SpanOf({}, {}, values, 0);
     kestrova::HistoryPlotRequest request{span.from, span.to, 1000, 500, 1.0};
     double drawSeconds = 1e9;
@@ -221,6 +239,8 @@ int main(int argc, char* argv[]) {
                 static_cast<std::size_t>(passes) * 20, importSeconds, passes / importSeconds);
     std::printf("query:   %zu values of battery_voltage_V in %.0f ms\n", points.size(),
                 querySeconds * 1000);
+    std::printf("rows:    %zu groups with 4 channels each (historyRows) in %.0f ms\n", rows,
+                rowsSeconds * 1000);
     std::printf("draw:    thinned to %zu columns and drawn in %.0f ms\n",
                 frame.columns.front().size(), drawSeconds * 1000);
     std::printf("archive: %.1f MB on disk (%.0f bytes a pass)\n", static_cast<double>(bytes) / 1e6,

@@ -19,6 +19,7 @@
 #include "cli/HistoryCsv.h"
 #include "cli/PictureProgram.h"
 #include "decoder/ChannelNames.h"
+#include "fileio/CsvField.h"
 #include "fileio/FileWriter.h"
 
 namespace kestrova::cli {

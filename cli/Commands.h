@@ -94,8 +94,7 @@ int RunCsv(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunCheck(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunArchive(const CommandLine& line, std::ostream& out, std::ostream& err);
 
-// What kestrova-cli history draws: the channels' values across the archive's passes in
-// range, as a picture saved as outPath (PNG when it ends in ".png", else BMP).
+// What kestrova-cli history draws: channels against time, or channels[0] against another.
 struct HistoryPictureInput {
     archive::Archive& archive;
     std::vector<int> channels;   // indexes of ArchiveChannels(), in the order asked (1..4)

@@ -1,9 +1,9 @@
 #include <ostream>
 
 #include "cli/Commands.h"
-#include "cli/CsvField.h"
 #include "decoder/ChannelCatalogue.h"
 #include "decoder/StatusWords.h"
+#include "fileio/CsvField.h"
 
 namespace kestrova::cli {
 

@@ -19,9 +19,11 @@ QColor toQColor(Rgb colour) {
 
 }  // namespace
 
-QImageSurface::QImageSurface(QSize sizePx, double fontPt)
-    : image_(sizePx, QImage::Format_RGB32),
+QImageSurface::QImageSurface(QSize sizePx, double fontPt, double devicePixelRatio)
+    : image_(sizePx * devicePixelRatio, QImage::Format_RGB32),
       font_(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
+    // A painter on an image with a ratio scales everything it draws by that ratio.
+    image_.setDevicePixelRatio(devicePixelRatio);
     image_.setDotsPerMeterX(kDotsPerMeter96Dpi);
     image_.setDotsPerMeterY(kDotsPerMeter96Dpi);
     font_.setPointSizeF(fontPt);
@@ -34,8 +36,9 @@ void QImageSurface::setScale(double left, double top, double right, double botto
     if (right == left || bottom == top) return;
     left_ = left;
     top_ = top;
-    pixelsPerX_ = image_.width() / (right - left);
-    pixelsPerY_ = image_.height() / (bottom - top);
+    const QSizeF size = image_.deviceIndependentSize();
+    pixelsPerX_ = size.width() / (right - left);
+    pixelsPerY_ = size.height() / (bottom - top);
 }
 
 void QImageSurface::clear() {

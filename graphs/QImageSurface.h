@@ -15,10 +15,13 @@ namespace kestrova {
 
 // Owns the image. White background, circles filled solid red, the system's fixed-pitch
 // font at the given size; the image has 96 dots per inch so points map to pixels as on
-// the window. The scale starts as pixel coordinates until setScale is called.
+// the window. sizePx counts pixels of the window; the image holds devicePixelRatio times
+// as many each way and carries that ratio, so that lines, circles and text come out that
+// much larger and as sharp as the screen shows them. The scale starts as window pixel
+// coordinates until setScale is called.
 class QImageSurface final : public DrawingSurface {
 public:
-    QImageSurface(QSize sizePx, double fontPt);
+    QImageSurface(QSize sizePx, double fontPt, double devicePixelRatio = 1);
 
     const QImage& image() const { return image_; }
 

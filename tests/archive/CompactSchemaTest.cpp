@@ -67,6 +67,8 @@ TEST_F(CompactSchemaTest, BringsASchema4ArchiveUpToDateWithEveryValueStatusAndRa
                         " ORDER BY pass_id, number"),
               status);
     EXPECT_EQ(queryRows("SELECT count(*) FROM status_set"), std::vector<std::string>{"2"});
+    // The file is built again, without the room of the old tables.
+    EXPECT_EQ(queryRows("PRAGMA freelist_count"), std::vector<std::string>{"0"});
     for (std::int64_t id : {1, 2}) {
         PassSummary pass;
         std::string rawText;

@@ -32,14 +32,14 @@ protected:
 std::unique_ptr<QGuiApplication> QImageSurfaceTest::app_;
 
 // Two groups of Battery Voltage, the second holding the maximum, drawn as the window
-// draws after loading.
-QImage drawnLineGraph() {
+// draws after loading, at devicePixelRatio.
+QImage drawnLineGraph(double devicePixelRatio = 1) {
     TelemetryStore store;
     store.LastGroup = 1;
     store.TlmValue(7, GroupRow(0, 1)).setRight("14.0");
     store.TlmValue(7, GroupRow(1, 1)).setRight("28.0");
     store.MaxData[4] = "    28.0";
-    QImageSurface surface(QSize(kOresenWidthPx, kOresenHeightPx), kOresenFontPt);
+    QImageSurface surface(QSize(kOresenWidthPx, kOresenHeightPx), kOresenFontPt, devicePixelRatio);
     DrawOresenAxes(surface, store);
     DrawOresenTrace(surface, store, *FindOresenChannelByTitle("Battery Voltage"));
     return surface.image();
@@ -58,6 +58,25 @@ TEST_F(QImageSurfaceTest, DotsSitWhereTheGroupsRatiosBelong) {
     EXPECT_EQ(image.pixelColor(54, 204), QColor(255, 0, 0));  // group 1 at ratio 0.5
     EXPECT_EQ(image.pixelColor(300, 374), QColor(0, 0, 0));   // horizontal axis
     EXPECT_EQ(image.pixelColor(300, 300), QColor(255, 255, 255));
+}
+
+// On a screen at 200 % every pixel of the drawing is two by two device pixels.
+TEST_F(QImageSurfaceTest, DrawsAtTwiceThePixelsForARatioOfTwo) {
+    const QImage image = drawnLineGraph(2);
+
+    ASSERT_EQ(image.size(), QSize(1302, 884));
+    EXPECT_EQ(image.devicePixelRatio(), 2);
+    EXPECT_EQ(image.deviceIndependentSize(), QSizeF(651, 442));
+    EXPECT_EQ(image.pixelColor(1194, 68), QColor(255, 0, 0));  // group 2 at ratio 1
+    EXPECT_EQ(image.pixelColor(1194, 60), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(1194, 54), QColor(255, 255, 255));
+    EXPECT_EQ(image.pixelColor(108, 408), QColor(255, 0, 0));  // group 1 at ratio 0.5
+    // The horizontal axis: a pen of one window pixel is two device pixels thick.
+    EXPECT_EQ(image.pixelColor(600, 746), QColor(255, 255, 255));
+    EXPECT_EQ(image.pixelColor(600, 747), QColor(0, 0, 0));
+    EXPECT_EQ(image.pixelColor(600, 748), QColor(0, 0, 0));
+    EXPECT_EQ(image.pixelColor(600, 749), QColor(255, 255, 255));
+    EXPECT_EQ(image.pixelColor(600, 600), QColor(255, 255, 255));
 }
 
 TEST_F(QImageSurfaceTest, TextHangsBelowAndRightOfItsPosition) {

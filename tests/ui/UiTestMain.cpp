@@ -12,6 +12,8 @@ int main(int argc, char* argv[]) {
     const QTemporaryDir archiveFolder;
     qputenv("KESTROVA_ARCHIVE",
             archiveFolder.filePath(QStringLiteral("archive.sqlite")).toLocal8Bit());
+    // The windows keep their choices in a settings file: the tests' in that folder too.
+    qputenv("XDG_CONFIG_HOME", archiveFolder.path().toLocal8Bit());
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

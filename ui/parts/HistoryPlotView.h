@@ -36,6 +36,7 @@ public:
     void setPairs(PlotPairs pairs, PlotTime from, PlotTime to, PairText text);
     // What the plot says in the middle when there are no values.
     void setEmptyText(const QString& text);
+    [[nodiscard]] QString emptyText() const { return QString::fromStdString(emptyText_); }
     // Whether the series or pairs shown hold any value at all.
     [[nodiscard]] bool hasValues() const;
 

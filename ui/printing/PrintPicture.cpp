@@ -1,5 +1,8 @@
 #include "ui/printing/PrintPicture.h"
 
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -8,8 +11,15 @@
 #include "ui/base/BusyPointer.h"
 #include "ui/base/Messages.h"
 #include "ui/printing/ChoosePrinter.h"
+#include "ui/printing/PageFrame.h"
 
 namespace kestrova::ui {
+
+namespace {
+
+constexpr double kCaptionPointSize = 9;
+
+}  // namespace
 
 QRectF FitOnPage(const QSizeF& picture, const QRectF& page) {
     if (picture.isEmpty() || page.isEmpty()) return QRectF(page.topLeft(), QSizeF(0, 0));
@@ -19,16 +29,34 @@ QRectF FitOnPage(const QSizeF& picture, const QRectF& page) {
                   size.height());
 }
 
-bool PrintPicture(QPrinter& printer, const QImage& image, QString* error) {
+PicturePlacement PlacePicture(const QSizeF& picture, const QRectF& area, double captionHeight) {
+    const double height = std::max(0.0, captionHeight);
+    const QRectF room(area.topLeft(), QSizeF(area.width(), std::max(0.0, area.height() - height)));
+    const QRectF fitted = FitOnPage(picture, room);
+    if (height == 0) return {fitted, QRectF()};
+    return {fitted, QRectF(area.left(), fitted.bottom(), area.width(), height)};
+}
+
+bool PrintPicture(QPrinter& printer, const QImage& image, QString* error, const QString& caption) {
     QPainter painter;
     if (!painter.begin(&printer)) {
         *error = PrintFailureText(printer, PrintFailure::NotStarted);
         return false;
     }
-    // The painter's origin is the corner of the printable area.
-    const QRectF page(QPointF(0, 0),
-                      printer.pageLayout().paintRectPixels(printer.resolution()).size());
-    painter.drawImage(FitOnPage(QSizeF(image.size()), page), image);
+    QFont font(QGuiApplication::font(), painter.device());
+    font.setPointSizeF(kCaptionPointSize);
+    const QFontMetricsF metrics(font, painter.device());
+    // The caption line keeps half a line of space from the picture.
+    const double captionHeight = caption.isEmpty() ? 0 : metrics.lineSpacing() * 1.5;
+    const QRectF area = ContentArea(printer);
+    const PicturePlacement placement = PlacePicture(QSizeF(image.size()), area, captionHeight);
+    painter.setClipRect(area);
+    painter.drawImage(placement.picture, image);
+    if (!caption.isEmpty()) {
+        painter.setFont(font);
+        painter.drawText(placement.caption, Qt::AlignHCenter | Qt::AlignBottom,
+                         metrics.elidedText(caption, Qt::ElideMiddle, placement.caption.width()));
+    }
     if (!painter.end()) {
         *error = PrintFailureText(printer, PrintFailure::NotFinished);
         return false;
@@ -36,13 +64,16 @@ bool PrintPicture(QPrinter& printer, const QImage& image, QString* error) {
     return true;
 }
 
-void ChooseAndPrintPicture(QWidget* window, QPrinter& printer, const QImage& image) {
+void ChooseAndPrintPicture(QWidget* window, QPrinter& printer, const QImage& image,
+                           const QString& fileName) {
     if (!ChoosePrinter(printer, window)) return;
+    const QString caption = PrintSource(*window, fileName) + QStringLiteral("   ") +
+                            PrintedAtText(QDateTime::currentDateTime());
     QString error;
     bool printed = false;
     {
         BusyPointer busy;
-        printed = PrintPicture(printer, image, &error);
+        printed = PrintPicture(printer, image, &error, caption);
     }
     if (!printed) ShowMessage(window, error);
 }

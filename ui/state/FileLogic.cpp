@@ -73,9 +73,12 @@ QString ComposePath(const QString& folder, const QString& name) {
     return folder + QLatin1Char('/') + name;
 }
 
-QString NameWithExtension(const QString& name, const QString& extension) {
-    if (extension.isEmpty() || name.endsWith(extension, Qt::CaseInsensitive)) return name;
-    return name + extension;
+QString NameWithExtension(const QString& name, const QStringList& extensions) {
+    if (extensions.isEmpty()) return name;
+    for (const QString& extension : extensions) {
+        if (name.endsWith(extension, Qt::CaseInsensitive)) return name;
+    }
+    return name + extensions.front();
 }
 
 QString ConfirmedWord(const QString& mode) {

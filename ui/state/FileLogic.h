@@ -45,10 +45,10 @@ struct FolderEntries {
 // is itself an absolute path is returned as it is.
 [[nodiscard]] QString ComposePath(const QString& folder, const QString& name);
 
-// The name a picture is written under: name itself when extension is empty or name already
-// ends with it (ignoring case), else name followed by extension ("plot", ".png" ->
-// "plot.png").
-[[nodiscard]] QString NameWithExtension(const QString& name, const QString& extension);
+// The name a file is written under: name itself when extensions is empty or name already
+// ends with one of them (ignoring case), else name followed by the first ("plot",
+// {".png", ".csv"} -> "plot.png"; "plot.csv" stays).
+[[nodiscard]] QString NameWithExtension(const QString& name, const QStringList& extensions);
 
 // "SAVE" -> "SAVEOK", "GRAPH" -> "GRAPHOK", "ORES" -> "ORESOK"; any other word unchanged.
 [[nodiscard]] QString ConfirmedWord(const QString& mode);

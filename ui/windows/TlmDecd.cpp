@@ -174,7 +174,7 @@ void TlmDecd::onSaveComdClicked() {
 
 void TlmDecd::onPrntComdClicked() {
     if (!haveReport()) return;
-    ChooseAndPrintText(this, state_.printer(), report_);
+    ChooseAndPrintText(this, state_.printer(), report_, tlmFile_->text());
 }
 
 void TlmDecd::onGraphComdClicked() {

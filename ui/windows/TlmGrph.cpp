@@ -174,7 +174,7 @@ void TlmGrph::onChannelItemTriggered(const BarChannel& channel) {
         TlmMsgp question(tag_, this);
         question.exec();
     }
-    if (tag_ == kAnswerYes) OpenLineGraph(state_, this);
+    if (tag_ == kAnswerYes) OpenLineGraph(state_, this, tlmFile_->text());
 }
 
 void TlmGrph::onAllComdClicked() {
@@ -197,7 +197,7 @@ void TlmGrph::onSaveComdClicked() {
 
 void TlmGrph::onPrntComdClicked() {
     if (!haveGraph()) return;
-    ChooseAndPrintText(this, state_.printer(), text_);
+    ChooseAndPrintText(this, state_.printer(), text_, tlmFile_->text());
 }
 
 void TlmGrph::onOresenComdClicked() {
@@ -209,7 +209,7 @@ void TlmGrph::onOresenComdClicked() {
         ShowMessage(this, QStringLiteral("Press Select button."));
         return;
     }
-    OpenLineGraph(state_, this);
+    OpenLineGraph(state_, this, tlmFile_->text());
 }
 
 void TlmGrph::onNoFileClicked() {

@@ -2,24 +2,29 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
-#include <QStyle>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <ctime>
 
+#include "archive/HistoryCsv.h"
 #include "decoder/ChannelCatalogue.h"
+#include "fileio/FileWriter.h"
 #include "ui/base/BusyPointer.h"
 #include "ui/base/Keys.h"
 #include "ui/base/Messages.h"
 #include "ui/base/Placement.h"
+#include "ui/parts/DayEdit.h"
 #include "ui/parts/HistoryPlotView.h"
 #include "ui/parts/SavePicture.h"
 #include "ui/parts/YesNoQuestion.h"
@@ -27,32 +32,67 @@
 #include "ui/state/AppState.h"
 #include "ui/state/FileLogic.h"
 #include "ui/windows/DataFileRoad.h"
+#include "ui/windows/HistoryPassList.h"
 #include "ui/windows/TlmOpSv.h"
 
 namespace kestrova::ui {
 
 namespace {
 
-// The pass's id in the archive, or kWaitingId and its place in the waiting list.
-constexpr int kPassIdRole = Qt::UserRole;
-constexpr int kWaitingRole = Qt::UserRole + 1;
-constexpr qlonglong kWaitingId = -1;
+// The item data of the channel boxes for "no channel" and of the against box for time.
+constexpr int kNoChannel = -1;
+
+const archive::ArchiveChannel& ChannelAt(int index) {
+    return archive::ArchiveChannels()[static_cast<std::size_t>(index)];
+}
 
 QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString timeText(archive::UnixSeconds time) {
+QString channelCaption(int index) {
+    const archive::ArchiveChannel& channel = ChannelAt(index);
+    return fromUtf8(channel.name) + QStringLiteral(" [") + fromUtf8(channel.unit) +
+           QLatin1Char(']');
+}
+
+QString timeText(UnixSeconds time) {
     return QString::fromStdString(FormatMinuteTime(time));
 }
 
-// The first second of date in UTC, as passes are told.
-archive::UnixSeconds DayStart(const QDate& date) {
-    return UtcDayStart(date.year(), date.month() - 1, date.day());
+QString valueText(const archive::ArchiveChannel& channel, double value) {
+    return fromUtf8(channel.name) + QStringLiteral(": ") + QString::number(value, 'f', 1) +
+           QLatin1Char(' ') + fromUtf8(channel.unit);
 }
 
-QString valueText(double value) {
-    return QString::number(value, 'f', 1);
+// The first second of date in UTC, as passes are told, and the day of a time.
+UnixSeconds DayStart(const QDate& date) {
+    return UtcDayStart(date.year(), date.month() - 1, date.day());
+}
+QDate DayOf(UnixSeconds time) {
+    return QDateTime::fromSecsSinceEpoch(time, Qt::UTC).date();
+}
+
+// "1 pass", "3 passes".
+QString Counted(std::size_t count, const char* one, const char* many) {
+    return QString::number(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? one : many);
+}
+
+// Why a group holds no value of channel.
+QString whyLeftOut(int channel) {
+    return channel == kSunSlot ? QStringLiteral("the sun sensor saw no sun")
+                               : QStringLiteral("not decoded");
+}
+
+// The points of [from, to] of points sorted by time.
+template <typename Point>
+std::pair<std::size_t, std::size_t> PointsIn(const std::vector<Point>& points, UnixSeconds from,
+                                             UnixSeconds to) {
+    const auto byTime = [](const Point& point, UnixSeconds time) { return point.time < time; };
+    const auto begin = std::lower_bound(points.begin(), points.end(), from, byTime);
+    const auto end = std::lower_bound(begin, points.end(), to + 1, byTime);
+    return {static_cast<std::size_t>(begin - points.begin()),
+            static_cast<std::size_t>(end - points.begin())};
 }
 
 }  // namespace
@@ -61,12 +101,14 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
       state_(state),
-      channel_(new QComboBox(this)),
+      channels_{new QComboBox(this), new QComboBox(this), new QComboBox(this), new QComboBox(this)},
+      against_(new QComboBox(this)),
       range_(new QComboBox(this)),
-      from_(new QDateEdit(this)),
-      to_(new QDateEdit(this)),
+      from_(new DayEdit(this)),
+      to_(new DayEdit(this)),
       plot_(new HistoryPlotView(this)),
-      passList_(new QTreeWidget(this)),
+      passList_(new QTreeView(this)),
+      passes_(new HistoryPassList(this)),
       summary_(new QLabel(this)),
       openComd_(new QPushButton(QStringLiteral("&Open Pass"), this)),
       removeComd_(new QPushButton(QStringLiteral("R&emove Pass"), this)),
@@ -76,7 +118,11 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
       closeComd_(new QPushButton(QStringLiteral("&Close"), this)) {
     setObjectName(QStringLiteral("TlmHist"));
     setWindowTitle(QStringLiteral("kestrova History"));
-    channel_->setObjectName(QStringLiteral("Channel"));
+    for (std::size_t c = 0; c < channels_.size(); ++c) {
+        channels_[c]->setObjectName(c == 0 ? QStringLiteral("Channel")
+                                           : QStringLiteral("Channel%1").arg(c + 1));
+    }
+    against_->setObjectName(QStringLiteral("Against"));
     range_->setObjectName(QStringLiteral("Range"));
     from_->setObjectName(QStringLiteral("From"));
     to_->setObjectName(QStringLiteral("To"));
@@ -90,45 +136,56 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     prntComd_->setObjectName(QStringLiteral("PrntComd"));
     closeComd_->setObjectName(QStringLiteral("CloseComd"));
 
-    for (const archive::ArchiveChannel& channel : archive::ArchiveChannels()) {
-        channel_->addItem(fromUtf8(channel.name) + QStringLiteral(" [") + fromUtf8(channel.unit) +
-                          QLatin1Char(']'));
+    // The first channel box always names a channel; the others may stay empty.
+    for (QComboBox* box : channels_) {
+        if (box != channels_.front()) box->addItem(QStringLiteral("—"), kNoChannel);
+        for (int channel = 0; channel < archive::kArchiveChannelCount; ++channel) {
+            box->addItem(channelCaption(channel), channel);
+        }
+        box->setMaxVisibleItems(box->count());
     }
-    channel_->setMaxVisibleItems(channel_->count());
+    against_->addItem(QStringLiteral("Time"), kNoChannel);
+    for (int channel = 0; channel < archive::kArchiveChannelCount; ++channel) {
+        against_->addItem(channelCaption(channel), channel);
+    }
+    against_->setMaxVisibleItems(against_->count());
     range_->addItems({QStringLiteral("All"), QStringLiteral("Last 30 days"),
                       QStringLiteral("Last year"), QStringLiteral("From - to")});
-    const QDate today = QDateTime::currentDateTimeUtc().date();
-    for (QDateEdit* edit : {from_, to_}) {
-        edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        edit->setCalendarPopup(true);
-        edit->setEnabled(false);
-    }
-    from_->setDate(today.addDays(-kRecentDays));
-    to_->setDate(today);
 
-    passList_->setHeaderLabels({QStringLiteral("Pass"), QStringLiteral("Time"),
-                                QStringLiteral("Groups"), QStringLiteral("File")});
+    passList_->setModel(passes_);
     passList_->setRootIsDecorated(false);
     passList_->setUniformRowHeights(true);
     passList_->setAlternatingRowColors(true);
-    passList_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    passList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    passList_->header()->setStretchLastSection(true);
     passList_->setMinimumHeight(90);
+    summary_->setWordWrap(true);
 
-    auto* choices = new QHBoxLayout;
-    const auto labelled = [&](const QString& caption, QWidget* field) {
+    auto* choices = new QGridLayout;
+    const auto labelled = [&](int row, int column, const QString& caption, QWidget* field) {
         auto* label = new QLabel(caption, this);
         label->setBuddy(field);
-        choices->addWidget(label);
-        choices->addWidget(field);
+        choices->addWidget(label, row, column);
+        choices->addWidget(field, row, column + 1);
     };
-    labelled(QStringLiteral("&Channel:"), channel_);
-    choices->addSpacing(12);
-    labelled(QStringLiteral("&Range:"), range_);
-    choices->addSpacing(6);
-    labelled(QStringLiteral("&From:"), from_);
-    choices->addSpacing(6);
-    labelled(QStringLiteral("&To:"), to_);
-    choices->addStretch();
+    labelled(0, 0, QStringLiteral("&Channels:"), channels_[0]);
+    for (std::size_t c = 1; c < channels_.size(); ++c) {
+        choices->addWidget(channels_[c], 0, static_cast<int>(c) + 1);
+    }
+    labelled(1, 0, QStringLiteral("&Against:"), against_);
+    auto* rangeChoices = new QHBoxLayout;
+    const auto rangeLabelled = [&](const QString& caption, QWidget* field) {
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(field);
+        rangeChoices->addWidget(label);
+        rangeChoices->addWidget(field);
+    };
+    rangeLabelled(QStringLiteral("&Range:"), range_);
+    rangeLabelled(QStringLiteral("&From:"), from_);
+    rangeLabelled(QStringLiteral("&To:"), to_);
+    rangeChoices->addStretch();
+    choices->addLayout(rangeChoices, 1, 2, 1, 3);
+    choices->setColumnStretch(5, 1);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(plot_);
@@ -150,11 +207,23 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
 
-    connect(channel_, &QComboBox::currentIndexChanged, this, &TlmHist::onChannelChanged);
+    // The choices of last time are in place before anything reads the archive: the window
+    // reads it once as it opens.
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    setChoices(RememberedHistoryChoices(
+        {{kBatteryVoltageSlot}, kNoChannel, All, today.addDays(-kRecentDays), today}));
+
+    for (QComboBox* box : channels_) {
+        connect(box, &QComboBox::currentIndexChanged, this, &TlmHist::onChannelsChanged);
+    }
+    connect(against_, &QComboBox::currentIndexChanged, this, &TlmHist::onChannelsChanged);
     connect(range_, &QComboBox::currentIndexChanged, this, &TlmHist::onRangeChanged);
-    connect(from_, &QDateEdit::dateChanged, this, &TlmHist::load);
-    connect(to_, &QDateEdit::dateChanged, this, &TlmHist::load);
-    connect(passList_, &QTreeWidget::itemActivated, this, &TlmHist::onOpenComdClicked);
+    connect(from_, &QDateEdit::dateChanged, this, &TlmHist::onRangeChanged);
+    connect(to_, &QDateEdit::dateChanged, this, &TlmHist::onRangeChanged);
+    connect(plot_, &HistoryPlotView::shownSpanChanged, this, &TlmHist::onShownSpanChanged);
+    connect(passList_, &QTreeView::activated, this, &TlmHist::onOpenComdClicked);
+    connect(passList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TlmHist::updateActions);
     connect(openComd_, &QPushButton::clicked, this, &TlmHist::onOpenComdClicked);
     connect(removeComd_, &QPushButton::clicked, this, &TlmHist::onRemoveComdClicked);
     connect(&state_.archive(), &ArchiveAccess::waitingChanged, this, &TlmHist::onWaitingChanged);
@@ -163,43 +232,112 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     connect(prntComd_, &QPushButton::clicked, this, &TlmHist::onPrntComdClicked);
     connect(closeComd_, &QPushButton::clicked, this, &QDialog::reject);
 
-    channel_->setCurrentIndex(kBatteryVoltageSlot);
     load();
     LetEnterPressFocusedButton(this);
     // CentreOnScreen fits the window to a smaller screen: the plot and the list shrink.
     resize(980, 680);
+    passList_->header()->resizeSections(QHeaderView::ResizeToContents);
     CentreOnScreen(this);
 }
 
+void TlmHist::setChoices(const HistoryChoices& choices) {
+    const QSignalBlocker blockers[] = {QSignalBlocker(channels_[0]), QSignalBlocker(channels_[1]),
+                                       QSignalBlocker(channels_[2]), QSignalBlocker(channels_[3]),
+                                       QSignalBlocker(against_),     QSignalBlocker(range_),
+                                       QSignalBlocker(from_),        QSignalBlocker(to_)};
+    for (std::size_t c = 0; c < channels_.size(); ++c) {
+        const int channel = c < choices.channels.size() ? choices.channels[c] : kNoChannel;
+        channels_[c]->setCurrentIndex(channels_[c]->findData(channel));
+    }
+    against_->setCurrentIndex(against_->findData(choices.against));
+    range_->setCurrentIndex(choices.range);
+    if (choices.range == FromTo) {
+        from_->setDate(choices.from);
+        to_->setDate(choices.to);
+    }
+    const bool fromTo = choices.range == FromTo;
+    from_->setEnabled(fromTo);
+    to_->setEnabled(fromTo);
+    // Against a channel, the first channel alone is plotted.
+    for (std::size_t c = 1; c < channels_.size(); ++c) {
+        channels_[c]->setEnabled(choices.against == kNoChannel);
+    }
+}
+
+HistoryChoices TlmHist::choices() const {
+    HistoryChoices choices;
+    for (const QComboBox* box : channels_) {
+        const int channel = box->currentData().toInt();
+        if (channel != kNoChannel && std::find(choices.channels.begin(), choices.channels.end(),
+                                               channel) == choices.channels.end()) {
+            choices.channels.push_back(channel);
+        }
+    }
+    choices.against = against_->currentData().toInt();
+    choices.range = range_->currentIndex();
+    choices.from = from_->date();
+    choices.to = to_->date();
+    return choices;
+}
+
+void TlmHist::rememberChoices() const {
+    RememberHistoryChoices(choices());
+}
+
 void TlmHist::chooseChannel(int channel) {
-    channel_->setCurrentIndex(channel);
+    chooseChannels({channel});
+}
+
+void TlmHist::chooseChannels(const std::vector<int>& channels) {
+    HistoryChoices wanted = choices();
+    wanted.channels = channels;
+    wanted.against = kNoChannel;
+    setChoices(wanted);
+    onChannelsChanged();
+}
+
+void TlmHist::chooseAgainst(int y, int x) {
+    HistoryChoices wanted = choices();
+    wanted.channels = {y};
+    wanted.against = x;
+    setChoices(wanted);
+    onChannelsChanged();
 }
 
 void TlmHist::chooseRange(RangeChoice choice) {
     range_->setCurrentIndex(choice);
 }
 
-void TlmHist::onChannelChanged() {
-    load();
+bool TlmHist::againstTime() const {
+    return against_->currentData().toInt() == kNoChannel;
+}
+
+void TlmHist::onChannelsChanged() {
+    for (std::size_t c = 1; c < channels_.size(); ++c) channels_[c]->setEnabled(againstTime());
+    rememberChoices();
+    BusyPointer busy;
+    readValues();
+    showPlot();
 }
 
 void TlmHist::onRangeChanged() {
     const bool fromTo = range_->currentIndex() == FromTo;
     from_->setEnabled(fromTo);
     to_->setEnabled(fromTo);
+    rememberChoices();
     load();
 }
 
 archive::TimeRange TlmHist::range() const {
-    const auto now = static_cast<archive::UnixSeconds>(std::time(nullptr));
+    const auto now = static_cast<UnixSeconds>(std::time(nullptr));
     switch (range_->currentIndex()) {
         case Last30Days:
             return {now - kRecentDays * kSecondsPerDay, now};
         case LastYear:
             return {now - 365 * kSecondsPerDay, now};
         case FromTo: {
-            const archive::UnixSeconds from = DayStart(from_->date());
-            const archive::UnixSeconds to = DayStart(to_->date()) + kSecondsPerDay - 1;
+            const UnixSeconds from = DayStart(from_->date());
+            const UnixSeconds to = DayStart(to_->date()) + kSecondsPerDay - 1;
             return {from, std::max(from, to)};
         }
         default:
@@ -225,96 +363,222 @@ void TlmHist::readFailed(const archive::ArchiveOutcome& outcome) {
 
 void TlmHist::load() {
     BusyPointer busy;
-    points_.clear();
-    passes_.clear();
-    passList_->clear();
-    const archive::TimeRange range = this->range();
-    const int channelIndex = channel_->currentIndex();
+    values_.clear();
+    loaded_ = range();
     std::vector<archive::PassSummary> passes;
-    if (archive::Archive* archive = reader()) {
-        archive::ArchiveOutcome outcome = archive->history(channelIndex, range, points_);
-        if (outcome.ok()) outcome = archive->listPasses(range, passes);
+    archive::Archive* archive = reader();
+    if (archive != nullptr) {
+        archive::ArchiveOutcome outcome = archive->listPasses(loaded_, passes);
+        // A range without passes: the plot tells whether the archive has any at all.
+        std::vector<archive::PassSummary> any;
+        if (outcome.ok() && passes.empty() && (loaded_.from || loaded_.to)) {
+            outcome = archive->listPasses({}, any);
+        }
+        archiveEmpty_ = passes.empty() && any.empty();
         if (!outcome.ok()) {
-            points_.clear();
             passes.clear();
             readFailed(outcome);
         }
+    } else {
+        archiveEmpty_ = true;
     }
-    waiting_ = state_.archive().waitingPasses();
+    std::vector<WaitingPass> waiting = state_.archive().waitingPasses();
+    archiveEmpty_ = archiveEmpty_ && waiting.empty();
+    passes_->setPasses(std::move(waiting), std::move(passes));
+    readValues();
+    showPlot();
+}
 
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(waiting_.size() + passes.size()));
-    // Newest first: the pass just received is the one most often looked for.
-    for (std::size_t w = waiting_.size(); w-- > 0;) {
-        const archive::PassInput& pass = waiting_[w].pass;
-        auto* item = new QTreeWidgetItem({QStringLiteral("waiting"), timeText(pass.time),
-                                          QString::number(pass.groups.size()),
-                                          QFile::decodeName(pass.fileName.c_str())});
-        item->setData(0, kPassIdRole, kWaitingId);
-        item->setData(0, kWaitingRole, QVariant::fromValue<qulonglong>(w));
-        item->setTextAlignment(0, Qt::AlignRight);
-        item->setTextAlignment(2, Qt::AlignRight);
-        items.append(item);
-    }
-    for (auto it = passes.rbegin(); it != passes.rend(); ++it) {
-        auto* item = new QTreeWidgetItem({QString::number(it->id), timeText(it->time),
-                                          QString::number(it->groupCount),
-                                          QFile::decodeName(it->fileName.c_str())});
-        item->setData(0, kPassIdRole, QVariant::fromValue<qlonglong>(it->id));
-        if (it->mistypedRows > 0) {
-            item->setIcon(3, style()->standardIcon(QStyle::SP_MessageBoxWarning));
-            item->setToolTip(3,
-                             it->mistypedRows == 1
-                                 ? QStringLiteral("1 row looked mistyped")
-                                 : QStringLiteral("%1 rows looked mistyped").arg(it->mistypedRows));
+void TlmHist::readValues() {
+    std::vector<int> wanted = choices().channels;
+    if (!againstTime()) wanted = {wanted.front(), against_->currentData().toInt()};
+    for (const int channel : wanted) {
+        if (values_.count(channel) != 0) continue;
+        archive::Archive* archive = reader();
+        if (archive == nullptr) return;
+        std::vector<archive::HistoryPoint>& points = values_[channel];
+        if (const archive::ArchiveOutcome outcome = archive->history(channel, loaded_, points);
+            !outcome.ok()) {
+            values_.clear();
+            readFailed(outcome);
+            return;
         }
-        item->setTextAlignment(0, Qt::AlignRight);
-        item->setTextAlignment(2, Qt::AlignRight);
-        items.append(item);
     }
-    passList_->addTopLevelItems(items);
-    for (archive::PassSummary& pass : passes) {
-        const std::int64_t id = pass.id;
-        passes_.emplace(id, std::move(pass));
-    }
+}
 
-    const archive::ArchiveChannel& channel =
-        archive::ArchiveChannels()[static_cast<std::size_t>(channelIndex)];
-    std::vector<PlotSeries> series = {{std::string(channel.name), std::string(channel.unit), {}}};
-    std::vector<TimeValue>& values = series.front().points;
-    values.reserve(points_.size());
-    for (const archive::HistoryPoint& point : points_) values.push_back({point.time, point.value});
-    const PlotSpan span = SpanOf(range.from, range.to, values, std::time(nullptr));
-    plot_->setSeries(std::move(series), span.from, span.to,
-                     [this](const std::vector<long>& indexes) {
-                         return pointText(static_cast<std::size_t>(indexes.front()));
-                     });
+void TlmHist::showPlot() {
+    static const std::vector<archive::HistoryPoint> kNone;
+    const auto valuesOf = [this](int channel) -> const std::vector<archive::HistoryPoint>& {
+        const auto found = values_.find(channel);
+        return found == values_.end() ? kNone : found->second;
+    };
+    plot_->setEmptyText(archiveEmpty_
+                            ? QStringLiteral("The archive holds no passes yet.\n"
+                                             "Decode a data file (Datafile Selection) and its "
+                                             "passes come here,\nor add data files with "
+                                             "kestrova-cli archive add.")
+                            : QStringLiteral("No values in this range."));
+    const HistoryChoices chosen = choices();
+    pairs_.clear();
+    shownChannels_.clear();
+    const auto now = static_cast<PlotTime>(std::time(nullptr));
+    if (!againstTime()) {
+        const int y = chosen.channels.front();
+        pairs_ = archive::PairByGroup(valuesOf(y), valuesOf(chosen.against));
+        const archive::ArchiveChannel& yChannel = ChannelAt(y);
+        const archive::ArchiveChannel& xChannel = ChannelAt(chosen.against);
+        PlotPairs pairs{std::string(xChannel.name),
+                        std::string(xChannel.unit),
+                        std::string(yChannel.name),
+                        std::string(yChannel.unit),
+                        {}};
+        // A lone series of the pairs' times gives their span as for a plot against time.
+        PlotSeries times;
+        pairs.pairs.reserve(pairs_.size());
+        for (const archive::HistoryPair& pair : pairs_) {
+            pairs.pairs.push_back({pair.time, pair.x, pair.y});
+        }
+        if (!pairs_.empty()) times.points = {{pairs_.front().time, 0}, {pairs_.back().time, 0}};
+        const PlotSpan span = SeriesSpan(loaded_.from, loaded_.to, {times}, now);
+        const int x = chosen.against;
+        plot_->setPairs(std::move(pairs), span.from, span.to, [this, y, x](long index) {
+            const archive::HistoryPair& pair = pairs_[static_cast<std::size_t>(index)];
+            const archive::PassSummary* pass = passes_->find(pair.passId);
+            return QStringLiteral("Pass %1: %2\n%3, group %4\n%5\n%6")
+                .arg(pair.passId)
+                .arg(pass != nullptr ? QFile::decodeName(pass->fileName.c_str()) : QString(),
+                     timeText(pair.time))
+                .arg(pair.group)
+                .arg(valueText(ChannelAt(y), pair.y), valueText(ChannelAt(x), pair.x));
+        });
+    } else {
+        shownChannels_ = chosen.channels;
+        std::vector<PlotSeries> series;
+        for (const int channel : shownChannels_) {
+            const std::vector<archive::HistoryPoint>& points = valuesOf(channel);
+            PlotSeries one{
+                std::string(ChannelAt(channel).name), std::string(ChannelAt(channel).unit), {}};
+            one.points.reserve(points.size());
+            for (const archive::HistoryPoint& point : points) {
+                one.points.push_back({point.time, point.value});
+            }
+            series.push_back(std::move(one));
+        }
+        const PlotSpan span = SeriesSpan(loaded_.from, loaded_.to, series, now);
+        plot_->setSeries(std::move(series), span.from, span.to,
+                         [this](const std::vector<long>& indexes) { return pointsText(indexes); });
+    }
+    onShownSpanChanged(plot_->shownFrom(), plot_->shownTo());
+}
+
+void TlmHist::onShownSpanChanged(UnixSeconds from, UnixSeconds to) {
+    // The boxes name the days on screen, whichever range put them there.
+    {
+        const QSignalBlocker fromBlocker(from_);
+        const QSignalBlocker toBlocker(to_);
+        from_->setDate(DayOf(from));
+        to_->setDate(DayOf(to));
+    }
+    const std::optional<qlonglong> selected = selectedPassId();
+    passes_->showSpan(from, to);
+    if (selected) {
+        const int row = passes_->rowOf(*selected);
+        if (row >= 0) passList_->setCurrentIndex(passes_->index(row, 0));
+    }
+    updateSummary(from, to);
+    updateActions();
+}
+
+void TlmHist::updateSummary(UnixSeconds from, UnixSeconds to) {
+    const std::int64_t groups = passes_->shownGroupCount();
+    std::size_t values = 0;
+    QStringList leftOut;
+    if (againstTime()) {
+        for (const int channel : shownChannels_) {
+            const auto found = values_.find(channel);
+            if (found == values_.end()) continue;
+            const auto [begin, end] = PointsIn(found->second, from, to);
+            values += end - begin;
+            const std::int64_t missing = groups - static_cast<std::int64_t>(end - begin);
+            if (missing > 0) {
+                leftOut << QStringLiteral("%1 %2 %3 left out: %4")
+                               .arg(missing)
+                               .arg(fromUtf8(ChannelAt(channel).name),
+                                    missing == 1 ? QStringLiteral("value")
+                                                 : QStringLiteral("values"),
+                                    whyLeftOut(channel));
+            }
+        }
+    } else {
+        const auto [begin, end] = PointsIn(pairs_, from, to);
+        values = end - begin;
+        const std::int64_t missing = groups - static_cast<std::int64_t>(values);
+        const HistoryChoices chosen = choices();
+        const bool sun = chosen.channels.front() == kSunSlot || chosen.against == kSunSlot;
+        if (missing > 0) {
+            leftOut << Counted(static_cast<std::size_t>(missing), "group", "groups") +
+                           QStringLiteral(" left out: ") +
+                           whyLeftOut(sun ? kSunSlot : chosen.against);
+        }
+    }
     QString summary =
-        QStringLiteral("%1 passes, %2 values").arg(passes_.size()).arg(points_.size());
-    if (!waiting_.empty()) {
-        summary += QStringLiteral("; %1 waiting for the archive").arg(waiting_.size());
+        Counted(passes_->shownPassCount(), "pass", "passes") + QStringLiteral(", ") +
+        (againstTime() ? Counted(values, "value", "values") : Counted(values, "pair", "pairs"));
+    for (const QString& part : leftOut) summary += QStringLiteral("; ") + part;
+    if (!passes_->waiting().empty()) {
+        summary += QStringLiteral("; %1 waiting for the archive").arg(passes_->waiting().size());
     }
     summary_->setText(summary);
 }
 
-void TlmHist::onWaitingChanged() {
-    // The list changes only when passes came or went, so a selection is not lost meanwhile.
-    if (state_.archive().waitingPasses().size() != waiting_.size()) load();
+void TlmHist::updateActions() {
+    const bool values = plot_->hasValues();
+    saveComd_->setEnabled(values);
+    prntComd_->setEnabled(values);
+    zoomComd_->setEnabled(values && againstTime());
+    const bool selected = selectedPassId().has_value();
+    openComd_->setEnabled(selected);
+    removeComd_->setEnabled(selected && *selectedPassId() != HistoryPassList::kWaitingId);
 }
 
-QString TlmHist::pointText(std::size_t index) const {
-    if (index >= points_.size()) return {};
-    const archive::HistoryPoint& point = points_[index];
-    const auto pass = passes_.find(point.passId);
-    const QString file =
-        pass != passes_.end() ? QFile::decodeName(pass->second.fileName.c_str()) : QString();
-    const archive::ArchiveChannel& channel =
-        archive::ArchiveChannels()[static_cast<std::size_t>(channel_->currentIndex())];
-    return QStringLiteral("Pass %1: %2\n%3, group %4\n%5: %6 %7")
-        .arg(point.passId)
-        .arg(file, timeText(point.time))
-        .arg(point.group)
-        .arg(fromUtf8(channel.name), valueText(point.value), fromUtf8(channel.unit));
+std::optional<qlonglong> TlmHist::selectedPassId() const {
+    const QModelIndex current = passList_->currentIndex();
+    if (!current.isValid()) return std::nullopt;
+    return current.siblingAtColumn(0).data(HistoryPassList::kPassIdRole).toLongLong();
+}
+
+void TlmHist::onWaitingChanged() {
+    // The list changes only when passes came or went, so a selection is not lost meanwhile.
+    if (state_.archive().waitingPasses().size() != passes_->waiting().size()) load();
+}
+
+QString TlmHist::pointsText(const std::vector<long>& indexes) const {
+    // The pass and group come from the first channel with a point there; a channel whose
+    // nearest point lies in another group says which.
+    const archive::HistoryPoint* first = nullptr;
+    QStringList lines;
+    for (std::size_t s = 0; s < indexes.size() && s < shownChannels_.size(); ++s) {
+        const auto found = values_.find(shownChannels_[s]);
+        if (indexes[s] < 0 || found == values_.end() ||
+            static_cast<std::size_t>(indexes[s]) >= found->second.size()) {
+            continue;
+        }
+        const archive::HistoryPoint& point = found->second[static_cast<std::size_t>(indexes[s])];
+        if (first == nullptr) first = &point;
+        QString line = valueText(ChannelAt(shownChannels_[s]), point.value);
+        if (point.passId != first->passId || point.group != first->group) {
+            line += QStringLiteral(" (pass %1, group %2)").arg(point.passId).arg(point.group);
+        }
+        lines << line;
+    }
+    if (first == nullptr) return {};
+    const archive::PassSummary* pass = passes_->find(first->passId);
+    return QStringLiteral("Pass %1: %2\n%3, group %4\n")
+               .arg(first->passId)
+               .arg(pass != nullptr ? QFile::decodeName(pass->fileName.c_str()) : QString(),
+                    timeText(first->time))
+               .arg(first->group) +
+           lines.join(QLatin1Char('\n'));
 }
 
 void TlmHist::openPass(std::int64_t id) {
@@ -359,52 +623,110 @@ void TlmHist::removePass(std::int64_t id) {
 }
 
 void TlmHist::onOpenComdClicked() {
-    const QTreeWidgetItem* item = passList_->currentItem();
-    if (item == nullptr) {
-        ShowMessage(this, QStringLiteral("Select a pass in the list first."));
+    const std::optional<qlonglong> id = selectedPassId();
+    if (!id) return;
+    if (*id != HistoryPassList::kWaitingId) {
+        openPass(*id);
         return;
     }
-    const qlonglong id = item->data(0, kPassIdRole).toLongLong();
-    if (id != kWaitingId) {
-        openPass(id);
-        return;
-    }
-    const auto w = item->data(0, kWaitingRole).toULongLong();
-    if (w < waiting_.size()) {
-        const archive::PassInput& pass = waiting_[w].pass;
+    const auto w = passList_->currentIndex()
+                       .siblingAtColumn(0)
+                       .data(HistoryPassList::kWaitingRole)
+                       .toULongLong();
+    if (w < passes_->waiting().size()) {
+        const archive::PassInput& pass = passes_->waiting()[w].pass;
         OpenPassFromHistory(state_, this, QFile::decodeName(pass.fileName.c_str()), pass.rawText);
     }
 }
 
 void TlmHist::onRemoveComdClicked() {
-    const QTreeWidgetItem* item = passList_->currentItem();
-    if (item == nullptr) {
-        ShowMessage(this, QStringLiteral("Select a pass in the list first."));
-        return;
+    const std::optional<qlonglong> id = selectedPassId();
+    if (id && *id != HistoryPassList::kWaitingId) removePass(*id);
+}
+
+std::string TlmHist::shownCsv() const {
+    const UnixSeconds from = plot_->shownFrom();
+    const UnixSeconds to = plot_->shownTo();
+    const auto fileName = [this](std::int64_t id) {
+        const archive::PassSummary* pass = passes_->find(id);
+        return pass != nullptr ? std::string_view(pass->fileName) : std::string_view();
+    };
+    if (!againstTime()) {
+        const HistoryChoices chosen = choices();
+        std::string csv = archive::HistoryCsvHeader({chosen.channels.front(), chosen.against});
+        const auto [begin, end] = PointsIn(pairs_, from, to);
+        for (std::size_t p = begin; p < end; ++p) {
+            const archive::HistoryPair& pair = pairs_[p];
+            archive::AppendHistoryCsvRow(csv, pair.time, pair.passId, fileName(pair.passId),
+                                         pair.group, {pair.y, pair.x});
+        }
+        return csv;
     }
-    const qlonglong id = item->data(0, kPassIdRole).toLongLong();
-    if (id == kWaitingId) {
-        ShowMessage(this,
-                    QStringLiteral("A waiting pass can be removed once it is in the archive."));
-        return;
+    // The channels' points, each sorted by time, pass and group, merged into one row a group.
+    std::vector<std::pair<std::size_t, std::size_t>> cursors;
+    std::vector<const std::vector<archive::HistoryPoint>*> points;
+    for (const int channel : shownChannels_) {
+        const auto found = values_.find(channel);
+        if (found == values_.end()) return {};
+        points.push_back(&found->second);
+        cursors.push_back(PointsIn(found->second, from, to));
     }
-    removePass(id);
+    const auto key = [](const archive::HistoryPoint& point) {
+        return std::make_tuple(point.time, point.passId, point.group);
+    };
+    std::string csv = archive::HistoryCsvHeader(shownChannels_);
+    std::vector<std::optional<double>> row(points.size());
+    for (;;) {
+        const archive::HistoryPoint* next = nullptr;
+        for (std::size_t s = 0; s < points.size(); ++s) {
+            if (cursors[s].first == cursors[s].second) continue;
+            const archive::HistoryPoint& point = (*points[s])[cursors[s].first];
+            if (next == nullptr || key(point) < key(*next)) next = &point;
+        }
+        if (next == nullptr) return csv;
+        const auto group = key(*next);
+        const archive::HistoryPoint at = *next;
+        for (std::size_t s = 0; s < points.size(); ++s) {
+            row[s].reset();
+            if (cursors[s].first == cursors[s].second) continue;
+            const archive::HistoryPoint& point = (*points[s])[cursors[s].first];
+            if (key(point) == group) {
+                row[s] = point.value;
+                ++cursors[s].first;
+            }
+        }
+        archive::AppendHistoryCsvRow(csv, at.time, at.passId, fileName(at.passId), at.group, row);
+    }
 }
 
 void TlmHist::onSaveComdClicked() {
     QString name;
     {
         TlmOpSv fileWindow(state_, this);
-        fileWindow.Prepare(kModeOres, QStringLiteral("kestrova Save with PNG"));
-        fileWindow.setPictureExtension(QStringLiteral(".png"));
+        fileWindow.Prepare(kModeOres, QStringLiteral("kestrova Save as PNG or CSV"));
+        fileWindow.setPictureExtensions({QStringLiteral(".png"), QStringLiteral(".csv")});
         if (fileWindow.exec() == QDialog::Accepted) name = fileWindow.handedName();
     }
+    if (name.isEmpty()) return;
     // The file window made its folder the current one; the name is relative to it.
-    if (!name.isEmpty()) SavePictureAs(this, plot_->picture(), name, PictureFormat::Png);
+    if (!name.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
+        SavePictureAs(this, plot_->picture(), name, PictureFormat::Png);
+        return;
+    }
+    const QString path = QDir::current().absoluteFilePath(name);
+    WriteResult written;
+    {
+        BusyPointer busy;
+        written = WriteFileAtomically(QFile::encodeName(path).toStdString(), shownCsv());
+    }
+    if (!written.ok) {
+        ShowMessage(this, QStringLiteral("The file %1 could not be saved: %2")
+                              .arg(path, QString::fromStdString(written.reason)));
+    }
 }
 
 void TlmHist::onPrntComdClicked() {
-    ChooseAndPrintPicture(this, state_.printer(), plot_->picture());
+    ChooseAndPrintPicture(this, state_.printer(), plot_->picture(), QString());
 }
 
 void OpenHistory(AppState& state, QWidget* opener) {

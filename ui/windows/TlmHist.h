@@ -1,31 +1,36 @@
 #pragma once
 
-// The history window: one channel across every archived pass, against time.
+// The history window: up to four channels across every archived pass against time, or one
+// channel against another.
 
 #include <QDialog>
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "archive/Archive.h"
-#include "ui/state/PassSpool.h"
+#include "archive/HistoryPairs.h"
+#include "ui/state/HistoryChoices.h"
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace kestrova::ui {
 
 class AppState;
+class DayEdit;
+class HistoryPassList;
 class HistoryPlotView;
 
-// Shows the values of the chosen channel (the 21 analogue channels, spin period, sun
+// Shows the values of the chosen channels (the 21 analogue channels, spin period, sun
 // angle) over the chosen range of time (all, the last 30 days, the last year, from a day
-// to a day) and the passes in that range, those still waiting to go into the archive
-// first. A pass opens in the analysis window and can be removed from the archive; the
-// plot is saved as a PNG file through the file window and printed.
+// to a day) and the passes of the span on screen, those still waiting to go into the
+// archive first. A pass opens in the analysis window and can be removed from the archive;
+// what is on screen is saved as a PNG picture or a CSV table and printed. The choices are
+// kept for the next opening.
 class TlmHist : public QDialog {
     Q_OBJECT
 
@@ -35,13 +40,19 @@ public:
     // The range choices, in the order the range box lists them.
     enum RangeChoice { All, Last30Days, LastYear, FromTo };
 
+    // Plots channel alone, against time.
     void chooseChannel(int channel);
+    // Plots channels (1 to 4, indexes of the archived channels) together against time.
+    void chooseChannels(const std::vector<int>& channels);
+    // Plots channel y against channel x.
+    void chooseAgainst(int y, int x);
     void chooseRange(RangeChoice choice);
     HistoryPlotView* plot() const { return plot_; }
-    QTreeWidget* passList() const { return passList_; }
+    QTreeView* passList() const { return passList_; }
 
-    // The tooltip of point index of the plot: pass, file, time, group and value.
-    [[nodiscard]] QString pointText(std::size_t index) const;
+    // The tooltip of the plot against time where the mouse is: the pass and group, and each
+    // channel's value; indexes are, per channel shown, the index of its point there or -1.
+    [[nodiscard]] QString pointsText(const std::vector<long>& indexes) const;
 
     // Opens the pass with the given id in the analysis window, as if picked in the file
     // window.
@@ -52,17 +63,32 @@ public:
     void removePass(std::int64_t id);
 
 private:
-    void onChannelChanged();
+    void onChannelsChanged();
     void onRangeChanged();
+    void onShownSpanChanged(UnixSeconds from, UnixSeconds to);
     void onOpenComdClicked();
     void onSaveComdClicked();
     void onPrntComdClicked();
     void onRemoveComdClicked();
     void onWaitingChanged();
 
-    // Reads the channel's values and the passes of the range from the archive and shows them.
+    // Reads the passes of the range and the values of the channels chosen from the archive
+    // and shows them.
     void load();
+    // Reads the values of the channels chosen that the range has not read yet.
+    void readValues();
+    void showPlot();
+    void updateSummary(UnixSeconds from, UnixSeconds to);
+    void updateActions();
+    void rememberChoices() const;
+    void setChoices(const HistoryChoices& choices);
+    [[nodiscard]] HistoryChoices choices() const;
     [[nodiscard]] archive::TimeRange range() const;
+    [[nodiscard]] bool againstTime() const;
+    // The CSV table of the values on screen.
+    [[nodiscard]] std::string shownCsv() const;
+    // The id of the pass selected in the list (kWaitingId for a waiting one), or none.
+    [[nodiscard]] std::optional<qlonglong> selectedPassId() const;
     // The archive for reading, opened on first use; nullptr when it cannot be used, which
     // is told once a window.
     [[nodiscard]] archive::Archive* reader();
@@ -70,12 +96,14 @@ private:
     void readFailed(const archive::ArchiveOutcome& outcome);
 
     AppState& state_;
-    QComboBox* channel_;
+    std::array<QComboBox*, HistoryChoices::kMostChannels> channels_;
+    QComboBox* against_;
     QComboBox* range_;
-    QDateEdit* from_;
-    QDateEdit* to_;
+    DayEdit* from_;
+    DayEdit* to_;
     HistoryPlotView* plot_;
-    QTreeWidget* passList_;
+    QTreeView* passList_;
+    HistoryPassList* passes_;
     QLabel* summary_;
     QPushButton* openComd_;
     QPushButton* removeComd_;
@@ -84,10 +112,14 @@ private:
     QPushButton* prntComd_;
     QPushButton* closeComd_;
 
-    std::vector<archive::HistoryPoint> points_;
-    std::map<std::int64_t, archive::PassSummary> passes_;
-    // The passes not yet in the archive, listed first with the word "waiting".
-    std::vector<WaitingPass> waiting_;
+    // The range read, and each channel's values in it as read so far.
+    archive::TimeRange loaded_;
+    std::map<int, std::vector<archive::HistoryPoint>> values_;
+    // What the plot shows: the channels against time, or the pairs of channel y against x.
+    std::vector<int> shownChannels_;
+    std::vector<archive::HistoryPair> pairs_;
+    // No pass at all, archived or waiting: the plot says how passes get in.
+    bool archiveEmpty_ = false;
     std::unique_ptr<archive::Archive> reader_;
     bool readTroubleTold_ = false;
 };

@@ -151,7 +151,7 @@ void TlmOpSv::onOkFileClicked() {
     }
 
     // Every save asks about the file it will write, extension included.
-    const QString written = tag_ == kModeOres ? NameWithExtension(name, pictureExtension_) : name;
+    const QString written = tag_ == kModeOres ? NameWithExtension(name, pictureExtensions_) : name;
     const QString path = ComposePath(folder_, written);
     composedPath_ = path;
 

@@ -38,10 +38,11 @@ public:
     // The text that OK writes in modes "SAVE" and "GRAPH".
     void setTextToSave(const QString& text) { textToSave_ = text; }
 
-    // The extension a name handed on in mode "ORES" gets when it lacks it (".png"); empty,
-    // the default, adds none. The overwrite question and the handed name are about the name
-    // with its extension: the file that will be written.
-    void setPictureExtension(const QString& extension) { pictureExtension_ = extension; }
+    // The extensions a name handed on in mode "ORES" may end in ({".png", ".csv"}); one
+    // that ends in none of them gets the first. Empty, the default, adds none. The
+    // overwrite question and the handed name are about the name with its extension: the
+    // file that will be written.
+    void setPictureExtensions(const QStringList& extensions) { pictureExtensions_ = extensions; }
 
     // The mode word; Yes to the overwrite question turns "SAVE" into "SAVEOK" and so on.
     const QString& Tag() const { return tag_; }
@@ -78,7 +79,7 @@ private:
     QString folder_;
     QString pattern_;
     QString textToSave_;
-    QString pictureExtension_;
+    QStringList pictureExtensions_;
     // The folder's entries, read by fillFolderList for both lists.
     FolderEntries entries_;
     QString composedPath_;

@@ -24,6 +24,8 @@ TlmOres::TlmOres(AppState& state, QWidget* parent)
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       state_(state),
       surface_(QSize(kOresenWidthPx, kOresenHeightPx), kOresenFontPt),
+      shownSurface_(QSize(kOresenWidthPx, kOresenHeightPx), kOresenFontPt, devicePixelRatioF()),
+      drawing_(surface_, shownSurface_),
       menuBar_(new QMenuBar(this)),
       picture_(new QLabel(this)) {
     setObjectName(QStringLiteral("TlmOres"));
@@ -39,9 +41,9 @@ TlmOres::TlmOres(AppState& state, QWidget* parent)
     layout->addWidget(picture_);
 
     // A new window is blank white, so the frame goes on without clearing first.
-    DrawOresenAxes(surface_, state_.store);
+    DrawOresenAxes(drawing_, state_.store);
     if (const OresenChannel* channel = FindOresenChannelByTitle(state_.Title.toStdString())) {
-        DrawOresenTrace(surface_, state_.store, *channel);
+        DrawOresenTrace(drawing_, state_.store, *channel);
     }
     showPicture();
 
@@ -80,13 +82,13 @@ void TlmOres::createMenus() {
 }
 
 void TlmOres::showPicture() {
-    picture_->setPixmap(QPixmap::fromImage(surface_.image()));
+    picture_->setPixmap(QPixmap::fromImage(shownSurface_.image()));
 }
 
 void TlmOres::onChannelItemTriggered(const OresenChannel& channel) {
-    surface_.clear();
-    DrawOresenAxes(surface_, state_.store);
-    DrawOresenTrace(surface_, state_.store, channel);
+    drawing_.clear();
+    DrawOresenAxes(drawing_, state_.store);
+    DrawOresenTrace(drawing_, state_.store, channel);
     showPicture();
 }
 
@@ -104,7 +106,7 @@ void TlmOres::onSaveTriggered() {
 }
 
 void TlmOres::onPrintTriggered() {
-    ChooseAndPrintPicture(this, state_.printer(), surface_.image());
+    ChooseAndPrintPicture(this, state_.printer(), surface_.image(), dataFile_);
 }
 
 void TlmOres::onBackTriggered() {
@@ -115,8 +117,9 @@ void TlmOres::onEndTriggered() {
     EndProgram();
 }
 
-void OpenLineGraph(AppState& state, QWidget* opener) {
+void OpenLineGraph(AppState& state, QWidget* opener, const QString& dataFilePath) {
     TlmOres window(state, opener);
+    window.setDataFile(dataFilePath);
     window.exec();
 }
 

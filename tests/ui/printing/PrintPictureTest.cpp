@@ -35,5 +35,47 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"EmptyPage", {651, 442}, {10, 20, 0, 0}, {10, 20, 0, 0}}),
     [](const auto& testCase) { return std::string(testCase.param.label); });
 
+struct PlaceCase {
+    const char* label;
+    QSizeF picture;
+    QRectF area;
+    double captionHeight;
+    QRectF picturePlace;
+    QRectF captionPlace;
+};
+
+class PlacePictureCases : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(PlacePictureCases, LeavesRoomForTheCaptionRightBelowThePicture) {
+    const PlaceCase c = GetParam();
+    const PicturePlacement placed = PlacePicture(c.picture, c.area, c.captionHeight);
+    EXPECT_EQ(placed.picture, c.picturePlace);
+    EXPECT_EQ(placed.caption, c.captionPlace);
+    EXPECT_TRUE(c.area.contains(placed.picture));
+    if (!placed.caption.isNull()) {
+        EXPECT_TRUE(c.area.contains(placed.caption));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PrintPicture, PlacePictureCases,
+    ::testing::Values(
+        // A portrait page inside 15 mm margins: the width fills it, the caption follows.
+        PlaceCase{"Portrait",
+                  {651, 442},
+                  {100, 200, 1302, 2000},
+                  50,
+                  {100, 200, 1302, 884},
+                  {100, 1084, 1302, 50}},
+        // A landscape page: the picture shrinks so that the caption still fits below.
+        PlaceCase{"Landscape",
+                  {651, 442},
+                  {100, 200, 2000, 934},
+                  50,
+                  {349 + 100, 200, 1302, 884},
+                  {100, 1084, 2000, 50}},
+        PlaceCase{"NoCaption", {651, 442}, {0, 0, 2000, 884}, 0, {349, 0, 1302, 884}, {}}),
+    [](const auto& testCase) { return std::string(testCase.param.label); });
+
 }  // namespace
 }  // namespace kestrova::ui

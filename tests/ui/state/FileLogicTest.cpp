@@ -84,17 +84,24 @@ TEST(ComposePath, JoinsFolderAndNameWithOneSeparator) {
 TEST(NameWithExtension, AddsTheExtensionOnlyWhenTheNameLacksIt) {
     struct Case {
         const char* name;
-        const char* extension;
+        QStringList extensions;
         const char* written;
     };
+    const QStringList pictureOrTable = {".png", ".csv"};
     const Case cases[] = {
-        {"plot", ".png", "plot.png"},         {"plot.png", ".png", "plot.png"},
-        {"plot.PNG", ".png", "plot.PNG"},     {"plot.bmp", ".png", "plot.bmp.png"},
-        {"old/plot", ".png", "old/plot.png"}, {"plot", "", "plot"},
+        {"plot", {".png"}, "plot.png"},
+        {"plot.png", {".png"}, "plot.png"},
+        {"plot.PNG", {".png"}, "plot.PNG"},
+        {"plot.bmp", {".png"}, "plot.bmp.png"},
+        {"old/plot", {".png"}, "old/plot.png"},
+        {"plot", {}, "plot"},
+        {"plot", pictureOrTable, "plot.png"},
+        {"plot.CSV", pictureOrTable, "plot.CSV"},
+        {"plot.csv.txt", pictureOrTable, "plot.csv.txt.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.written);
-        EXPECT_EQ(NameWithExtension(QString::fromLatin1(c.name), QString::fromLatin1(c.extension)),
+        EXPECT_EQ(NameWithExtension(QString::fromLatin1(c.name), c.extensions),
                   QString::fromLatin1(c.written));
     }
 }

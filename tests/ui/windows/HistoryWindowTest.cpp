@@ -7,20 +7,24 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolTip>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWheelEvent>
 
 #include "TestFiles.h"
 #include "UiDriver.h"
+#include "ui/parts/DayEdit.h"
 #include "ui/parts/HistoryPlotView.h"
 #include "ui/state/AppState.h"
+#include "ui/state/HistoryChoices.h"
 #include "ui/windows/TlmCntr.h"
 #include "ui/windows/TlmHist.h"
 
@@ -43,6 +47,19 @@ std::vector<archive::PassSummary> PassesIn(const QString& path) {
         EXPECT_TRUE(opened->listPasses({}, passes).ok());
     }
     return passes;
+}
+
+// The text of a cell of the pass list.
+QString Cell(const QTreeView* list, int row, int column, int role = Qt::DisplayRole) {
+    return list->model()->index(row, column).data(role).toString();
+}
+
+int Rows(const QTreeView* list) {
+    return list->model()->rowCount();
+}
+
+void Select(QTreeView* list, int row) {
+    list->setCurrentIndex(list->model()->index(row, 0));
 }
 
 // Opens file through the main window's Datafile Selection and closes the analysis window.
@@ -184,12 +201,12 @@ TEST(ArchiveInTheProgram, ALockedArchiveKeepsThePassesWaitingUntilItIsFreeEvenAc
         OpenThroughTheFileWindow(window, "first-group.txt");
         state.archive().flush();
         TlmHist history(state);
-        QTreeWidget* passes = history.passList();
-        ASSERT_EQ(passes->topLevelItemCount(), 2);
-        EXPECT_EQ(passes->topLevelItem(0)->text(0), "waiting");
-        EXPECT_EQ(passes->topLevelItem(0)->text(2), "1");
-        EXPECT_EQ(passes->topLevelItem(0)->text(3), "first-group.txt");
-        EXPECT_EQ(passes->topLevelItem(1)->text(3), "sample12.txt");
+        QTreeView* passes = history.passList();
+        ASSERT_EQ(Rows(passes), 2);
+        EXPECT_EQ(Cell(passes, 0, 0), "waiting");
+        EXPECT_EQ(Cell(passes, 0, 2), "1");
+        EXPECT_EQ(Cell(passes, 0, 3), "first-group.txt");
+        EXPECT_EQ(Cell(passes, 1, 3), "sample12.txt");
         EXPECT_EQ(test::Child<QLabel>(&history, "Summary")->text(),
                   "0 passes, 0 values; 2 waiting for the archive");
     }
@@ -211,6 +228,7 @@ TEST(ArchiveInTheProgram, ALockedArchiveKeepsThePassesWaitingUntilItIsFreeEvenAc
 class HistoryWindow : public ::testing::Test {
 protected:
     void SetUp() override {
+        ForgetChoices();
         folder_.addFixture("sample12.txt");
         state_.setArchivePath(folder_.file("archive.sqlite"));
         // The sample three times, a day apart, told apart by the last byte of the file,
@@ -232,10 +250,17 @@ protected:
                 kMarch1 + day * 86400, "pass" + std::to_string(day) + ".txt", result.rawText, {}};
             for (int g = 0; g < store.groupCount(); ++g)
                 pass.groups.push_back(archive::RecordOfGroup(store, g));
+            // On the second day the sun sensor saw no sun in the second group.
+            if (day == 1) pass.groups[1].values[kSunSlot].reset();
             passes.push_back(pass);
         }
         std::vector<archive::AddedPass> added;
         ASSERT_TRUE(opened->addPasses(passes, added).ok());
+    }
+
+    // Each case starts from the window's first choices, whatever the last one left.
+    static void ForgetChoices() {
+        RememberHistoryChoices({{kBatteryVoltageSlot}, -1, TlmHist::All, {}, {}});
     }
 
     test::TempCurrentFolder folder_;
@@ -266,20 +291,20 @@ TEST_F(HistoryWindow, ShowsTheChannelAndThePassesWithTheirPoints) {
     EXPECT_EQ(channel->itemText(0), "Spin Period [msec]");
     EXPECT_EQ(channel->itemText(1), "Sun Angle [deg]");
 
-    QTreeWidget* passes = history.passList();
-    ASSERT_EQ(passes->topLevelItemCount(), 3);
-    EXPECT_EQ(passes->topLevelItem(0)->text(0), "3");
-    EXPECT_EQ(passes->topLevelItem(0)->text(1), "2026-03-03 00:00 UTC");
-    EXPECT_EQ(passes->topLevelItem(0)->text(2), "2");
-    EXPECT_EQ(passes->topLevelItem(0)->text(3), "pass2.txt");
+    QTreeView* passes = history.passList();
+    ASSERT_EQ(Rows(passes), 3);
+    EXPECT_EQ(Cell(passes, 0, 0), "3");
+    EXPECT_EQ(Cell(passes, 0, 1), "2026-03-03 00:00 UTC");
+    EXPECT_EQ(Cell(passes, 0, 2), "2");
+    EXPECT_EQ(Cell(passes, 0, 3), "pass2.txt");
     // Pass 3's last line ends in a space: the file's rows that look mistyped are marked.
-    EXPECT_FALSE(passes->topLevelItem(0)->icon(3).isNull());
-    EXPECT_EQ(passes->topLevelItem(0)->toolTip(3), "1 row looked mistyped");
-    EXPECT_TRUE(passes->topLevelItem(2)->icon(3).isNull());
-    EXPECT_EQ(passes->topLevelItem(2)->toolTip(3), "");
+    EXPECT_FALSE(passes->model()->index(0, 3).data(Qt::DecorationRole).isNull());
+    EXPECT_EQ(Cell(passes, 0, 3, Qt::ToolTipRole), "1 row looked mistyped");
+    EXPECT_TRUE(passes->model()->index(2, 3).data(Qt::DecorationRole).isNull());
+    EXPECT_EQ(Cell(passes, 2, 3, Qt::ToolTipRole), "");
 
     history.chooseChannel(0);
-    EXPECT_EQ(history.pointText(1),
+    EXPECT_EQ(history.pointsText({1}),
               "Pass 1: pass0.txt\n2026-03-01 00:00 UTC, group 2\nSpin Period: 19078.0 msec");
     EXPECT_FALSE(history.plot()->picture().isNull());
 
@@ -299,7 +324,7 @@ TEST_F(HistoryWindow, ShowsTheChannelAndThePassesWithTheirPoints) {
 
     // A range without passes shows none.
     history.chooseRange(TlmHist::Last30Days);
-    EXPECT_EQ(passes->topLevelItemCount(), 0);
+    EXPECT_EQ(Rows(passes), 0);
 }
 
 TEST_F(HistoryWindow, ZoomsAndShowsTheWholeRangeAgain) {
@@ -345,7 +370,7 @@ TEST_F(HistoryWindow, OpensAPassInTheAnalysisWindow) {
             report = test::Child<QPlainTextEdit>(analysis, "Text1")->toPlainText();
             analysis->close();
         });
-        history.passList()->setCurrentItem(history.passList()->topLevelItem(2));
+        Select(history.passList(), 2);
         Click(&history, "OpenComd");
     }
     EXPECT_EQ(dataFile, "pass0.txt");
@@ -361,7 +386,7 @@ TEST_F(HistoryWindow, OpensAPassWithTheProgressWindowOfTheDataFileRoad) {
     {
         Script script;
         script.when("TlmDecd", [](QWidget* analysis) { analysis->close(); });
-        history.passList()->setCurrentItem(history.passList()->topLevelItem(2));
+        Select(history.passList(), 2);
         Click(&history, "OpenComd");
     }
     EXPECT_EQ(progress.percents, QStringList({"50 %", "100 %"}));
@@ -423,7 +448,7 @@ TEST_F(HistoryWindow, AsksBeforeReplacingTheFileTheNameBecomes) {
 
 TEST_F(HistoryWindow, RemovesAPassAfterAsking) {
     TlmHist history(state_);
-    QTreeWidget* list = history.passList();
+    QTreeView* list = history.passList();
     const auto removeNewest = [&](bool yes) {
         QString question;
         Script script;
@@ -432,18 +457,123 @@ TEST_F(HistoryWindow, RemovesAPassAfterAsking) {
             EXPECT_EQ(window->windowTitle(), "kestrova");
             Click(window, yes ? "Command1" : "Command2");
         });
-        list->setCurrentItem(list->topLevelItem(0));
+        Select(list, 0);
         Click(&history, "RemoveComd");
         return question;
     };
     EXPECT_EQ(removeNewest(false), "Remove pass 3 ?");
     EXPECT_EQ(PassesIn(folder_.file("archive.sqlite")).size(), 3u);
     EXPECT_EQ(removeNewest(true), "Remove pass 3 ?");
-    ASSERT_EQ(list->topLevelItemCount(), 2);
-    EXPECT_EQ(list->topLevelItem(0)->text(0), "2");
+    ASSERT_EQ(Rows(list), 2);
+    EXPECT_EQ(Cell(list, 0, 0), "2");
     const std::vector<archive::PassSummary> passes = PassesIn(folder_.file("archive.sqlite"));
     ASSERT_EQ(passes.size(), 2u);
     EXPECT_EQ(passes[1].fileName, "pass1.txt");
+}
+
+TEST_F(HistoryWindow, FromAndToNameTheDaysOnScreenAndTheListAndCountsFollowAZoom) {
+    TlmHist history(state_);
+    history.resize(900, 600);
+    history.show();
+    auto* from = test::Child<DayEdit>(&history, "From");
+    auto* to = test::Child<DayEdit>(&history, "To");
+    auto* summary = test::Child<QLabel>(&history, "Summary");
+    // All: the days of the first and the last pass.
+    EXPECT_EQ(from->date(), QDate(2026, 3, 1));
+    EXPECT_EQ(to->date(), QDate(2026, 3, 3));
+    EXPECT_EQ(summary->text(), "3 passes, 6 values");
+
+    // A zoom onto the second day shows its pass alone, in the boxes, the list and the count.
+    history.plot()->zoomTo(kMarch1 + 86400, kMarch1 + 86400 + 3600);
+    EXPECT_EQ(from->date(), QDate(2026, 3, 2));
+    EXPECT_EQ(to->date(), QDate(2026, 3, 2));
+    ASSERT_EQ(Rows(history.passList()), 1);
+    EXPECT_EQ(Cell(history.passList(), 0, 3), "pass1.txt");
+    EXPECT_EQ(summary->text(), "1 pass, 2 values");
+    Click(&history, "ZoomComd");
+    EXPECT_EQ(Rows(history.passList()), 3);
+
+    // The last year: from a year ago to today.
+    history.chooseRange(TlmHist::LastYear);
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    EXPECT_EQ(to->date(), today);
+    EXPECT_EQ(from->date(), today.addDays(-365));
+    EXPECT_FALSE(from->isEnabled());
+}
+
+TEST_F(HistoryWindow, SaysWhatIsLeftOutAndWhy) {
+    TlmHist history(state_);
+    history.chooseChannel(kSunSlot);
+    EXPECT_EQ(test::Child<QLabel>(&history, "Summary")->text(),
+              "3 passes, 5 values; 1 Sun Angle value left out: the sun sensor saw no sun");
+    history.chooseAgainst(kSunSlot, kBatteryVoltageSlot);
+    EXPECT_EQ(test::Child<QLabel>(&history, "Summary")->text(),
+              "3 passes, 5 pairs; 1 group left out: the sun sensor saw no sun");
+}
+
+TEST_F(HistoryWindow, PlotsSeveralChannelsAndNamesEachInTheTooltip) {
+    TlmHist history(state_);
+    history.resize(900, 600);
+    history.show();
+    history.chooseChannels({kBatteryVoltageSlot, kSpinSlot});
+    EXPECT_EQ(test::Child<QComboBox>(&history, "Channel2")->currentText(), "Spin Period [msec]");
+    EXPECT_EQ(test::Child<QLabel>(&history, "Summary")->text(), "3 passes, 12 values");
+    const QString text = history.pointsText({1, 1});
+    EXPECT_TRUE(text.startsWith("Pass 1: pass0.txt\n2026-03-01 00:00 UTC, group 2\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("\nBattery Voltage: ")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\nSpin Period: 19078.0 msec")) << text.toStdString();
+
+    // Against a channel, the first channel alone is plotted, a point a group.
+    history.chooseAgainst(kBatteryVoltageSlot, kSpinSlot);
+    EXPECT_EQ(test::Child<QLabel>(&history, "Summary")->text(), "3 passes, 6 pairs");
+    EXPECT_FALSE(test::Child<QComboBox>(&history, "Channel2")->isEnabled());
+    EXPECT_FALSE(test::Child<QPushButton>(&history, "ZoomComd")->isEnabled());
+}
+
+TEST_F(HistoryWindow, RemembersTheChoicesForTheNextOpening) {
+    {
+        TlmHist history(state_);
+        history.chooseChannels({kSpinSlot, kBatteryVoltageSlot});
+        history.chooseRange(TlmHist::LastYear);
+    }
+    TlmHist again(state_);
+    EXPECT_EQ(test::Child<QComboBox>(&again, "Channel")->currentText(), "Spin Period [msec]");
+    EXPECT_EQ(test::Child<QComboBox>(&again, "Channel2")->currentText(), "Battery Voltage [V]");
+    EXPECT_EQ(test::Child<QComboBox>(&again, "Range")->currentIndex(), TlmHist::LastYear);
+}
+
+TEST_F(HistoryWindow, SavesWhatIsOnScreenAsCsvByTheNamesExtension) {
+    TlmHist history(state_);
+    history.show();
+    history.chooseChannels({kBatteryVoltageSlot, kSpinSlot});
+    history.plot()->zoomTo(kMarch1 + 86400, kMarch1 + 86400 + 3600);
+    {
+        Script script;
+        script.when("TlmOpSv", [&](QWidget* fileWindow) {
+            test::TypeName(fileWindow, "values.csv");
+            Click(fileWindow, "OkFile");
+        });
+        Click(&history, "SaveComd");
+    }
+    const QList<QByteArray> rows = test::ReadAll(folder_.file("values.csv")).split('\n');
+    ASSERT_EQ(rows.size(), 4);  // the header, the second day's two groups, the last line end
+    EXPECT_EQ(rows[0], "time,pass,file,group,battery_voltage_V,spin_period_msec\r");
+    EXPECT_TRUE(rows[1].startsWith("2026-03-02T00:00:00Z,2,pass1.txt,1,")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[2].endsWith(",19078\r")) << rows[2].toStdString();
+}
+
+TEST(EmptyHistoryWindow, SaysHowPassesGetInAndOffersNothingThatNeedsThem) {
+    test::TempCurrentFolder folder;
+    AppState state;
+    state.setArchivePath(folder.file("none.sqlite"));
+    TlmHist history(state);
+    EXPECT_FALSE(history.plot()->hasValues());
+    EXPECT_TRUE(history.plot()->emptyText().contains("kestrova-cli archive add"));
+    for (const char* action : {"SaveComd", "PrntComd", "ZoomComd", "OpenComd", "RemoveComd"}) {
+        EXPECT_FALSE(test::Child<QPushButton>(&history, action)->isEnabled()) << action;
+    }
+    EXPECT_EQ(test::Child<QLabel>(&history, "Summary")->text(), "0 passes, 0 values");
 }
 
 }  // namespace

@@ -5,15 +5,18 @@
 
 #include <QAction>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 
 #include "UiDriver.h"
 #include "decoder/TlmDcdB.h"
 #include "graphs/Oresen.h"
+#include "graphs/QImageSurface.h"
 #include "ui/state/AppState.h"
 #include "ui/windows/TlmOres.h"
 
@@ -285,6 +288,28 @@ INSTANTIATE_TEST_SUITE_P(LineGraphWindow, FailedSaveCases,
                                                           "no-such-folder/graph.bmp", false},
                                            FailedSaveCase{"FolderInTheWay", "graph.bmp", true}),
                          [](const auto& testCase) { return std::string(testCase.param.label); });
+
+// ctest runs this case again on a screen at 200 %.
+TEST_F(LineGraphWindow, ShowsAtTheScreensPixelRatioAndSavesAsAt100Percent) {
+    const double ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    QPixmap shown;
+    test::SeenMessage reminder;
+    {
+        Script script;
+        script.when("TlmOres", [&](QWidget* window) {
+            shown = test::Child<QLabel>(window, "Picture")->pixmap();
+        });
+        SaveSteps(script, "graph.bmp", &reminder);
+        run(script);
+    }
+    EXPECT_EQ(shown.devicePixelRatio(), ratio);
+    EXPECT_EQ(shown.size(), QSize(kOresenWidthPx, kOresenHeightPx) * ratio);
+
+    QImageSurface at100Percent(QSize(kOresenWidthPx, kOresenHeightPx), kOresenFontPt);
+    DrawOresenAxes(at100Percent, state.store);
+    DrawOresenTrace(at100Percent, state.store, *FindOresenChannelByTitle("Battery Voltage"));
+    EXPECT_TRUE(ReadBmp(folder.file("graph.bmp")) == at100Percent.image());
+}
 
 struct PrintCase {
     const char* label;

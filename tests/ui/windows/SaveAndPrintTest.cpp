@@ -4,10 +4,8 @@
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QRegularExpression>
 
 #include "UiDriver.h"
-#include "ui/printing/PrintText.h"
 #include "ui/state/AppState.h"
 #include "ui/windows/TlmDecd.h"
 #include "ui/windows/TlmOpSv.h"
@@ -243,35 +241,6 @@ TEST_F(AnalysisWindow, APrinterFailureIsReported) {
     EXPECT_EQ(message.title, "kestrova");
     EXPECT_EQ(message.text, "Could not print on " + folder.file("no-such-folder/report.pdf") +
                                 ": the printer did not start.");
-}
-
-int PdfPages(const QByteArray& pdf) {
-    return static_cast<int>(QString::fromLatin1(pdf).count(QRegularExpression("/Type /Page[^s]")));
-}
-
-TEST(PrintText, FillsAsManyPagesAsTheTextNeeds) {
-    test::TempCurrentFolder folder;
-    struct Case {
-        int lines;
-        int fewestPages;
-        int mostPages;
-    };
-    // An A4 page holds 40 to 100 lines of 9.75 point text, however the font is made.
-    const Case cases[] = {{1, 1, 1}, {40, 1, 1}, {400, 4, 10}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.lines);
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(folder.file("text.pdf"));
-        QString text;
-        for (int i = 1; i <= c.lines; ++i) text += QStringLiteral("line %1\r\n").arg(i);
-        QString error;
-        ASSERT_TRUE(PrintText(printer, text, &error)) << error.toStdString();
-        const int pages = PdfPages(test::ReadAll(folder.file("text.pdf")));
-        EXPECT_GE(pages, c.fewestPages);
-        EXPECT_LE(pages, c.mostPages);
-    }
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #pragma once
 
-// One field of a CSV row, as every CSV text of kestrova-cli writes it.
+// One field of a CSV row, as every CSV text kestrova writes has it.
 
 #include <string>
 #include <string_view>
 
-namespace kestrova::cli {
+namespace kestrova {
 
 // Appends text to row as a CSV field (RFC 4180): as it is, or, when it holds a comma, a
 // quote or a line break, in quotes with its quotes doubled ("a,b" gives "\"a,b\"").
@@ -22,4 +22,4 @@ inline void AppendCsvField(std::string& row, std::string_view text) {
     row += '"';
 }
 
-}  // namespace kestrova::cli
+}  // namespace kestrova

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The CSV of one channel over the whole archive: times `kestrova-cli history
+# battery_voltage_V out.csv` against sqlite3 writing the same column of the group table to
+# a file (the floor: reading the column, no more), the two run in turn (RUNS times each, 5
+# unless told otherwise), at 36 500 passes (ten years, ten a day) and at 100 000. Prints the
+# medians of the wall times, of their pairwise ratio and of the peak memory (GNU time).
+#
+# The archives are made by build/bench/archive_bench once and kept in $KESTROVA_BENCH_DIR
+# (else /tmp/kestrova-history-bench); delete them after a change of the archive's schema.
+#
+# Usage: bench/history_csv.sh [RUNS]    (the build in $KESTROVA_BUILD_DIR, else build/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs="${1:-5}"
+build="${KESTROVA_BUILD_DIR:-build}"
+[[ "$build" = /* ]] || build="$(pwd)/$build"
+cli="$build/cli/kestrova-cli"
+bench="$build/bench/archive_bench"
+for program in "$cli" "$bench"; do
+  if [ ! -x "$program" ]; then
+    echo "no $program: build first (scripts/build.sh kestrova-cli archive_bench)" >&2
+    exit 1
+  fi
+done
+for tool in sqlite3 /usr/bin/time; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "no $tool: apt-get install sqlite3 time" >&2
+    exit 1
+  fi
+done
+folder="${KESTROVA_BENCH_DIR:-/tmp/kestrova-history-bench}"
+mkdir -p "$folder"
+out="$(mktemp -d /tmp/kestrova-history-out.XXXXXX)"
+trap 'rm -rf "$out"' EXIT
+
+# A value kept as whole thousandths comes back divided, any other as it is.
+query="SELECT pass_id, number, CASE typeof(battery_voltage_V) WHEN 'integer'
+  THEN battery_voltage_V / 1000.0 ELSE battery_voltage_V END FROM grp
+  WHERE battery_voltage_V IS NOT NULL"
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+for passes in 36500 100000; do
+  archive="$folder/archive-$passes.sqlite"
+  if [ ! -f "$archive" ]; then
+    echo "making $archive ..."
+    "$bench" --passes "$passes" --archive "$archive" >/dev/null
+  fi
+  # Warm the caches.
+  "$cli" history battery_voltage_V "$out/history.csv" --archive "$archive"
+  sqlite3 -csv "$archive" "$query" >"$out/sqlite.csv"
+  : >"$out/times"
+  for _ in $(seq "$runs"); do
+    /usr/bin/time -f '%e %M' -o "$out/cli" \
+      "$cli" history battery_voltage_V "$out/history.csv" --archive "$archive"
+    /usr/bin/time -f '%e %M' -o "$out/sqlite" sh -c 'exec sqlite3 -csv "$1" "$2" >"$3"' sh \
+      "$archive" "$query" "$out/sqlite.csv"
+    read -r cliSeconds cliKb <"$out/cli"
+    read -r sqliteSeconds sqliteKb <"$out/sqlite"
+    echo "$cliSeconds $cliKb $sqliteSeconds $sqliteKb" >>"$out/times"
+  done
+  rows=$(($(wc -l <"$out/history.csv") - 1))
+  printf '%6d passes, %d rows (%d MB of CSV): history %.2f s, %d MiB; sqlite3 %.2f s, %d MiB; history / sqlite3 %.2fx (medians of %d runs)\n' \
+    "$passes" "$rows" "$(($(stat -c %s "$out/history.csv") / 1000000))" \
+    "$(cut -d' ' -f1 "$out/times" | median)" "$(($(cut -d' ' -f2 "$out/times" | median) / 1024))" \
+    "$(cut -d' ' -f3 "$out/times" | median)" "$(($(cut -d' ' -f4 "$out/times" | median) / 1024))" \
+    "$(awk '{ print $1 / $3 }' "$out/times" | median)" "$runs"
+done

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The History window at scale: the time from starting the desktop program with --history
+# until the History window is shown, and its peak memory (maximum resident set) by then,
+# over an archive of ten years of passes (36 500 passes of 20 groups, ten a day, made by
+# build/bench/archive_bench) against an empty archive. Prints both medians and the ratios.
+#
+#   bench/history_window.sh [build-dir] [runs]      (defaults: build, 7)
+#
+# Runs under its own xvfb-run display when DISPLAY is not set. Needs xvfb-run, xwininfo
+# (x11-utils) and GNU time. Making the archive takes about half a minute and 380 MB in a
+# temporary folder, removed at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir="${1:-build}"
+runs="${2:-7}"
+
+source bench/window_timing.sh
+run_on_own_display "$build_dir" "$runs"
+
+program="$build_dir/app/kestrova"
+maker="$build_dir/bench/archive_bench"
+for exe in "$program" "$maker"; do
+  [ -x "$exe" ] || { echo "build $exe first (scripts/build.sh)" >&2; exit 1; }
+done
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+# Whatever the program keeps beside its archive, and its settings, stay in the temporary
+# folder.
+export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
+
+echo "making the archives:"
+"$maker" --years 10 --per-day 10 --archive "$work/ten-years.sqlite" | sed 's/^/  /'
+"$maker" --years 0 --archive "$work/empty.sqlite" >/dev/null
+
+title="kestrova History"
+history_of() { measure_once "$title" "$program" --archive "$work/$1.sqlite" --history; }
+# One start each first, so every run finds the libraries and the archive in the page cache.
+history_of empty >/dev/null
+history_of ten-years >/dev/null
+: >"$work/empty"
+: >"$work/full"
+for _ in $(seq "$runs"); do
+  history_of empty >>"$work/empty"
+  history_of ten-years >>"$work/full"
+done
+
+column_median() { cut -d' ' -f"$2" "$work/$1" | median; }
+report() {
+  printf '%-24s %6s ms to the History window  %8s KiB peak\n' "$1" \
+    "$(column_median "$2" 1)" "$(column_median "$2" 2)"
+}
+echo "runs: $runs each, medians"
+report "empty archive" empty
+report "ten years (36 500 passes)" full
+awk -v a="$(column_median full 1)" -v b="$(column_median empty 1)" \
+    -v c="$(column_median full 2)" -v d="$(column_median empty 2)" \
+    'BEGIN { printf "ten years / empty: time %.2f  memory %.2f\n", a / b, c / d }'

@@ -1,0 +1,41 @@
+// The history window's choices kept across runs, and what happens to kept choices this
+// build cannot use.
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+
+#include "ui/state/HistoryChoices.h"
+
+namespace kestrova::ui {
+namespace {
+
+const HistoryChoices kDefaults{{4}, -1, 0, QDate(2026, 11, 13), QDate(2026, 12, 13)};
+
+TEST(HistoryChoices, ComeBackAsTheyWereKept) {
+    RememberHistoryChoices({{7, 8, 9, 10}, -1, 3, QDate(2025, 1, 2), QDate(2025, 3, 4)});
+    const HistoryChoices kept = RememberedHistoryChoices(kDefaults);
+    EXPECT_EQ(kept.channels, (std::vector<int>{7, 8, 9, 10}));
+    EXPECT_EQ(kept.against, -1);
+    EXPECT_EQ(kept.range, 3);
+    EXPECT_EQ(kept.from, QDate(2025, 1, 2));
+    EXPECT_EQ(kept.to, QDate(2025, 3, 4));
+}
+
+TEST(HistoryChoices, WhatThisBuildCannotUseFallsBackToTheDefaults) {
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "kestrova", "kestrova");
+    settings.beginGroup("History");
+    settings.setValue("channels", QVariantList{99, 5, 5, -3, "x"});
+    settings.setValue("against", 23);
+    settings.setValue("range", 9);
+    settings.setValue("from", "not a date");
+    settings.sync();
+    const HistoryChoices kept = RememberedHistoryChoices(kDefaults);
+    EXPECT_EQ(kept.channels, (std::vector<int>{5}));
+    EXPECT_EQ(kept.against, -1);
+    EXPECT_EQ(kept.range, 0);
+    EXPECT_EQ(kept.from, kDefaults.from);
+}
+
+}  // namespace
+}  // namespace kestrova::ui

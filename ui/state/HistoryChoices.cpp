@@ -1,0 +1,63 @@
+#include "ui/state/HistoryChoices.h"
+
+#include <QSettings>
+#include <algorithm>
+
+#include "archive/ArchiveChannels.h"
+
+namespace kestrova::ui {
+
+namespace {
+
+QSettings Settings() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("kestrova"),
+                     QStringLiteral("kestrova"));
+}
+
+bool IsChannel(int index) {
+    return index >= 0 && index < archive::kArchiveChannelCount;
+}
+
+}  // namespace
+
+HistoryChoices RememberedHistoryChoices(const HistoryChoices& defaults) {
+    QSettings settings = Settings();
+    settings.beginGroup(QStringLiteral("History"));
+    HistoryChoices choices = defaults;
+    std::vector<int> channels;
+    for (const QVariant& kept : settings.value(QStringLiteral("channels")).toList()) {
+        bool ok = false;
+        const int channel = kept.toInt(&ok);
+        if (ok && IsChannel(channel) &&
+            std::find(channels.begin(), channels.end(), channel) == channels.end() &&
+            static_cast<int>(channels.size()) < HistoryChoices::kMostChannels) {
+            channels.push_back(channel);
+        }
+    }
+    if (!channels.empty()) choices.channels = channels;
+    const int against = settings.value(QStringLiteral("against"), defaults.against).toInt();
+    choices.against = IsChannel(against) ? against : -1;
+    const int range = settings.value(QStringLiteral("range"), defaults.range).toInt();
+    if (range >= 0 && range < HistoryChoices::kRangeChoices) choices.range = range;
+    const QDate from = settings.value(QStringLiteral("from")).toDate();
+    const QDate to = settings.value(QStringLiteral("to")).toDate();
+    if (from.isValid() && to.isValid()) {
+        choices.from = from;
+        choices.to = to;
+    }
+    return choices;
+}
+
+void RememberHistoryChoices(const HistoryChoices& choices) {
+    QSettings settings = Settings();
+    settings.beginGroup(QStringLiteral("History"));
+    QVariantList channels;
+    for (const int channel : choices.channels) channels.append(channel);
+    settings.setValue(QStringLiteral("channels"), channels);
+    settings.setValue(QStringLiteral("against"), choices.against);
+    settings.setValue(QStringLiteral("range"), choices.range);
+    settings.setValue(QStringLiteral("from"), choices.from);
+    settings.setValue(QStringLiteral("to"), choices.to);
+}
+
+}  // namespace kestrova::ui
