@@ -241,8 +241,8 @@ int main(int argc, char* argv[]) {
                 querySeconds * 1000);
     std::printf("rows:    %zu groups with 4 channels each (historyRows) in %.0f ms\n", rows,
                 rowsSeconds * 1000);
-    std::printf("draw:    thinned to %zu columns and drawn in %.0f ms\n", frame.columns.front().size(),
-                drawSeconds * 1000);
+    std::printf("draw:    thinned to %zu columns and drawn in %.0f ms\n",
+                frame.columns.front().size(), drawSeconds * 1000);
     std::printf("archive: %.1f MB on disk (%.0f bytes a pass)\n", static_cast<double>(bytes) / 1e6,
                 static_cast<double>(bytes) / passes);
     if (!keep) std::filesystem::remove_all(folder);

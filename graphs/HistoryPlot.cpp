@@ -15,13 +15,28 @@ constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Ticks every `step` units from the first whole unit at or after from.
-enum class Unit { Day, Month, Year };
+enum class Unit { Minute, Day, Month, Year };
 
 std::vector<TimeTick> ticksOf(Unit unit, int step, PlotTime from, PlotTime to) {
     std::vector<TimeTick> ticks;
     const std::tm start = UtcParts(from);
     char label[32];
-    if (unit == Unit::Day) {
+    if (unit == Unit::Minute) {
+        // A whole day is a whole number of steps, so ticks fall on midnight, which is
+        // labelled with its day.
+        const PlotTime stepSeconds = step * 60;
+        PlotTime first = from / stepSeconds * stepSeconds;
+        if (first < from) first += stepSeconds;
+        for (PlotTime t = first; t <= to; t += stepSeconds) {
+            const std::tm parts = UtcParts(t);
+            if (t % kSecondsPerDay == 0) {
+                std::snprintf(label, sizeof label, "%d %s", parts.tm_mday, kMonths[parts.tm_mon]);
+            } else {
+                std::snprintf(label, sizeof label, "%02d:%02d", parts.tm_hour, parts.tm_min);
+            }
+            ticks.push_back({t, label});
+        }
+    } else if (unit == Unit::Day) {
         // Days counted from the epoch, so a step of 7 or 14 keeps its weekday.
         PlotTime day = (from + kSecondsPerDay - 1) / kSecondsPerDay;
         if (from < 0 && from % kSecondsPerDay != 0) day = from / kSecondsPerDay;
@@ -110,13 +125,19 @@ std::vector<TimeTick> TimeTicks(PlotTime from, PlotTime to, int maxTicks) {
         int step;
     };
     static constexpr Choice kChoices[] = {
-        {Unit::Day, 1},   {Unit::Day, 2},   {Unit::Day, 7},   {Unit::Day, 14},  {Unit::Month, 1},
-        {Unit::Month, 2}, {Unit::Month, 3}, {Unit::Month, 6}, {Unit::Year, 1},  {Unit::Year, 2},
-        {Unit::Year, 5},  {Unit::Year, 10}, {Unit::Year, 20}, {Unit::Year, 50}, {Unit::Year, 100},
+        {Unit::Minute, 10},  {Unit::Minute, 15},  {Unit::Minute, 30},  {Unit::Minute, 60},
+        {Unit::Minute, 120}, {Unit::Minute, 180}, {Unit::Minute, 360}, {Unit::Minute, 720},
+        {Unit::Day, 1},      {Unit::Day, 2},      {Unit::Day, 7},      {Unit::Day, 14},
+        {Unit::Month, 1},    {Unit::Month, 2},    {Unit::Month, 3},    {Unit::Month, 6},
+        {Unit::Year, 1},     {Unit::Year, 2},     {Unit::Year, 5},     {Unit::Year, 10},
+        {Unit::Year, 20},    {Unit::Year, 50},    {Unit::Year, 100},
     };
     for (const Choice& choice : kChoices) {
+        // Times of day only where days alone say too little.
+        if (choice.unit == Unit::Minute && to - from > 2 * kSecondsPerDay) continue;
         // A rough count first, so that a long range never lists every day.
-        const double unitDays = choice.unit == Unit::Day     ? 1
+        const double unitDays = choice.unit == Unit::Minute  ? 1.0 / 1440
+                                : choice.unit == Unit::Day   ? 1
                                 : choice.unit == Unit::Month ? 30.4
                                                              : 365.25;
         if (static_cast<double>(to - from) / kSecondsPerDay / (unitDays * choice.step) >
@@ -389,11 +410,14 @@ HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& 
         legends.push_back(placeLegend(series, panel, width, m));
         legendLines += legends.back().empty() ? 0 : legends.back().back().line + 1;
     }
-    // Below the caption: per panel its legend lines, a little room, the panel; below the
-    // last panel the time labels.
-    const double gap = std::round(m.lineHeight * 0.4);
+    // Below the caption: per panel its legend lines, a little room, the panel; more room
+    // between a panel and the next one's legend, so that the legend reads with its own
+    // panel; below the last panel the time labels.
+    const double gap = std::round(m.lineHeight * 0.3);
+    const double between = std::round(m.lineHeight * 0.6);
+    const auto panels = static_cast<double>(members.size());
     const double panelsHeight = request.heightPx - captionBottom - legendLines * m.lineHeight -
-                                static_cast<double>(members.size()) * gap -
+                                panels * gap - (panels - 1) * between -
                                 std::round(m.lineHeight * 1.8);
     const double panelHeight = std::floor(panelsHeight / static_cast<double>(members.size()));
     if (width < 10 || panelHeight < 10) return frame;
@@ -407,6 +431,7 @@ HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& 
     const std::vector<TimeTick> timeTicks = TimeTicks(frame.from, frame.to, maxTimeTicks);
     double y = captionBottom;
     for (std::size_t p = 0; p < members.size(); ++p) {
+        if (p > 0) y += between;
         drawLegend(surface, series, legends[p], frame.left, y, m);
         if (!legends[p].empty()) y += (legends[p].back().line + 1) * m.lineHeight;
         y += gap;
@@ -425,7 +450,8 @@ HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& 
         frame.panels.push_back(axis);
         y += panelHeight;
 
-        plot::DrawValueAxis(surface, axis, frame.left, frame.right, m);
+        // A panel without values has no scale to show.
+        if (any) plot::DrawValueAxis(surface, axis, frame.left, frame.right, m);
         surface.setPenWidth(1);
         surface.setForeground(plot::kGrid);
         for (const TimeTick& tick : timeTicks) {
@@ -454,7 +480,10 @@ HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& 
     for (const TimeTick& tick : timeTicks) {
         const double x = frame.xOf(tick.time);
         surface.drawLine(x, axisBottom, x, axisBottom + 4 * m.s);
-        surface.setTextPosition(x - m.textWidth(tick.label) / 2, axisBottom + 6 * m.s);
+        // Centred under its tick, but never past the picture's edge.
+        const double labelWidth = m.textWidth(tick.label);
+        surface.setTextPosition(std::clamp(x - labelWidth / 2, 0.0, request.widthPx - labelWidth),
+                                axisBottom + 6 * m.s);
         surface.printText(tick.label);
     }
     return frame;

@@ -53,12 +53,14 @@ struct PlotSpan {
 
 struct TimeTick {
     PlotTime time = 0;
-    std::string label;  // "14 Mar", "Mar 2026" or "2026"
+    std::string label;  // "06:30", "14 Mar", "Mar 2026" or "2026"
 };
 
-// Ticks at whole days, months or years in [from, to], whichever unit and step (1, 2, 7
-// or 14 days; 1, 2, 3 or 6 months; 1, 2, 5, 10, ... years) gives no more than maxTicks.
-// Day labels carry the month ("14 Mar"), month labels the year ("Mar 2026").
+// Ticks at whole minutes, days, months or years in [from, to], whichever unit and step (10,
+// 15 or 30 minutes; 1, 2, 3, 6 or 12 hours; 1, 2, 7 or 14 days; 1, 2, 3 or 6 months; 1, 2,
+// 5, 10, ... years) gives no more than maxTicks; times of day only over two days or less.
+// Times of day read "06:30", except midnight, which reads as its day; day labels carry the
+// month ("14 Mar"), month labels the year ("Mar 2026").
 [[nodiscard]] std::vector<TimeTick> TimeTicks(PlotTime from, PlotTime to, int maxTicks);
 
 // Values for a value axis from low to high: multiples of 1, 2 or 5 times a power of ten,
@@ -175,7 +177,8 @@ struct PairsFrame {
 
 // Clears the surface and draws the caption, a scatter of the pairs with named axes, each
 // pair a dot coloured by its time from the oldest to the newest, and a colour key naming
-// the first and the last date. With no pairs it says emptyText in the middle.
+// the first and the last date ("2026-03-01 05:00" when both are on one day). With no pairs
+// it says emptyText in the middle.
 PairsFrame DrawPairsPlot(DrawingSurface& surface, const HistoryPlotRequest& request,
                          const PlotPairs& pairs);
 

@@ -88,8 +88,9 @@ void drawDots(DrawingSurface& surface, const PairsFrame& frame, const std::vecto
               const plot::Metrics& m) {
     const auto width = static_cast<std::size_t>(frame.right - frame.left) + 1;
     const auto height = static_cast<std::size_t>(frame.y.bottom - frame.y.top) + 1;
-    constexpr auto kNone = std::numeric_limits<std::size_t>::max();
-    std::vector<std::size_t> newest(width * height, kNone);
+    // Indexes as 32 bits: a picture at twice the scale has a few million pixels.
+    constexpr auto kNone = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> newest(width * height, kNone);
     const auto cellOf = [&](const PairValue& pair) {
         const auto column = static_cast<std::size_t>(
             std::clamp(frame.xOf(pair.x) - frame.left, 0.0, static_cast<double>(width - 1)));
@@ -97,10 +98,12 @@ void drawDots(DrawingSurface& surface, const PairsFrame& frame, const std::vecto
             std::clamp(frame.y.yOf(pair.y) - frame.y.top, 0.0, static_cast<double>(height - 1)));
         return row * width + column;
     };
-    for (std::size_t i = 0; i < pairs.size(); ++i) newest[cellOf(pairs[i])] = i;
+    const std::size_t count = std::min<std::size_t>(pairs.size(), kNone);
+    for (std::size_t i = 0; i < count; ++i)
+        newest[cellOf(pairs[i])] = static_cast<std::uint32_t>(i);
     const PlotTime first = pairs.front().time;
     const PlotTime last = pairs.back().time;
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (newest[cellOf(pairs[i])] != i) continue;
         plot::DrawDot(surface, frame.xOf(pairs[i].x), frame.y.yOf(pairs[i].y), m.pen(5),
                       TimeColour(timeShare(pairs[i].time, first, last)));
@@ -122,8 +125,17 @@ PairsFrame DrawPairsPlot(DrawingSurface& surface, const HistoryPlotRequest& requ
     // Above the plot area y's name on the left and the colour key on the right; the key
     // gets a line of its own when both do not fit on one.
     const std::string yName = pairs.yName + " [" + pairs.yUnit + "]";
-    const std::string first = values.empty() ? "" : plot::DayText(values.front().time);
-    const std::string last = values.empty() ? "" : plot::DayText(values.back().time);
+    std::string first;
+    std::string last;
+    if (!values.empty()) {
+        first = plot::DayText(values.front().time);
+        last = plot::DayText(values.back().time);
+        // Within one day the key tells the times of day.
+        if (first == last) {
+            first = FormatMinuteTime(values.front().time).substr(0, 16);
+            last = FormatMinuteTime(values.back().time).substr(0, 16);
+        }
+    }
     surface.setForeground(kBlack);
     surface.setTextPosition(m.charWidth, y + m.lineHeight * 0.1);
     surface.printText(yName);
@@ -154,8 +166,11 @@ PairsFrame DrawPairsPlot(DrawingSurface& surface, const HistoryPlotRequest& requ
     frame.xHigh = xAxis.high;
     frame.y = plot::PaddedAxis(yLow, yHigh, y, bottom);
 
-    plot::DrawValueAxis(surface, frame.y, frame.left, frame.right, m);
-    drawXAxis(surface, frame, m);
+    // Without values there is no scale to show.
+    if (!values.empty()) {
+        plot::DrawValueAxis(surface, frame.y, frame.left, frame.right, m);
+        drawXAxis(surface, frame, m);
+    }
     surface.setPenWidth(1);
     surface.setForeground(kBlack);
     surface.drawLine(frame.left, frame.y.top, frame.left, frame.y.bottom);

@@ -8,8 +8,9 @@ namespace kestrova::plot {
 
 namespace {
 
-// The surfaces use a fixed-pitch font at 96 dots per inch; a character is about 0.6 em.
-constexpr double kCharWidthPerPt = 0.6 * 96.0 / 72.0;
+// The surfaces use a fixed-pitch font at 96 dots per inch; a character is about 0.6 em,
+// taken a little wider so that no text runs past the room measured for it.
+constexpr double kCharWidthPerPt = 0.62 * 96.0 / 72.0;
 constexpr double kLineHeightPerPt = 96.0 / 72.0 * 1.3;
 
 std::size_t characterCount(std::string_view text) {
@@ -45,25 +46,45 @@ std::vector<std::string> CaptionLines(std::string_view caption, double widthPx, 
     const auto fits = [&](std::string_view text) {
         return m.captionCharWidth * static_cast<double>(characterCount(text)) <= widthPx;
     };
-    std::vector<std::string> lines;
-    std::string line;
-    std::size_t start = 0;
-    while (start < caption.size()) {
+    std::vector<std::string> words;
+    for (std::size_t start = 0; start < caption.size();) {
         std::size_t end = caption.find(' ', start);
         if (end == std::string_view::npos) end = caption.size();
-        const std::string_view word = caption.substr(start, end - start);
-        if (line.empty()) {
-            line = word;
-        } else if (fits(line + " " + std::string(word))) {
-            line += " ";
-            line += word;
-        } else {
-            lines.push_back(std::move(line));
-            line = word;
-        }
+        words.emplace_back(caption.substr(start, end - start));
         start = end + 1;
     }
-    if (!line.empty()) lines.push_back(std::move(line));
+    // A line may break after a comma and before a dash, so that a name keeps its unit and
+    // the dates their dash; a piece wider than a line breaks between its words.
+    std::vector<std::string> pieces;
+    std::string piece;
+    const auto endPiece = [&] {
+        if (piece.empty()) return;
+        if (fits(piece)) {
+            pieces.push_back(std::move(piece));
+        } else {
+            for (std::size_t start = 0; start < piece.size();) {
+                const std::size_t end = std::min(piece.find(' ', start), piece.size());
+                pieces.push_back(piece.substr(start, end - start));
+                start = end + 1;
+            }
+        }
+        piece.clear();
+    };
+    for (const std::string& word : words) {
+        if (word == "—") endPiece();
+        piece += piece.empty() ? word : " " + word;
+        if (word.back() == ',') endPiece();
+    }
+    endPiece();
+
+    std::vector<std::string> lines;
+    for (std::string& next : pieces) {
+        if (!lines.empty() && fits(lines.back() + " " + next)) {
+            lines.back() += " " + next;
+        } else {
+            lines.push_back(std::move(next));
+        }
+    }
     return lines;
 }
 

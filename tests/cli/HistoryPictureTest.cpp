@@ -1,17 +1,14 @@
 // history writing a picture: the format by the name's end, a failed write reported, and the
-// picture of several channels and of one against another.
+// pictures of several channels and of one against another.
 
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QImage>
-#include <sstream>
 #include <string>
 
 #include "RunCli.h"
 #include "TempFolderTest.h"
-#include "archive/Archive.h"
-#include "cli/PictureCommands.h"
 #include "graphs/HistoryPlot.h"
 
 namespace kestrova {
@@ -20,38 +17,28 @@ namespace {
 using testing::ReadFileBytes;
 using testing::RunCli;
 
-constexpr int kSolarCurrent = 2;
-constexpr int kBatteryVoltage = 4;
-constexpr int kStructureTemp1 = 13;
-constexpr int kStructureTemp2 = 14;
-
 class HistoryPicture : public testing::TempFolderTest {
 protected:
-    // An archive of the sample pass received on two days.
-    std::string archiveOfTwoPasses() {
+    // An archive of the sample pass.
+    std::string archiveOfThePass() {
         const std::string archive = pathOf("archive.sqlite");
-        const std::string sample = ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/sample12.txt");
-        for (const char* day : {"2026-03-01", "2026-03-05"}) {
-            const std::string file = write(std::string(day) + ".txt", sample);
-            const testing::CliRun run =
-                RunCli({"archive", "add", file, "--archive", archive, "--time", day});
-            EXPECT_EQ(run.exitCode, 0) << run.err;
-        }
+        const std::string file =
+            write("a.txt", ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/sample12.txt"));
+        const testing::CliRun run =
+            RunCli({"archive", "add", file, "--archive", archive, "--time", "2026-03-01"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
         return archive;
     }
 
-    // Runs the writer on the archive; returns the picture it wrote.
-    QImage draw(const std::string& archivePath, std::vector<int> channels,
-                std::optional<int> against = {}) {
-        archive::ArchiveOutcome outcome;
-        const auto opened =
-            archive::Archive::Open(archivePath, outcome, {archive::Access::ReadOnly});
-        EXPECT_TRUE(outcome.ok()) << outcome.message;
+    // Runs kestrova-cli history with the arguments and the archive; returns the picture
+    // it wrote.
+    QImage draw(const std::string& archivePath, std::vector<std::string> args) {
         const std::string out = pathOf("picture.png");
-        std::ostringstream err;
-        EXPECT_EQ(cli::WriteHistoryPicture({*opened, std::move(channels), against, {}, out}, err),
-                  0);
-        EXPECT_EQ(err.str(), "");
+        args.insert(args.begin(), "history");
+        args.insert(args.end(), {out, "--archive", archivePath});
+        const testing::CliRun run = RunCli(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
         return QImage(QString::fromStdString(out));
     }
 };
@@ -93,23 +80,24 @@ TEST_F(HistoryPicture, WritesPngOrBmpByTheNamesEnd) {
 }
 
 TEST_F(HistoryPicture, DrawsSeveralChannelsInAPanelPerUnit) {
-    const std::string archive = archiveOfTwoPasses();
-    const QImage one = draw(archive, {kBatteryVoltage});
+    const std::string archive = archiveOfThePass();
+    const QImage one = draw(archive, {"battery_voltage_V"});
     EXPECT_EQ(one.size(), QSize(1000, 500));
     EXPECT_TRUE(holdsColour(one, SeriesColour(0)));
     EXPECT_FALSE(holdsColour(one, SeriesColour(1)));
 
     // Two temperatures share a panel, the voltage has its own: one panel more.
-    const QImage three = draw(archive, {kStructureTemp1, kStructureTemp2, kBatteryVoltage});
+    const QImage three =
+        draw(archive, {"structure_temp_1_C", "structure_temp_2_C", "battery_voltage_V"});
     EXPECT_EQ(three.size(), QSize(1000, 700));
     for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(holdsColour(three, SeriesColour(i))) << i;
 }
 
 TEST_F(HistoryPicture, DrawsOneChannelAgainstAnother) {
-    const std::string archive = archiveOfTwoPasses();
-    const QImage pairs = draw(archive, {kBatteryVoltage}, kSolarCurrent);
+    const std::string archive = archiveOfThePass();
+    const QImage pairs = draw(archive, {"battery_voltage_V", "--against", "solar_current_mA"});
     EXPECT_EQ(pairs.size(), QSize(1000, 700));
-    // Both passes hold the same values: the newer one's dots cover the older one's.
+    // One pass: every dot at the newest time.
     EXPECT_TRUE(holdsColour(pairs, TimeColour(1)));
     EXPECT_FALSE(holdsColour(pairs, SeriesColour(0)));
 }

@@ -65,6 +65,12 @@ TEST(TimeTicks, LabelDaysMonthsOrYearsAsTheRangeNeeds) {
         Labels expected;
     };
     const Case cases[] = {
+        {"quarter hours",
+         kMarch1 - 1800,
+         kMarch1 + 1800,
+         5,
+         {"23:30", "23:45", "1 Mar", "00:15", "00:30"}},
+        {"hours", kMarch1 + 3600 + 1, kMarch1 + 10 * 3600, 4, {"03:00", "06:00", "09:00"}},
         {"days", kMarch1 - 3600, kMarch1 + 3 * kDay, 10, {"1 Mar", "2 Mar", "3 Mar", "4 Mar"}},
         {"every other day",
          kMarch1,
@@ -150,6 +156,24 @@ TEST(PlotCaption, NamesTheChannelsAndTheDays) {
               "2026-03-03");
 }
 
+TEST(DrawHistoryPlot, BreaksALongCaptionAfterACommaOrBeforeADash) {
+    std::vector<PlotSeries> series;
+    for (int i = 1; i <= 4; ++i)
+        series.push_back({"Structure Temp. " + std::to_string(i), "C", {}});
+    RecordingSurface surface;
+    DrawHistoryPlot(surface, {kMarch1, kMarch1 + 3 * kDay, 900, 400, 1.0}, series);
+    EXPECT_TRUE(printed(surface,
+                        "KS-41 — Structure Temp. 1 [C], Structure Temp. 2 [C], "
+                        "Structure Temp. 3 [C],"));
+    EXPECT_TRUE(printed(surface, "Structure Temp. 4 [C] — 2026-03-01 to 2026-03-04"));
+
+    // Narrower than a name: between its words.
+    surface.calls.clear();
+    DrawHistoryPlot(surface, {kMarch1, kMarch1 + 3 * kDay, 100, 400, 1.0}, {series[0]});
+    EXPECT_TRUE(printed(surface, "Structure"));
+    EXPECT_TRUE(printed(surface, "Temp. 1"));
+}
+
 TEST(DrawHistoryPlot, DrawsCaptionAxesAndOneStrokePerColumn) {
     RecordingSurface surface;
     HistoryPlotRequest request{kMarch1, kMarch1 + 3 * kDay - 1, 600, 300, 1.0};
@@ -224,6 +248,7 @@ TEST(DrawHistoryPlot, SaysWhenThereIsNothingToShow) {
     HistoryFrame frame = DrawHistoryPlot(surface, request, {{"Sun Angle", "deg", {}}});
     EXPECT_TRUE(frame.columns[0].empty());
     EXPECT_TRUE(printed(surface, "No values in this range."));
+    EXPECT_FALSE(printed(surface, "0.0"));  // no scale without values
 
     // Without any series, and in the caller's words.
     surface.calls.clear();
@@ -289,6 +314,18 @@ TEST(DrawPairsPlot, DrawsNamedAxesAndDotsColouredByTime) {
     const PairValue& tenth = pairs.pairs[10];
     EXPECT_EQ(NearestPair(frame, pairs.pairs, frame.xOf(tenth.x) + 1, frame.y.yOf(tenth.y), 6), 10);
     EXPECT_EQ(NearestPair(frame, pairs.pairs, frame.left + 1, frame.y.top + 1, 6), -1);
+}
+
+TEST(DrawPairsPlot, KeysPairsOfOneDayByTheirTimes) {
+    const PlotPairs pairs{"Solar Current",
+                          "mA",
+                          "Battery Voltage",
+                          "V",
+                          {{kMarch1, 1, 1}, {kMarch1 + 5 * 3600, 2, 2}}};
+    RecordingSurface surface;
+    DrawPairsPlot(surface, {kMarch1, kMarch1 + kDay, 800, 400, 1.0}, pairs);
+    EXPECT_TRUE(printed(surface, "2026-03-01 00:00"));
+    EXPECT_TRUE(printed(surface, "2026-03-01 05:00"));
 }
 
 TEST(DrawPairsPlot, SaysWhenThereIsNothingToShow) {

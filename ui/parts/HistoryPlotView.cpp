@@ -30,6 +30,8 @@ void HistoryPlotView::setSeries(std::vector<PlotSeries> series, PlotTime from, P
                                 PointsText text) {
     mode_ = Mode::Series;
     series_ = std::move(series);
+    // The drawing shows no more; the tooltip names no more.
+    if (series_.size() > kMostSeries) series_.resize(kMostSeries);
     pairs_ = {};
     pointsText_ = std::move(text);
     pairText_ = nullptr;
