@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyle>
+#include <algorithm>
 
 namespace kestrova::ui {
 
@@ -9,6 +11,15 @@ DayEdit::DayEdit(QWidget* parent) : QDateEdit(parent) {
     setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     setCalendarPopup(true);
     setKeyboardTracking(false);
+}
+
+QSize DayEdit::minimumSizeHint() const {
+    QSize size = QDateEdit::minimumSizeHint();
+    // The date's widest digits, the frame and the arrow of the calendar.
+    const int wanted = fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 ")) +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent) * 2;
+    size.setWidth(std::max(size.width(), wanted));
+    return size;
 }
 
 void DayEdit::keyPressEvent(QKeyEvent* event) {

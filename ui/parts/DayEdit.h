@@ -14,6 +14,9 @@ class DayEdit : public QDateEdit {
 public:
     explicit DayEdit(QWidget* parent = nullptr);
 
+    // Room for the whole date beside the arrow, in whatever font.
+    QSize minimumSizeHint() const override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;

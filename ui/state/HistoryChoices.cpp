@@ -25,7 +25,8 @@ HistoryChoices RememberedHistoryChoices(const HistoryChoices& defaults) {
     settings.beginGroup(QStringLiteral("History"));
     HistoryChoices choices = defaults;
     std::vector<int> channels;
-    for (const QVariant& kept : settings.value(QStringLiteral("channels")).toList()) {
+    // A list of one is kept as its one value: read as texts, both come back.
+    for (const QString& kept : settings.value(QStringLiteral("channels")).toStringList()) {
         bool ok = false;
         const int channel = kept.toInt(&ok);
         if (ok && IsChannel(channel) &&

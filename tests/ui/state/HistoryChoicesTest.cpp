@@ -13,13 +13,20 @@ namespace {
 const HistoryChoices kDefaults{{4}, -1, 0, QDate(2026, 11, 13), QDate(2026, 12, 13)};
 
 TEST(HistoryChoices, ComeBackAsTheyWereKept) {
-    RememberHistoryChoices({{7, 8, 9, 10}, -1, 3, QDate(2025, 1, 2), QDate(2025, 3, 4)});
-    const HistoryChoices kept = RememberedHistoryChoices(kDefaults);
-    EXPECT_EQ(kept.channels, (std::vector<int>{7, 8, 9, 10}));
-    EXPECT_EQ(kept.against, -1);
-    EXPECT_EQ(kept.range, 3);
-    EXPECT_EQ(kept.from, QDate(2025, 1, 2));
-    EXPECT_EQ(kept.to, QDate(2025, 3, 4));
+    const HistoryChoices cases[] = {
+        {{7, 8, 9, 10}, -1, 3, QDate(2025, 1, 2), QDate(2025, 3, 4)},
+        {{12}, 2, 1, QDate(2024, 5, 6), QDate(2024, 7, 8)},
+    };
+    for (const HistoryChoices& choices : cases) {
+        SCOPED_TRACE(choices.channels.size());
+        RememberHistoryChoices(choices);
+        const HistoryChoices kept = RememberedHistoryChoices(kDefaults);
+        EXPECT_EQ(kept.channels, choices.channels);
+        EXPECT_EQ(kept.against, choices.against);
+        EXPECT_EQ(kept.range, choices.range);
+        EXPECT_EQ(kept.from, choices.from);
+        EXPECT_EQ(kept.to, choices.to);
+    }
 }
 
 TEST(HistoryChoices, WhatThisBuildCannotUseFallsBackToTheDefaults) {
