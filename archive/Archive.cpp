@@ -168,9 +168,9 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveOutcome& 
     // An Archive is used by one thread at a time (the desktop program's writer has one of its
     // own), so SQLite need not lock the connection around every call: a history makes some
     // ten calls a value.
-    int code = sqlite3_open_v2(name.c_str(), &db,
-                               flags | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0),
-                               nullptr);
+    int code =
+        sqlite3_open_v2(name.c_str(), &db,
+                        flags | SQLITE_OPEN_NOMUTEX | (immutable ? SQLITE_OPEN_URI : 0), nullptr);
     // The archive owns the connection from here, whatever happens next.
     std::unique_ptr<Archive> archive(new Archive(db, path));
     if (code != SQLITE_OK) {
