@@ -133,8 +133,20 @@ ValueAxis PaddedAxis(double low, double high, double top, double bottom) {
 
 void PrintCentred(DrawingSurface& surface, std::string_view text, double x, double y,
                   const Metrics& m) {
-    surface.setTextPosition(x - m.textWidth(text) / 2, y - m.lineHeight * 0.4);
-    surface.printText(text);
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    // The block of lines stands with its middle on y.
+    double top = y - m.lineHeight * (static_cast<double>(lines.size()) / 2 - 0.1);
+    for (const std::string_view line : lines) {
+        surface.setTextPosition(x - m.textWidth(line) / 2, top);
+        surface.printText(line);
+        top += m.lineHeight;
+    }
 }
 
 void DrawDot(DrawingSurface& surface, double x, double y, int diameterPx, Rgb colour) {

@@ -50,7 +50,7 @@ void DrawValueAxis(DrawingSurface& surface, const ValueAxis& axis, double left, 
 // values stands in the middle.
 [[nodiscard]] ValueAxis PaddedAxis(double low, double high, double top, double bottom);
 
-// Text centred on (x, y).
+// Text centred on (x, y), each of its lines ("\n") on its own.
 void PrintCentred(DrawingSurface& surface, std::string_view text, double x, double y,
                   const Metrics& m);
 

@@ -257,6 +257,13 @@ TEST(DrawHistoryPlot, SaysWhenThereIsNothingToShow) {
     EXPECT_EQ(frame.panels.size(), 1u);
     EXPECT_TRUE(printed(surface, "Choose a channel."));
     EXPECT_TRUE(printed(surface, "KS-41 — 2026-03-01 to 2026-03-02"));
+
+    // A text of several lines is said line by line.
+    surface.calls.clear();
+    request.emptyText = "The archive holds no passes yet.\nDecode a data file.";
+    DrawHistoryPlot(surface, request, {});
+    EXPECT_TRUE(printed(surface, "The archive holds no passes yet."));
+    EXPECT_TRUE(printed(surface, "Decode a data file."));
 }
 
 TEST(NearestPoints, FindsEachSeriesPointNearestInTime) {
