@@ -122,9 +122,11 @@ TEST_F(CompactSchemaTest, GivesBackEveryValueAsItWasAdded) {
         EXPECT_EQ(std::signbit(*read[i]), std::signbit(values[i]));
     }
     EXPECT_FALSE(read[std::size(values)].has_value());
-    // The usual values take the compact form.
-    EXPECT_EQ(queryRows("SELECT typeof(spin_period_msec), typeof(sun_angle_deg) FROM grp"),
-              std::vector<std::string>{"integer|integer"});
+    // The groups' byte and the value: 15.8 in 3 bytes of thousandths, 0.1 + 0.2 in 1 + the 8
+    // of a double.
+    EXPECT_EQ(queryRows("SELECT length(vals) FROM channel_values WHERE pass_id = 1 AND channel IN"
+                        " (0, 6) ORDER BY channel"),
+              (std::vector<std::string>{"4", "10"}));
 }
 
 TEST_F(CompactSchemaTest, KeepsEachSetOfStatusItemsOnce) {
