@@ -279,8 +279,8 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveOutcome& 
         ++version;
     }
     execute(db, "PRAGMA foreign_keys = ON");
-    // Schema 5 keeps a pass in a quarter of the room, but the file keeps its size until
-    // it is built again. A VACUUM that fails (a full disk) leaves the archive as it was,
+    // Schema 5 keeps a pass in a sixth of the room, but the file keeps its size until it is
+    // built again. A VACUUM that fails (a full disk) leaves the archive as it was,
     // only larger than it need be.
     if (marks.version >= 1 && marks.version < kCompactSchemaVersion) execute(db, "VACUUM");
     return archive;

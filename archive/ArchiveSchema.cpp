@@ -236,7 +236,7 @@ const std::array<Migration, kSchemaVersion>& Migrations() {
         // passes a new one may replace.
         Migration{"CREATE INDEX pass_by_file_name ON pass (file_name);", identifyArchivedPasses},
         Migration{kPassWarningTable},
-        // Some 2.5 kB a pass instead of 10.4 kB, and a history reads its channel only.
+        // Some 1.6 kB a pass instead of 10.4 kB, and a history reads its channel only.
         Migration{compactSchemaSql(), compactArchivedPasses},
     };
     return migrations;
