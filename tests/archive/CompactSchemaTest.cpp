@@ -144,5 +144,27 @@ TEST_F(CompactSchemaTest, KeepsEachSetOfStatusItemsOnce) {
               (std::vector<std::string>{"ON", "1200bps+9600bps", "ON", "1200bps+9600bps", "ON"}));
 }
 
+TEST_F(CompactSchemaTest, TellsOfValuesThatCannotBeReadAsDamage) {
+    auto archive = open();
+    add(*archive, {pass(kMarch1, "a.txt", 14.0, 2)});
+    const struct {
+        const char* name;
+        const char* bytes;
+    } cases[] = {
+        {"cut in a varint", "X'0002FF'"},
+        {"cut in a double", "X'00010102'"},
+        {"more groups listed than there are", "X'0501'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runSql(std::string("UPDATE channel_values SET vals = ") + c.bytes + " WHERE channel = 4");
+        std::vector<HistoryPoint> points;
+        EXPECT_EQ(archive->history(4, {}, points).status, ArchiveStatus::Damaged);
+        EXPECT_TRUE(points.empty());
+        EXPECT_EQ(archive->historyRows({3, 4}, {}, [](const HistoryRow&) { return true; }).status,
+                  ArchiveStatus::Damaged);
+    }
+}
+
 }  // namespace
 }  // namespace kestrova::archive
