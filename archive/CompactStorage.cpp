@@ -26,10 +26,6 @@ std::optional<std::int64_t> exactThousandths(double value) {
     return std::nullopt;
 }
 
-}  // namespace
-
-namespace {
-
 void appendVarint(std::string& bytes, std::uint64_t number) {
     do {
         bytes += static_cast<char>((number & 0x7f) | (number > 0x7f ? 0x80 : 0));
@@ -52,7 +48,8 @@ std::string PackChannelValues(const std::vector<int>& groups,
                               const std::vector<std::optional<double>>& values) {
     std::string bytes;
     bool oneToN = true;
-    for (std::size_t i = 0; i < groups.size(); ++i) oneToN = oneToN && groups[i] == int(i) + 1;
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        oneToN = oneToN && groups[i] == static_cast<int>(i) + 1;
     if (oneToN) {
         bytes += '\0';
     } else {
@@ -114,7 +111,10 @@ bool GroupValues::next(int& group, std::optional<double>& value) {
     if (code == kNoValue) {
         value.reset();
     } else if (code >= kFirstDelta) {
-        thousandths_ += unzigzag(code - kFirstDelta);
+        // In unsigned arithmetic, which damaged bytes cannot make overflow.
+        thousandths_ =
+            static_cast<std::int64_t>(static_cast<std::uint64_t>(thousandths_) +
+                                      static_cast<std::uint64_t>(unzigzag(code - kFirstDelta)));
         value = static_cast<double>(thousandths_) / kThousandths;
     } else if (position_ + 8 <= bytes_.size()) {
         std::uint64_t bits = 0;

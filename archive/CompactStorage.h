@@ -18,8 +18,8 @@
 namespace kestrova::archive {
 
 // A value is kept as a whole number of thousandths of its unit wherever that gives the
-// value back exactly, in 1 to 4 bytes instead of the 8 of a double: the values come from
-// the report's decimal texts, so nearly always. Any other value is kept as the double.
+// value back exactly: the values come from the report's decimal texts, so nearly always.
+// Any other value is kept as the double.
 inline constexpr double kThousandths = 1000.0;
 
 // One channel's values in the groups of one pass, as a row of channel_values keeps them,
