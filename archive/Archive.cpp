@@ -283,8 +283,8 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveOutcome& 
         ++version;
     }
     execute(db, "PRAGMA foreign_keys = ON");
-    // Schema 5 keeps a pass in a quarter of the room, but the file keeps its size until
-    // it is built again. A VACUUM that fails (a full disk) leaves the archive as it was,
+    // Schema 5 keeps a pass in a sixth of the room, but the file keeps its size until it is
+    // built again. A VACUUM that fails (a full disk) leaves the archive as it was,
     // only larger than it need be.
     if (marks.version >= 1 && marks.version < kCompactSchemaVersion) execute(db, "VACUUM");
     return archive;
@@ -327,11 +327,19 @@ ArchiveOutcome Archive::addPasses(const std::vector<PassInput>& passes,
 }
 
 int Archive::deletePass(std::int64_t id) {
-    // Groups go first by hand as well: an archive opened without foreign keys on must not
-    // keep orphans.
-    for (const char* sql :
-         {"DELETE FROM grp WHERE pass_id = ?1", "DELETE FROM pass_warning WHERE pass_id = ?1",
-          "DELETE FROM pass_text WHERE pass_id = ?1", "DELETE FROM pass WHERE id = ?1"}) {
+    // Groups and values go first by hand: an archive opened without foreign keys on must
+    // not keep orphans, and the values have none. The channels are listed so that SQLite
+    // finds the rows of each through the key.
+    std::string channels;
+    for (int channel = 0; channel < kArchiveChannelCount; ++channel) {
+        channels += (channel == 0 ? "" : ", ") + std::to_string(channel);
+    }
+    const std::string sqls[] = {
+        "DELETE FROM grp WHERE pass_id = ?1",
+        "DELETE FROM channel_values WHERE channel IN (" + channels + ") AND pass_id = ?1",
+        "DELETE FROM pass_warning WHERE pass_id = ?1", "DELETE FROM pass_text WHERE pass_id = ?1",
+        "DELETE FROM pass WHERE id = ?1"};
+    for (const std::string& sql : sqls) {
         Statement statement(db_, sql);
         statement.bind(1, id);
         if (const int code = statement.step(); code != SQLITE_DONE) return code;
@@ -356,18 +364,13 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
                          "INSERT INTO pass (time, file_name, group_count, content_hash, added_at)"
                          " VALUES (?1, ?2, ?3, ?4, ?5)");
     Statement insertText(db_, "INSERT INTO pass_text (pass_id, size, packed) VALUES (?1, ?2, ?3)");
-    std::string groupSql = "INSERT INTO grp (pass_id, number, status_id";
-    std::string placeholders = "?1, ?2, ?3";
-    int parameter = 3;
-    for (const char* column : kChannelColumns) {
-        (groupSql += ", ") += column;
-        placeholders += ", ?" + std::to_string(++parameter);
-    }
-    Statement insertGroup(db_, groupSql + ") VALUES (" + placeholders + ")");
+    Statement insertGroup(db_, "INSERT INTO grp (pass_id, number, status_id) VALUES (?1, ?2, ?3)");
+    Statement insertValues(
+        db_, "INSERT INTO channel_values (channel, pass_id, vals) VALUES (?1, ?2, ?3)");
     Statement insertWarning(
         db_, "INSERT INTO pass_warning (pass_id, line, col, message) VALUES (?1, ?2, ?3, ?4)");
-    for (const Statement* statement :
-         {&find, &sameName, &insertPass, &insertText, &insertGroup, &insertWarning}) {
+    for (const Statement* statement : {&find, &sameName, &insertPass, &insertText, &insertGroup,
+                                       &insertValues, &insertWarning}) {
         if (statement->prepareCode() != SQLITE_OK) {
             return failure(db_, statement->prepareCode(), path_);
         }
@@ -455,11 +458,21 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
             insertGroup.bind(1, done.id);
             insertGroup.bind(2, std::int64_t{group->number});
             insertGroup.bind(3, statusId);
-            int index = 3;
-            for (const std::optional<double>& value : group->values) {
-                BindStoredValue(insertGroup, ++index, value);
-            }
             if ((code = insertGroup.step()) != SQLITE_DONE) return failure(db_, code, path_);
+        }
+        std::vector<int> numbers;
+        for (const GroupRecord* group : groups) numbers.push_back(group->number);
+        std::vector<std::optional<double>> values(groups.size());
+        for (int channel = 0; channel < kArchiveChannelCount && !groups.empty(); ++channel) {
+            for (std::size_t g = 0; g < groups.size(); ++g) {
+                values[g] = groups[g]->values[static_cast<std::size_t>(channel)];
+            }
+            const std::string channelValues = PackChannelValues(numbers, values);
+            insertValues.reset();
+            insertValues.bind(1, std::int64_t{channel});
+            insertValues.bind(2, done.id);
+            insertValues.bindBlob(3, channelValues);
+            if ((code = insertValues.step()) != SQLITE_DONE) return failure(db_, code, path_);
         }
         for (const Finding& finding : CheckDataFile(pass.rawText).findings) {
             if (finding.severity != FindingSeverity::Warning) continue;
@@ -599,18 +612,26 @@ ArchiveOutcome Archive::history(int channel, const TimeRange& range,
         return {ArchiveStatus::Failed,
                 "There is no archived channel number " + std::to_string(channel) + "."};
     }
-    // The column comes from the fixed table above, never from outside input.
-    const std::string column = kChannelColumns[static_cast<std::size_t>(channel)];
-    Statement statement(db_, "SELECT pass.time, pass.id, grp.number, grp." + column +
-                                 " FROM pass JOIN grp ON grp.pass_id = pass.id" +
-                                 rangeCondition(range, "pass.time") + " AND grp." + column +
-                                 " IS NOT NULL ORDER BY pass.time, pass.id, grp.number");
+    // The number comes from the check above, never from outside input.
+    Statement statement(db_,
+                        "SELECT pass.time, pass.id, channel_values.vals FROM pass JOIN"
+                        " channel_values ON channel_values.channel = " +
+                            std::to_string(channel) + " AND channel_values.pass_id = pass.id" +
+                            rangeCondition(range, "pass.time") + " ORDER BY pass.time, pass.id");
     if (statement.prepareCode() != SQLITE_OK) return failure(db_, statement.prepareCode(), path_);
     bindRange(statement, range);
     int code;
     while ((code = statement.step()) == SQLITE_ROW) {
-        points.push_back({statement.int64(0), statement.int64(1),
-                          static_cast<int>(statement.int64(2)), *StoredValue(statement, 3)});
+        GroupValues values(statement.blob(2));
+        int group = 0;
+        std::optional<double> value;
+        while (values.next(group, value)) {
+            if (value) points.push_back({statement.int64(0), statement.int64(1), group, *value});
+        }
+        if (values.damaged()) {
+            code = SQLITE_CORRUPT;
+            break;
+        }
     }
     if (code != SQLITE_DONE) {
         points.clear();
@@ -621,36 +642,54 @@ ArchiveOutcome Archive::history(int channel, const TimeRange& range,
 
 ArchiveOutcome Archive::historyRows(const std::vector<int>& channels, const TimeRange& range,
                                     const HistoryRowSink& sink) {
-    std::string columns;
     for (const int channel : channels) {
         if (channel < 0 || channel >= kArchiveChannelCount) {
             return {ArchiveStatus::Failed,
                     "There is no archived channel number " + std::to_string(channel) + "."};
         }
-        // The columns come from the fixed table, never from outside input.
-        (columns += ", grp.") += kChannelColumns[static_cast<std::size_t>(channel)];
     }
-    Statement statement(db_, "SELECT pass.time, pass.id, grp.number, pass.file_name" + columns +
-                                 " FROM pass JOIN grp ON grp.pass_id = pass.id" +
-                                 rangeCondition(range, "pass.time") +
-                                 " ORDER BY pass.time, pass.id, grp.number");
+    // Every channel's row lists every group of its pass: without a channel asked, the
+    // first one's gives the groups.
+    const std::vector<int> read = channels.empty() ? std::vector<int>{0} : channels;
+    std::string columns;
+    std::string joins;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        // The numbers come from the check above, never from outside input.
+        const std::string table = "v" + std::to_string(i);
+        columns += ", " + table + ".vals";
+        joins += " JOIN channel_values " + table + " ON " + table +
+                 ".channel = " + std::to_string(read[i]) + " AND " + table + ".pass_id = pass.id";
+    }
+    Statement statement(db_, "SELECT pass.time, pass.id, pass.file_name" + columns + " FROM pass" +
+                                 joins + rangeCondition(range, "pass.time") +
+                                 " ORDER BY pass.time, pass.id");
     if (statement.prepareCode() != SQLITE_OK) return failure(db_, statement.prepareCode(), path_);
     bindRange(statement, range);
     HistoryRow row;
     row.values.resize(channels.size());
+    std::vector<GroupValues> values;
     int code;
     while ((code = statement.step()) == SQLITE_ROW) {
         row.time = statement.int64(0);
-        row.group = static_cast<int>(statement.int64(2));
-        // The name is copied once a pass, not once a group.
-        if (const std::int64_t passId = statement.int64(1); passId != row.passId) {
-            row.passId = passId;
-            row.fileName = statement.text(3);
+        row.passId = statement.int64(1);
+        row.fileName = statement.text(2);
+        values.clear();
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            values.emplace_back(statement.blob(static_cast<int>(i) + 3));
         }
-        for (std::size_t i = 0; i < channels.size(); ++i) {
-            row.values[i] = StoredValue(statement, static_cast<int>(i) + 4);
+        // The rows of one pass list the same groups, read side by side.
+        std::optional<double> value;
+        while (values[0].next(row.group, value)) {
+            if (!channels.empty()) row.values[0] = value;
+            for (std::size_t i = 1; i < values.size(); ++i) {
+                int group = 0;
+                if (!values[i].next(group, row.values[i]) || group != row.group) {
+                    return failure(db_, SQLITE_CORRUPT, path_);
+                }
+            }
+            if (!sink(row)) return {};
         }
-        if (!sink(row)) return {};
+        if (values[0].damaged()) return failure(db_, SQLITE_CORRUPT, path_);
     }
     if (code != SQLITE_DONE) return failure(db_, code, path_);
     return {};

@@ -66,25 +66,27 @@ int identifyArchivedPasses(sqlite3* db) {
 }
 
 // " main_relay, dcm, ...": the columns of the status items, each after prefix.
-std::string statusColumnList(const std::string& prefix = "") {
+std::string statusColumnList() {
     std::string list;
-    for (const char* column : kStatusColumns) list += (list.empty() ? "" : ", ") + prefix + column;
+    for (const char* column : kStatusColumns)
+        list += (list.empty() ? "" : ", ") + std::string(column);
     return list;
 }
 
-std::string channelColumnList(const std::string& prefix = "") {
+std::string channelColumnList(const std::string& prefix) {
     std::string list;
     for (const char* column : kChannelColumns) list += ", " + prefix + column;
     return list;
 }
 
-// Schema 5: each set of status items once, the groups with its id and their values in
-// columns without a type (see CompactStorage.h), the raw texts compressed. The groups and
-// raw texts are copied over by compactArchivedPasses.
+// Schema 5: each set of status items once and the groups with its id, the values of each
+// channel and pass in one row of channel_values (see CompactStorage.h), the raw texts
+// compressed. compactArchivedPasses copies the passes over.
 std::string compactSchemaSql() {
     std::string statusSet = "CREATE TABLE status_set (id INTEGER PRIMARY KEY";
-    for (const char* column : kStatusColumns)
+    for (const char* column : kStatusColumns) {
         (statusSet += ", ") += column + std::string(" TEXT NOT NULL");
+    }
     statusSet += ", UNIQUE (" + statusColumnList() + "));";
     return statusSet + "INSERT INTO status_set (" + statusColumnList() + ") SELECT DISTINCT " +
            statusColumnList() +
@@ -92,16 +94,23 @@ std::string compactSchemaSql() {
            "CREATE TABLE grp_compact ("
            " pass_id INTEGER NOT NULL REFERENCES pass(id) ON DELETE CASCADE,"
            " number INTEGER NOT NULL CHECK (number BETWEEN 1 AND 20),"
-           " status_id INTEGER NOT NULL REFERENCES status_set(id)" +
-           channelColumnList() +
-           ", PRIMARY KEY (pass_id, number)) WITHOUT ROWID;"
+           " status_id INTEGER NOT NULL REFERENCES status_set(id),"
+           " PRIMARY KEY (pass_id, number)) WITHOUT ROWID;"
+           // By channel first, so that one channel's rows lie together. No foreign key:
+           // SQLite would look for a removed pass's rows through the whole table; the
+           // archive removes them itself.
+           "CREATE TABLE channel_values ("
+           " channel INTEGER NOT NULL,"
+           " pass_id INTEGER NOT NULL,"
+           " vals BLOB NOT NULL,"
+           " PRIMARY KEY (channel, pass_id)) WITHOUT ROWID;"
            "CREATE TABLE pass_text_packed ("
            " pass_id INTEGER PRIMARY KEY REFERENCES pass(id) ON DELETE CASCADE,"
            " size INTEGER NOT NULL,"
            " packed BLOB NOT NULL);";
 }
 
-// Copies every group into the compact table, its status items found in status_set, and
+// Copies every group into the compact tables, its status items found in status_set, and
 // every raw text packed; the old tables go.
 int compactArchivedPasses(sqlite3* db) {
     {
@@ -111,29 +120,54 @@ int compactArchivedPasses(sqlite3* db) {
                     column;
         }
         Statement read(db, "SELECT grp.pass_id, grp.number, status_set.id" +
-                               channelColumnList("grp.") + " FROM grp JOIN status_set ON " + join);
-        std::string placeholders = "?1, ?2, ?3";
-        for (std::size_t i = 0; i < kChannelColumns.size(); ++i) {
-            placeholders += ", ?" + std::to_string(i + 4);
+                               channelColumnList("grp.") + " FROM grp JOIN status_set ON " + join +
+                               " ORDER BY grp.pass_id, grp.number");
+        Statement writeGroup(
+            db, "INSERT INTO grp_compact (pass_id, number, status_id) VALUES (?1, ?2, ?3)");
+        Statement writeValues(
+            db, "INSERT INTO channel_values (channel, pass_id, vals) VALUES (?1, ?2, ?3)");
+        for (const Statement* statement : {&read, &writeGroup, &writeValues}) {
+            if (statement->prepareCode() != SQLITE_OK) return statement->prepareCode();
         }
-        Statement write(db, "INSERT INTO grp_compact (pass_id, number, status_id" +
-                                channelColumnList() + ") VALUES (" + placeholders + ")");
-        if (read.prepareCode() != SQLITE_OK) return read.prepareCode();
-        if (write.prepareCode() != SQLITE_OK) return write.prepareCode();
+        // The groups of the pass being read, and each channel's values in them.
+        std::vector<int> groups;
+        std::array<std::vector<std::optional<double>>, kArchiveChannelCount> values;
+        std::int64_t passId = 0;
+        const auto writePass = [&] {
+            for (std::size_t channel = 0; channel < values.size(); ++channel) {
+                const std::string packed = PackChannelValues(groups, values[channel]);
+                writeValues.reset();
+                writeValues.bind(1, static_cast<std::int64_t>(channel));
+                writeValues.bind(2, passId);
+                writeValues.bindBlob(3, packed);
+                if (const int code = writeValues.step(); code != SQLITE_DONE) return code;
+                values[channel].clear();
+            }
+            groups.clear();
+            return SQLITE_OK;
+        };
         int code;
         while ((code = read.step()) == SQLITE_ROW) {
-            write.reset();
-            for (int column = 0; column < 3; ++column) write.bind(column + 1, read.int64(column));
-            for (int i = 0; i < kArchiveChannelCount; ++i) {
-                const std::optional<double> value =
-                    sqlite3_column_type(read.get(), i + 3) == SQLITE_NULL
-                        ? std::nullopt
-                        : std::optional<double>(read.real(i + 3));
-                BindStoredValue(write, i + 4, value);
+            if (read.int64(0) != passId) {
+                if (passId != 0 && (code = writePass()) != SQLITE_OK) return code;
+                passId = read.int64(0);
             }
-            if ((code = write.step()) != SQLITE_DONE) return code;
+            writeGroup.reset();
+            for (int column = 0; column < 3; ++column) {
+                writeGroup.bind(column + 1, read.int64(column));
+            }
+            if ((code = writeGroup.step()) != SQLITE_DONE) return code;
+            groups.push_back(static_cast<int>(read.int64(1)));
+            for (int channel = 0; channel < kArchiveChannelCount; ++channel) {
+                const int column = channel + 3;
+                values[static_cast<std::size_t>(channel)].push_back(
+                    sqlite3_column_type(read.get(), column) == SQLITE_NULL
+                        ? std::nullopt
+                        : std::optional<double>(read.real(column)));
+            }
         }
         if (code != SQLITE_DONE) return code;
+        if (passId != 0 && (code = writePass()) != SQLITE_OK) return code;
     }
     {
         Statement read(db, "SELECT pass_id, raw_text FROM pass_text");
@@ -202,7 +236,7 @@ const std::array<Migration, kSchemaVersion>& Migrations() {
         // passes a new one may replace.
         Migration{"CREATE INDEX pass_by_file_name ON pass (file_name);", identifyArchivedPasses},
         Migration{kPassWarningTable},
-        // Some 2.5 kB a pass instead of 10.4 kB, and a history reads a third of the bytes.
+        // Some 1.6 kB a pass instead of 10.4 kB, and a history reads its channel only.
         Migration{compactSchemaSql(), compactArchivedPasses},
     };
     return migrations;

@@ -1,37 +1,135 @@
 #include "archive/CompactStorage.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "archive/ArchiveSchema.h"
 
 namespace kestrova::archive {
 
-void BindStoredValue(Statement& statement, int index, const std::optional<double>& value) {
-    if (!value) {
-        statement.bindNull(index);
-        return;
-    }
-    const double scaled = std::round(*value * kThousandths);
+namespace {
+
+// The first varint of a group's value.
+constexpr std::uint64_t kNoValue = 0;
+constexpr std::uint64_t kDoubleFollows = 1;
+constexpr std::uint64_t kFirstDelta = 2;
+
+// value in whole thousandths, when they give it back exactly.
+std::optional<std::int64_t> exactThousandths(double value) {
+    const double scaled = std::round(value * kThousandths);
     // Within 2^53 every whole number is exact; a negative zero would come back positive.
-    const bool exact = std::fabs(scaled) < 9007199254740992.0 && scaled / kThousandths == *value &&
-                       !(*value == 0 && std::signbit(*value));
-    if (exact) {
-        statement.bind(index, static_cast<std::int64_t>(scaled));
-    } else {
-        statement.bind(index, *value);
+    if (std::fabs(scaled) < 9007199254740992.0 && scaled / kThousandths == value &&
+        !(value == 0 && std::signbit(value))) {
+        return static_cast<std::int64_t>(scaled);
     }
+    return std::nullopt;
 }
 
-std::optional<double> StoredValue(const Statement& statement, int column) {
-    switch (sqlite3_column_type(statement.get(), column)) {
-        case SQLITE_NULL:
-            return std::nullopt;
-        case SQLITE_INTEGER:
-            return static_cast<double>(statement.int64(column)) / kThousandths;
-        default:
-            return statement.real(column);
+void appendVarint(std::string& bytes, std::uint64_t number) {
+    do {
+        bytes += static_cast<char>((number & 0x7f) | (number > 0x7f ? 0x80 : 0));
+        number >>= 7;
+    } while (number != 0);
+}
+
+// Small negative numbers take as few bytes as small positive ones.
+std::uint64_t zigzag(std::int64_t number) {
+    return (static_cast<std::uint64_t>(number) << 1) ^ static_cast<std::uint64_t>(number >> 63);
+}
+
+std::int64_t unzigzag(std::uint64_t number) {
+    return static_cast<std::int64_t>(number >> 1) ^ -static_cast<std::int64_t>(number & 1);
+}
+
+}  // namespace
+
+std::string PackChannelValues(const std::vector<int>& groups,
+                              const std::vector<std::optional<double>>& values) {
+    std::string bytes;
+    bool oneToN = true;
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        oneToN = oneToN && groups[i] == static_cast<int>(i) + 1;
+    if (oneToN) {
+        bytes += '\0';
+    } else {
+        bytes += static_cast<char>(groups.size());
+        for (const int group : groups) bytes += static_cast<char>(group);
     }
+    std::int64_t last = 0;
+    for (const std::optional<double>& value : values) {
+        if (!value) {
+            appendVarint(bytes, kNoValue);
+        } else if (const std::optional<std::int64_t> thousandths = exactThousandths(*value)) {
+            appendVarint(bytes, kFirstDelta + zigzag(*thousandths - last));
+            last = *thousandths;
+        } else {
+            appendVarint(bytes, kDoubleFollows);
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &*value, sizeof bits);
+            for (int i = 0; i < 8; ++i, bits >>= 8) bytes += static_cast<char>(bits & 0xff);
+        }
+    }
+    return bytes;
+}
+
+GroupValues::GroupValues(std::string_view bytes) : bytes_(bytes) {
+    damaged_ = bytes_.empty();
+    if (damaged_) return;
+    const auto listed = static_cast<unsigned char>(bytes_[0]);
+    damaged_ = std::size_t{1} + listed > bytes_.size();
+    if (damaged_) return;
+    groups_ = bytes_.substr(1, listed);
+    position_ = 1 + listed;
+}
+
+bool GroupValues::readVarint(std::uint64_t& number) {
+    number = 0;
+    for (int shift = 0; position_ < bytes_.size() && shift < 64; shift += 7) {
+        const auto byte = static_cast<unsigned char>(bytes_[position_++]);
+        number |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
+        if ((byte & 0x80) == 0) return true;
+    }
+    return false;
+}
+
+bool GroupValues::next(int& group, std::optional<double>& value) {
+    if (damaged_ || position_ == bytes_.size()) return false;
+    const bool listed = !groups_.empty();
+    if (listed && count_ == static_cast<int>(groups_.size())) {
+        damaged_ = true;
+        return false;
+    }
+    group =
+        listed ? static_cast<unsigned char>(groups_[static_cast<std::size_t>(count_)]) : count_ + 1;
+    ++count_;
+    std::uint64_t code = 0;
+    if (!readVarint(code)) {
+        damaged_ = true;
+        return false;
+    }
+    if (code == kNoValue) {
+        value.reset();
+    } else if (code >= kFirstDelta) {
+        // In unsigned arithmetic, which damaged bytes cannot make overflow.
+        thousandths_ =
+            static_cast<std::int64_t>(static_cast<std::uint64_t>(thousandths_) +
+                                      static_cast<std::uint64_t>(unzigzag(code - kFirstDelta)));
+        value = static_cast<double>(thousandths_) / kThousandths;
+    } else if (position_ + 8 <= bytes_.size()) {
+        std::uint64_t bits = 0;
+        for (std::size_t i = 8; i-- > 0;) {
+            bits = bits << 8 | static_cast<unsigned char>(bytes_[position_ + i]);
+        }
+        position_ += 8;
+        double number = 0;
+        std::memcpy(&number, &bits, sizeof number);
+        value = number;
+    } else {
+        damaged_ = true;
+        return false;
+    }
+    return true;
 }
 
 TextPacker::TextPacker() {
@@ -65,14 +163,10 @@ bool UnpackText(std::string_view packed, std::size_t size, std::string& text) {
 }
 
 int StoredText(const Statement& statement, int column, std::string& text) {
-    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement.get(), column + 1));
-    const std::string_view packed(
-        bytes, bytes == nullptr
-                   ? 0
-                   : static_cast<std::size_t>(sqlite3_column_bytes(statement.get(), column + 1)));
     const std::int64_t size = statement.int64(column);
-    return size >= 0 && UnpackText(packed, static_cast<std::size_t>(size), text) ? SQLITE_OK
-                                                                                 : SQLITE_CORRUPT;
+    return size >= 0 && UnpackText(statement.blob(column + 1), static_cast<std::size_t>(size), text)
+               ? SQLITE_OK
+               : SQLITE_CORRUPT;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <zlib.h>
 
@@ -17,16 +18,39 @@
 namespace kestrova::archive {
 
 // A value is kept as a whole number of thousandths of its unit wherever that gives the
-// value back exactly, which SQLite stores in 1 to 4 bytes instead of the 8 of a REAL: the
-// values come from the report's decimal texts, so nearly always. Any other value is kept
-// as the REAL itself. The columns have no type, so that SQLite keeps either as given.
+// value back exactly: the values come from the report's decimal texts, so nearly always.
+// Any other value is kept as the double.
 inline constexpr double kThousandths = 1000.0;
 
-// Binds value to parameter index of statement in its kept form; an empty value as NULL.
-void BindStoredValue(Statement& statement, int index, const std::optional<double>& value);
+// One channel's values in the groups of one pass, as a row of channel_values keeps them,
+// so that the history of a channel reads only that channel. First a byte for the groups:
+// 0 for groups 1 to n in order, else n and the n group numbers, a byte each. Then per
+// group a varint: 0 for no value, 1 followed by the double's 8 bytes (least significant
+// first), else 2 + the zigzag of the value's thousandths less the last thousandths before
+// it in the row (0 at the start): values change little from group to group, so most take
+// a byte or two. groups and values are in step.
+[[nodiscard]] std::string PackChannelValues(const std::vector<int>& groups,
+                                            const std::vector<std::optional<double>>& values);
 
-// The value in column of the current row, read back from its kept form.
-[[nodiscard]] std::optional<double> StoredValue(const Statement& statement, int column);
+// Reads the groups of such a row one by one.
+class GroupValues {
+public:
+    explicit GroupValues(std::string_view bytes);
+    // The next group's number and value; false at the end, and when the bytes hold no
+    // values (damaged() then says so).
+    [[nodiscard]] bool next(int& group, std::optional<double>& value);
+    [[nodiscard]] bool damaged() const { return damaged_; }
+
+private:
+    [[nodiscard]] bool readVarint(std::uint64_t& number);
+
+    std::string_view bytes_;
+    std::size_t position_ = 0;
+    std::string_view groups_;  // the listed group numbers; empty for 1 to n
+    int count_ = 0;            // groups read so far
+    std::int64_t thousandths_ = 0;
+    bool damaged_ = false;
+};
 
 // A raw text is kept compressed (zlib): the rows of hexadecimal bytes shrink to a third
 // or less. The packer keeps zlib's state of some 256 kB from one text to the next, as

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "archive/Archive.h"
 
@@ -46,6 +47,14 @@ public:
 
     std::int64_t int64(int column) const { return sqlite3_column_int64(stmt_, column); }
     double real(int column) const { return sqlite3_column_double(stmt_, column); }
+    // The bytes of a text or blob column, valid until the next step or reset.
+    std::string_view blob(int column) const {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+        return bytes == nullptr
+                   ? std::string_view()
+                   : std::string_view(
+                         bytes, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+    }
     std::string text(int column) const {
         const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
         return bytes == nullptr

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The CSV of one channel over the whole archive: times `kestrova-cli history
-# battery_voltage_V out.csv` against sqlite3 writing the same column of the group table to
-# a file (the floor: reading the column, no more), the two run in turn (RUNS times each, 5
-# unless told otherwise), at 36 500 passes (ten years, ten a day) and at 100 000. Prints the
-# medians of the wall times, of their pairwise ratio and of the peak memory (GNU time).
+# battery_voltage_V out.csv` against sqlite3 writing the same rows (pass, group, value) to
+# a file from a plain table that holds just them, the floor of any SQLite reading of the
+# column; the two run in turn (RUNS times each, 5 unless told otherwise), at 36 500 passes
+# (ten years, ten a day) and at 100 000. Prints the medians of the wall times, of their
+# pairwise ratio and of the peak memory (GNU time).
 #
-# The archives are made by build/bench/archive_bench once and kept in $KESTROVA_BENCH_DIR
-# (else /tmp/kestrova-history-bench); delete them after a change of the archive's schema.
+# The archives are made by build/bench/archive_bench once, and the plain tables from their
+# CSV, and kept in $KESTROVA_BENCH_DIR (else /tmp/kestrova-history-bench); delete them
+# after a change of the archive's schema.
 #
 # Usage: bench/history_csv.sh [RUNS]    (the build in $KESTROVA_BUILD_DIR, else build/)
 set -euo pipefail
@@ -33,10 +35,7 @@ mkdir -p "$folder"
 out="$(mktemp -d /tmp/kestrova-history-out.XXXXXX)"
 trap 'rm -rf "$out"' EXIT
 
-# A value kept as whole thousandths comes back divided, any other as it is.
-query="SELECT pass_id, number, CASE typeof(battery_voltage_V) WHEN 'integer'
-  THEN battery_voltage_V / 1000.0 ELSE battery_voltage_V END FROM grp
-  WHERE battery_voltage_V IS NOT NULL"
+query="SELECT pass_id, number, battery_voltage_V FROM grp"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -48,13 +47,20 @@ for passes in 36500 100000; do
   fi
   # Warm the caches.
   "$cli" history battery_voltage_V "$out/history.csv" --archive "$archive"
-  sqlite3 -csv "$archive" "$query" >"$out/sqlite.csv"
+  floor="$folder/floor-$passes.sqlite"
+  if [ ! -f "$floor" ]; then
+    sqlite3 "$floor" ".import --csv $out/history.csv csv" \
+      "CREATE TABLE grp AS SELECT CAST(pass AS INTEGER) AS pass_id,
+         CAST(\"group\" AS INTEGER) AS number, CAST(battery_voltage_V AS REAL)
+         AS battery_voltage_V FROM csv" "DROP TABLE csv" "VACUUM"
+  fi
+  sqlite3 -csv "$floor" "$query" >"$out/sqlite.csv"
   : >"$out/times"
   for _ in $(seq "$runs"); do
     /usr/bin/time -f '%e %M' -o "$out/cli" \
       "$cli" history battery_voltage_V "$out/history.csv" --archive "$archive"
     /usr/bin/time -f '%e %M' -o "$out/sqlite" sh -c 'exec sqlite3 -csv "$1" "$2" >"$3"' sh \
-      "$archive" "$query" "$out/sqlite.csv"
+      "$floor" "$query" "$out/sqlite.csv"
     read -r cliSeconds cliKb <"$out/cli"
     read -r sqliteSeconds sqliteKb <"$out/sqlite"
     echo "$cliSeconds $cliKb $sqliteSeconds $sqliteKb" >>"$out/times"

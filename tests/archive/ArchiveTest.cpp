@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ArchiveFixture.h"
+#include "archive/ArchiveSchema.h"
 #include "decoder/ChannelCatalogue.h"
 #include "decoder/StatusWords.h"
 #include "decoder/TlmDcdB.h"
@@ -230,18 +231,20 @@ TEST_F(ArchiveTest, ReadsWithoutWritingAndMissesNoArchive) {
     EXPECT_EQ(fileNames(*reader), std::vector<std::string>{"a.txt"});
 }
 
-// The columns are frozen with the schema; they must stay those of the status items and the
-// channel catalogue (name, unit, order) that RecordOfGroup fills.
+// The names and the order of the status items and the channels are frozen with the schema
+// (status_set's columns, and the channel numbers of channel_values); they must stay those
+// of the status items and the channel catalogue that RecordOfGroup fills.
 TEST_F(ArchiveTest, KeepsAGroupInTheColumnsOfTheStatusItemsAndTheChannelCatalogue) {
     open();
-    std::vector<std::string> group = {"pass_id", "number", "status_id"};
-    for (const ReportChannel& channel : ReportChannels()) group.emplace_back(channel.csvColumn);
     std::vector<std::string> statusSet = {"id"};
     for (const std::string_view key : StatusItemKeys()) statusSet.emplace_back(key);
-
-    EXPECT_EQ(queryRows("SELECT name FROM pragma_table_info('grp') ORDER BY cid"), group);
     EXPECT_EQ(queryRows("SELECT name FROM pragma_table_info('status_set') ORDER BY cid"),
               statusSet);
+    EXPECT_EQ(queryRows("SELECT name FROM pragma_table_info('grp') ORDER BY cid"),
+              (std::vector<std::string>{"pass_id", "number", "status_id"}));
+    std::vector<std::string> catalogue;
+    for (const ReportChannel& channel : ReportChannels()) catalogue.emplace_back(channel.csvColumn);
+    EXPECT_EQ(std::vector<std::string>(kChannelColumns.begin(), kChannelColumns.end()), catalogue);
 }
 
 TEST_F(ArchiveTest, FindsChannelsByKeyOrName) {

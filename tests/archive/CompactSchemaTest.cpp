@@ -122,9 +122,11 @@ TEST_F(CompactSchemaTest, GivesBackEveryValueAsItWasAdded) {
         EXPECT_EQ(std::signbit(*read[i]), std::signbit(values[i]));
     }
     EXPECT_FALSE(read[std::size(values)].has_value());
-    // The usual values take the compact form.
-    EXPECT_EQ(queryRows("SELECT typeof(spin_period_msec), typeof(sun_angle_deg) FROM grp"),
-              std::vector<std::string>{"integer|integer"});
+    // The groups' byte and the value: 15.8 in 3 bytes of thousandths, 0.1 + 0.2 in 1 + the 8
+    // of a double.
+    EXPECT_EQ(queryRows("SELECT length(vals) FROM channel_values WHERE pass_id = 1 AND channel IN"
+                        " (0, 6) ORDER BY channel"),
+              (std::vector<std::string>{"4", "10"}));
 }
 
 TEST_F(CompactSchemaTest, KeepsEachSetOfStatusItemsOnce) {
@@ -140,6 +142,28 @@ TEST_F(CompactSchemaTest, KeepsEachSetOfStatusItemsOnce) {
     EXPECT_EQ(queryRows("SELECT status_set.packet FROM grp JOIN status_set ON status_set.id ="
                         " grp.status_id ORDER BY pass_id, number"),
               (std::vector<std::string>{"ON", "1200bps+9600bps", "ON", "1200bps+9600bps", "ON"}));
+}
+
+TEST_F(CompactSchemaTest, TellsOfValuesThatCannotBeReadAsDamage) {
+    auto archive = open();
+    add(*archive, {pass(kMarch1, "a.txt", 14.0, 2)});
+    const struct {
+        const char* name;
+        const char* bytes;
+    } cases[] = {
+        {"cut in a varint", "X'0002FF'"},
+        {"cut in a double", "X'00010102'"},
+        {"more groups listed than there are", "X'0501'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runSql(std::string("UPDATE channel_values SET vals = ") + c.bytes + " WHERE channel = 4");
+        std::vector<HistoryPoint> points;
+        EXPECT_EQ(archive->history(4, {}, points).status, ArchiveStatus::Damaged);
+        EXPECT_TRUE(points.empty());
+        EXPECT_EQ(archive->historyRows({3, 4}, {}, [](const HistoryRow&) { return true; }).status,
+                  ArchiveStatus::Damaged);
+    }
 }
 
 }  // namespace

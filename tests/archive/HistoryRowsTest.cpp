@@ -83,6 +83,7 @@ TEST_F(HistoryRowsTest, GivesEveryGroupInRangeWithTheValuesOfTheChannelsAsked) {
          {kBatteryVoltage},
          {kMarch1 - 1, kMarch1 + kDay},
          {"a.txt/1/0: 14.1", "a.txt/2/0: 14.2", "b.txt/1/86400: 13.1"}},
+        {"no channel: the groups alone", {}, {{}, kMarch1}, {"a.txt/1/0:", "a.txt/2/0:"}},
         {"between passes", {kBatteryVoltage}, {kMarch1 + 1, kMarch1 + kDay - 1}, {}},
         {"after the last", {kBatteryVoltage}, {kMarch1 + 2 * kDay + 1, {}}, {}},
     };
