@@ -230,7 +230,7 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveOutcome& 
     auto version = static_cast<int>(marks.version);
     if (!writing) {
         if (version < kSchemaVersion) {
-            outcome = {ArchiveStatus::Failed, "The archive \"" + path +
+            outcome = {ArchiveStatus::OlderSchema, "The archive \"" + path +
                                                   "\" is of an older kestrova; open it for "
                                                   "writing once to bring it up to date."};
             return nullptr;

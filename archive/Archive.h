@@ -41,6 +41,8 @@ enum class ArchiveStatus {
     NotAnArchive,  // not a database, or a database of some other program
     Damaged,       // a kestrova archive whose file is damaged; it is never written
     NewerSchema,   // written by a newer kestrova
+    OlderSchema,   // opened for reading, and written by an older kestrova: opening it for
+                   // writing brings it up to date
     ReadOnly,      // cannot be written (file or folder permissions, read-only medium)
     Locked,        // another program holds the lock longer than the busy timeout
     Failed,        // anything else: the system's or the database's reason is in message

@@ -181,6 +181,7 @@ TEST_F(ArchiveTest, UpgradesAnArchiveWithoutWarningsInPlaceAndKeepsWarningsWithP
     runSql(fixture("archive-schema4.sql") + "DROP TABLE pass_warning; PRAGMA user_version = 3;");
     ArchiveOutcome outcome;
     EXPECT_EQ(Archive::Open(archivePath(), outcome, {Access::ReadOnly}), nullptr);
+    EXPECT_EQ(outcome.status, ArchiveStatus::OlderSchema);
     EXPECT_NE(outcome.message.find("is of an older kestrova"), std::string::npos);
 
     auto archive = open();

@@ -349,6 +349,15 @@ archive::Archive* TlmHist::reader() {
     if (reader_) return reader_.get();
     archive::ArchiveOutcome outcome;
     reader_ = state_.archive().open(archive::Access::ReadOnly, outcome);
+    // An archive of an older kestrova is brought up to date once, as the next decoded
+    // file would bring it, and then read.
+    if (outcome.status == archive::ArchiveStatus::OlderSchema) {
+        BusyPointer busy;
+        if (auto writable = state_.archive().open(archive::Access::ReadWrite, outcome)) {
+            outcome = writable->close();
+        }
+        if (outcome.ok()) reader_ = state_.archive().open(archive::Access::ReadOnly, outcome);
+    }
     // No archive yet is an empty one.
     if (!reader_ && outcome.status != archive::ArchiveStatus::Missing) readFailed(outcome);
     return reader_.get();

@@ -563,6 +563,25 @@ TEST_F(HistoryWindow, SavesWhatIsOnScreenAsCsvByTheNamesExtension) {
     EXPECT_TRUE(rows[2].endsWith(",19078\r")) << rows[2].toStdString();
 }
 
+// An archive kept by the kestrova before is read once it has been brought up to date, as
+// the first decoded file would bring it; the window does not ask the user to do it.
+TEST(HistoryWindowOnAnOlderArchive, BringsItUpToDateAndShowsItsPasses) {
+    test::TempCurrentFolder folder;
+    const QString path = folder.file("old.sqlite");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    const QByteArray sql = test::ReadAll(QStringLiteral(KESTROVA_FIXTURES "/archive-schema4.sql"));
+    EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    AppState state;
+    state.setArchivePath(path);
+    // No message: the window does not stop to tell of the upgrade.
+    TlmHist history(state);
+    ASSERT_EQ(Rows(history.passList()), 2);
+    EXPECT_EQ(Cell(history.passList(), 0, 3), "b, quoted.txt");
+    EXPECT_TRUE(history.plot()->hasValues());
+}
+
 TEST(EmptyHistoryWindow, SaysHowPassesGetInAndOffersNothingThatNeedsThem) {
     test::TempCurrentFolder folder;
     AppState state;
