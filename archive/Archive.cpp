@@ -231,8 +231,8 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveOutcome& 
     if (!writing) {
         if (version < kSchemaVersion) {
             outcome = {ArchiveStatus::OlderSchema, "The archive \"" + path +
-                                                  "\" is of an older kestrova; open it for "
-                                                  "writing once to bring it up to date."};
+                                                       "\" is of an older kestrova; open it for "
+                                                       "writing once to bring it up to date."};
             return nullptr;
         }
         return archive;
