@@ -52,7 +52,9 @@ void HistoryPlotView::setPairs(PlotPairs pairs, PlotTime from, PlotTime to, Pair
 }
 
 void HistoryPlotView::setEmptyText(const QString& text) {
-    emptyText_ = text.toStdString();
+    std::string emptyText = text.toStdString();
+    if (emptyText == emptyText_) return;
+    emptyText_ = std::move(emptyText);
     redraw();
 }
 
@@ -84,6 +86,15 @@ void HistoryPlotView::zoomOut() {
 }
 
 void HistoryPlotView::redraw() {
+    // A hidden plot has no size of its own yet: it is drawn once it shows, or when its
+    // picture is asked for.
+    drawn_ = false;
+    if (isVisible()) draw();
+    update();
+}
+
+void HistoryPlotView::draw() const {
+    drawn_ = true;
     scale_ = devicePixelRatioF();
     const QSize size = this->size() * scale_;
     if (size.isEmpty()) return;
@@ -101,10 +112,15 @@ void HistoryPlotView::redraw() {
         pairsFrame_ = DrawPairsPlot(surface, request, pairs_);
     }
     picture_ = surface.image();
-    update();
+}
+
+const QImage& HistoryPlotView::picture() const {
+    ensureDrawn();
+    return picture_;
 }
 
 QString HistoryPlotView::tipAt(QPoint pos) const {
+    ensureDrawn();
     const double x = pos.x() * scale_;
     const double y = pos.y() * scale_;
     const double reach = kPickDistancePx * scale_;
@@ -126,6 +142,7 @@ QString HistoryPlotView::tipAt(QPoint pos) const {
 }
 
 void HistoryPlotView::paintEvent(QPaintEvent*) {
+    ensureDrawn();
     QPainter painter(this);
     QImage shown = picture_;
     shown.setDevicePixelRatio(scale_);
@@ -145,6 +162,7 @@ void HistoryPlotView::resizeEvent(QResizeEvent*) {
 
 void HistoryPlotView::wheelEvent(QWheelEvent* event) {
     if (mode_ != Mode::Series) return;
+    ensureDrawn();
     const double steps = event->angleDelta().y() / 120.0;
     if (steps == 0) return;
     const double factor = std::pow(0.8, steps);
@@ -184,6 +202,7 @@ void HistoryPlotView::mouseReleaseEvent(QMouseEvent* event) {
     dragStartX_ = dragNowX_ = -1;
     // A click is no drag: a few pixels at least.
     if (std::abs(end - start) >= 5) {
+        ensureDrawn();
         zoomTo(frame_.timeAt(std::min(start, end) * scale_),
                frame_.timeAt(std::max(start, end) * scale_));
     }

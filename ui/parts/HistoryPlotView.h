@@ -49,7 +49,7 @@ public:
 
     // The picture as shown, caption included, at the screen's resolution: what Save and
     // Print use.
-    const QImage& picture() const { return picture_; }
+    const QImage& picture() const;
 
     // The tooltip text for the mouse at pos (widget coordinates); empty when nothing is
     // near it.
@@ -73,7 +73,13 @@ protected:
 private:
     enum class Mode { Series, Pairs };
 
+    // Draws again now when shown, else when next needed.
     void redraw();
+    void draw() const;
+    // The picture and the frame that turns mouse positions into times are of the data now.
+    void ensureDrawn() const {
+        if (!drawn_) draw();
+    }
 
     Mode mode_ = Mode::Series;
     std::vector<PlotSeries> series_;
@@ -83,10 +89,12 @@ private:
     std::string emptyText_ = "No values in this range.";
     PlotTime from_ = 0, to_ = 0;            // the whole span
     PlotTime shownFrom_ = 0, shownTo_ = 0;  // the span shown
-    QImage picture_;
-    HistoryFrame frame_;
-    PairsFrame pairsFrame_;
-    double scale_ = 1;
+    // The drawing, made when first needed after a change.
+    mutable bool drawn_ = false;
+    mutable QImage picture_;
+    mutable HistoryFrame frame_;
+    mutable PairsFrame pairsFrame_;
+    mutable double scale_ = 1;
     int dragStartX_ = -1;
     int dragNowX_ = -1;
 };
