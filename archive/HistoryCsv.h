@@ -3,12 +3,17 @@
 // The CSV table of archived values, one row per group and one column per channel, as the
 // history window saves it and kestrova-cli history writes it.
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "archive/Archive.h"
+#include "archive/HistoryPairs.h"
 #include "utctime/UtcTime.h"
 
 namespace kestrova::archive {
@@ -31,5 +36,32 @@ void AppendHistoryCsvGroup(std::string& csv, int group,
 void AppendHistoryCsvRow(std::string& csv, UnixSeconds time, std::int64_t passId,
                          std::string_view fileName, int group,
                          const std::vector<std::optional<double>>& values);
+
+// The first and one past the last of points (anything with a time, sorted by it) in
+// [from, to].
+template <typename Point>
+[[nodiscard]] std::pair<std::size_t, std::size_t> PointsIn(const std::vector<Point>& points,
+                                                           UnixSeconds from, UnixSeconds to) {
+    const auto byTime = [](const Point& point, UnixSeconds time) { return point.time < time; };
+    const auto begin = std::lower_bound(points.begin(), points.end(), from, byTime);
+    const auto end = std::lower_bound(begin, points.end(), to + 1, byTime);
+    return {static_cast<std::size_t>(begin - points.begin()),
+            static_cast<std::size_t>(end - points.begin())};
+}
+
+// The data file name of the pass with that id.
+using PassFileName = std::function<std::string_view(std::int64_t passId)>;
+
+// The table of the points of channels in [from, to]: points holds each channel's points
+// sorted by time, pass and group, as Archive::history gives them; a group gets one row
+// with every channel's value it holds.
+[[nodiscard]] std::string HistoryCsvOfPoints(
+    const std::vector<int>& channels, const std::vector<const std::vector<HistoryPoint>*>& points,
+    UnixSeconds from, UnixSeconds to, const PassFileName& fileName);
+
+// The table of channel y against channel x in [from, to]: columns y, then x.
+[[nodiscard]] std::string HistoryCsvOfPairs(int y, int x, const std::vector<HistoryPair>& pairs,
+                                            UnixSeconds from, UnixSeconds to,
+                                            const PassFileName& fileName);
 
 }  // namespace kestrova::archive

@@ -84,17 +84,6 @@ QString whyLeftOut(int channel) {
                                : QStringLiteral("not decoded");
 }
 
-// The points of [from, to] of points sorted by time.
-template <typename Point>
-std::pair<std::size_t, std::size_t> PointsIn(const std::vector<Point>& points, UnixSeconds from,
-                                             UnixSeconds to) {
-    const auto byTime = [](const Point& point, UnixSeconds time) { return point.time < time; };
-    const auto begin = std::lower_bound(points.begin(), points.end(), from, byTime);
-    const auto end = std::lower_bound(begin, points.end(), to + 1, byTime);
-    return {static_cast<std::size_t>(begin - points.begin()),
-            static_cast<std::size_t>(end - points.begin())};
-}
-
 }  // namespace
 
 TlmHist::TlmHist(AppState& state, QWidget* parent)
@@ -508,7 +497,7 @@ void TlmHist::updateSummary(UnixSeconds from, UnixSeconds to) {
         for (const int channel : shownChannels_) {
             const auto found = values_.find(channel);
             if (found == values_.end()) continue;
-            const auto [begin, end] = PointsIn(found->second, from, to);
+            const auto [begin, end] = archive::PointsIn(found->second, from, to);
             values += end - begin;
             const std::int64_t missing = groups - static_cast<std::int64_t>(end - begin);
             if (missing > 0) {
@@ -521,7 +510,7 @@ void TlmHist::updateSummary(UnixSeconds from, UnixSeconds to) {
             }
         }
     } else {
-        const auto [begin, end] = PointsIn(pairs_, from, to);
+        const auto [begin, end] = archive::PointsIn(pairs_, from, to);
         values = end - begin;
         const std::int64_t missing = groups - static_cast<std::int64_t>(values);
         const HistoryChoices chosen = choices();
@@ -656,58 +645,23 @@ void TlmHist::onRemoveComdClicked() {
 }
 
 std::string TlmHist::shownCsv() const {
-    const UnixSeconds from = plot_->shownFrom();
-    const UnixSeconds to = plot_->shownTo();
     const auto fileName = [this](std::int64_t id) {
         const archive::PassSummary* pass = passes_->find(id);
         return pass != nullptr ? std::string_view(pass->fileName) : std::string_view();
     };
     if (!againstTime()) {
         const HistoryChoices chosen = choices();
-        std::string csv = archive::HistoryCsvHeader({chosen.channels.front(), chosen.against});
-        const auto [begin, end] = PointsIn(pairs_, from, to);
-        for (std::size_t p = begin; p < end; ++p) {
-            const archive::HistoryPair& pair = pairs_[p];
-            archive::AppendHistoryCsvRow(csv, pair.time, pair.passId, fileName(pair.passId),
-                                         pair.group, {pair.y, pair.x});
-        }
-        return csv;
+        return archive::HistoryCsvOfPairs(chosen.channels.front(), chosen.against, pairs_,
+                                          plot_->shownFrom(), plot_->shownTo(), fileName);
     }
-    // The channels' points, each sorted by time, pass and group, merged into one row a group.
-    std::vector<std::pair<std::size_t, std::size_t>> cursors;
     std::vector<const std::vector<archive::HistoryPoint>*> points;
     for (const int channel : shownChannels_) {
         const auto found = values_.find(channel);
         if (found == values_.end()) return {};
         points.push_back(&found->second);
-        cursors.push_back(PointsIn(found->second, from, to));
     }
-    const auto key = [](const archive::HistoryPoint& point) {
-        return std::make_tuple(point.time, point.passId, point.group);
-    };
-    std::string csv = archive::HistoryCsvHeader(shownChannels_);
-    std::vector<std::optional<double>> row(points.size());
-    for (;;) {
-        const archive::HistoryPoint* next = nullptr;
-        for (std::size_t s = 0; s < points.size(); ++s) {
-            if (cursors[s].first == cursors[s].second) continue;
-            const archive::HistoryPoint& point = (*points[s])[cursors[s].first];
-            if (next == nullptr || key(point) < key(*next)) next = &point;
-        }
-        if (next == nullptr) return csv;
-        const auto group = key(*next);
-        const archive::HistoryPoint at = *next;
-        for (std::size_t s = 0; s < points.size(); ++s) {
-            row[s].reset();
-            if (cursors[s].first == cursors[s].second) continue;
-            const archive::HistoryPoint& point = (*points[s])[cursors[s].first];
-            if (key(point) == group) {
-                row[s] = point.value;
-                ++cursors[s].first;
-            }
-        }
-        archive::AppendHistoryCsvRow(csv, at.time, at.passId, fileName(at.passId), at.group, row);
-    }
+    return archive::HistoryCsvOfPoints(shownChannels_, points, plot_->shownFrom(), plot_->shownTo(),
+                                       fileName);
 }
 
 void TlmHist::onSaveComdClicked() {
