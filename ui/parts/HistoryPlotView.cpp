@@ -51,6 +51,13 @@ void HistoryPlotView::setPairs(PlotPairs pairs, PlotTime from, PlotTime to, Pair
     redraw();
 }
 
+std::vector<PlotSeries> HistoryPlotView::takeSeries() {
+    std::vector<PlotSeries> series = std::move(series_);
+    series_.clear();
+    redraw();
+    return series;
+}
+
 void HistoryPlotView::setEmptyText(const QString& text) {
     std::string emptyText = text.toStdString();
     if (emptyText == emptyText_) return;

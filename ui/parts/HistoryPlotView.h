@@ -34,6 +34,9 @@ public:
     void setSeries(std::vector<PlotSeries> series, PlotTime from, PlotTime to, PointsText text);
     // Shows the pairs (sorted by time) of the span [from, to].
     void setPairs(PlotPairs pairs, PlotTime from, PlotTime to, PairText text);
+    // Hands the series shown back, in their order, so that a caller who keeps them shows
+    // them again without a copy; the plot shows none until the next setSeries or setPairs.
+    [[nodiscard]] std::vector<PlotSeries> takeSeries();
     // What the plot says in the middle when there are no values.
     void setEmptyText(const QString& text);
     [[nodiscard]] QString emptyText() const { return QString::fromStdString(emptyText_); }

@@ -361,6 +361,10 @@ void TlmHist::readFailed(const archive::ArchiveOutcome& outcome) {
 
 void TlmHist::load() {
     BusyPointer busy;
+    // The values of another range go, those the plot shows with them.
+    static_cast<void>(plot_->takeSeries());
+    shownChannels_.clear();
+    plotted_.clear();
     values_.clear();
     loaded_ = range();
     std::vector<archive::PassSummary> passes;
@@ -400,6 +404,7 @@ void TlmHist::readValues() {
         if (const archive::ArchiveOutcome outcome = archive->history(channel, loaded_, points);
             !outcome.ok()) {
             values_.clear();
+            plotted_.clear();
             readFailed(outcome);
             return;
         }
@@ -407,6 +412,11 @@ void TlmHist::readValues() {
 }
 
 void TlmHist::showPlot() {
+    // The series the plot shows come back to be lent again, or kept for later.
+    std::vector<PlotSeries> lent = plot_->takeSeries();
+    for (std::size_t s = 0; s < lent.size() && s < shownChannels_.size(); ++s) {
+        plotted_[shownChannels_[s]] = std::move(lent[s]);
+    }
     static const std::vector<archive::HistoryPoint> kNone;
     const auto valuesOf = [this](int channel) -> const std::vector<archive::HistoryPoint>& {
         const auto found = values_.find(channel);
@@ -455,6 +465,11 @@ void TlmHist::showPlot() {
         shownChannels_ = chosen.channels;
         std::vector<PlotSeries> series;
         for (const int channel : shownChannels_) {
+            if (const auto kept = plotted_.find(channel); kept != plotted_.end()) {
+                series.push_back(std::move(kept->second));
+                plotted_.erase(kept);
+                continue;
+            }
             const std::vector<archive::HistoryPoint>& points = valuesOf(channel);
             PlotSeries one{
                 std::string(ChannelAt(channel).name), std::string(ChannelAt(channel).unit), {}};

@@ -11,6 +11,7 @@
 
 #include "archive/Archive.h"
 #include "archive/HistoryPairs.h"
+#include "graphs/HistoryPlot.h"
 #include "ui/state/HistoryChoices.h"
 
 class QComboBox;
@@ -115,6 +116,10 @@ private:
     // The range read, and each channel's values in it as read so far.
     archive::TimeRange loaded_;
     std::map<int, std::vector<archive::HistoryPoint>> values_;
+    // The values of channels read but not shown now, as the plot takes them: the plot
+    // borrows a channel's series while it shows it, so that adding or switching a channel
+    // copies none of those read before.
+    std::map<int, PlotSeries> plotted_;
     // What the plot shows: the channels against time, or the pairs of channel y against x.
     std::vector<int> shownChannels_;
     std::vector<archive::HistoryPair> pairs_;

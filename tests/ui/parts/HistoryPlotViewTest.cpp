@@ -102,6 +102,19 @@ TEST(HistoryPlotView, ShowsPairsUnzoomedAndNamesThePairUnderTheMouse) {
     EXPECT_EQ(tips, (QStringList{"pair 0", "pair 1", "pair 2", "pair 3", "pair 4"}));
 }
 
+TEST(HistoryPlotView, HandsItsSeriesBackInTheirOrderAndThenShowsNone) {
+    HistoryPlotView view;
+    view.resize(600, 300);
+    view.setSeries({{"Battery Voltage", "V", hourly(2)}, {"Spin Period", "msec", hourly(1)}},
+                   kMarch1, kMarch1 + 2 * kDay, joined);
+    const std::vector<PlotSeries> back = view.takeSeries();
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].name, "Battery Voltage");
+    EXPECT_EQ(back[0].points.size(), hourly(2).size());
+    EXPECT_EQ(back[1].name, "Spin Period");
+    EXPECT_FALSE(view.hasValues());
+}
+
 TEST(HistoryPlotView, HasNoValuesWithoutPoints) {
     HistoryPlotView view;
     view.resize(600, 300);
