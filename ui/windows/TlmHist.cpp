@@ -422,12 +422,18 @@ void TlmHist::showPlot() {
         const auto found = values_.find(channel);
         return found == values_.end() ? kNone : found->second;
     };
-    plot_->setEmptyText(archiveEmpty_
-                            ? QStringLiteral("The archive holds no passes yet.\n"
-                                             "Decode a data file (Datafile Selection) and its "
-                                             "passes come here,\nor add data files with "
-                                             "kestrova-cli archive add.")
-                            : QStringLiteral("No values in this range."));
+    if (archiveEmpty_) {
+        plot_->setEmptyText(
+            QStringLiteral("The archive holds no passes yet.\n"
+                           "Decode a data file (Datafile Selection) and its passes come here,\n"
+                           "or add data files with kestrova-cli archive add."));
+    } else if (passes_->groupCount() == 0) {
+        plot_->setEmptyText(
+            QStringLiteral("No passes in this range.\n"
+                           "Range \"All\" shows every pass."));
+    } else {
+        plot_->setEmptyText(QStringLiteral("No values in this range."));
+    }
     const HistoryChoices chosen = choices();
     pairs_.clear();
     shownChannels_.clear();

@@ -325,6 +325,7 @@ TEST_F(HistoryWindow, ShowsTheChannelAndThePassesWithTheirPoints) {
     // A range without passes shows none.
     history.chooseRange(TlmHist::Last30Days);
     EXPECT_EQ(Rows(passes), 0);
+    EXPECT_TRUE(history.plot()->emptyText().startsWith("No passes in this range."));
 }
 
 TEST_F(HistoryWindow, ZoomsAndShowsTheWholeRangeAgain) {
