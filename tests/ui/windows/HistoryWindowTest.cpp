@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -562,6 +563,32 @@ TEST_F(HistoryWindow, SavesWhatIsOnScreenAsCsvByTheNamesExtension) {
     EXPECT_EQ(rows[0], "time,pass,file,group,battery_voltage_V,spin_period_msec\r");
     EXPECT_TRUE(rows[1].startsWith("2026-03-02T00:00:00Z,2,pass1.txt,1,")) << rows[1].toStdString();
     EXPECT_TRUE(rows[2].endsWith(",19078\r")) << rows[2].toStdString();
+}
+
+TEST_F(HistoryWindow, ACsvThatCannotBeWrittenIsToldAndKeepsWhatWasThere) {
+    TlmHist history(state_);
+    history.show();
+    // A folder of that name, with a file in it, stands where the table would go.
+    ASSERT_TRUE(QDir(folder_.path()).mkdir("values.csv"));
+    test::WriteAll(folder_.file("values.csv/kept"), "kept");
+    SeenMessage failure;
+    {
+        Script script;
+        script
+            .when("TlmOpSv",
+                  [&](QWidget* fileWindow) {
+                      test::TypeName(fileWindow, "values.csv");
+                      Click(fileWindow, "OkFile");
+                  })
+            .when("TlmMsge", [](QWidget* question) { Click(question, "Command1"); })
+            .when("kestrovaMessage", test::ReadMessage(&failure));
+        Click(&history, "SaveComd");
+    }
+    EXPECT_EQ(failure.title, "kestrova");
+    EXPECT_TRUE(
+        failure.text.startsWith("The file " + folder_.file("values.csv") + " could not be saved: "))
+        << failure.text.toStdString();
+    EXPECT_EQ(test::ReadAll(folder_.file("values.csv/kept")), "kept");
 }
 
 // An archive kept by the kestrova before is read once it has been brought up to date, as
