@@ -62,6 +62,16 @@ std::unique_ptr<Archive> openArchive(const CommandLine& line, archive::Access ac
         };
     }
     auto opened = Archive::Open(path, outcome, options);
+    // An archive of an older kestrova is brought up to date once, as the next command that
+    // writes would bring it, rather than refused to a command that only reads.
+    if (opened == nullptr && outcome.status == archive::ArchiveStatus::OlderSchema) {
+        err << "kestrova-cli: bringing the archive \"" << path << "\" up to date (once)\n";
+        err.flush();
+        archive::OpenOptions writing = options;
+        writing.access = archive::Access::ReadWrite;
+        if (auto writable = Archive::Open(path, outcome, writing)) outcome = writable->close();
+        if (outcome.ok()) opened = Archive::Open(path, outcome, options);
+    }
     if (opened == nullptr) {
         PrintError(err, outcome.message);
         code = exitCodeOf(outcome);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -98,6 +100,27 @@ TEST_F(HistoryCommand, WritesSeveralChannelsOrOneAgainstAnother) {
 
 // 120 passes of twenty groups: a history of some 140 KB, which goes out in three pieces.
 // The size limit leaves room for the archive's companion files, not for the history.
+// A command that only reads brings an archive of an older kestrova up to date, says so,
+// and answers; it is not refused.
+TEST_F(HistoryCommand, ReadsAnArchiveOfAnOlderKestrovaOnceItIsBroughtUpToDate) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(archive_.c_str(), &db), SQLITE_OK);
+    const std::string sql = ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/archive-schema4.sql");
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    const testing::CliRun history = run({"history", "battery_voltage_V", "-"});
+    ASSERT_EQ(history.exitCode, 0) << history.err;
+    EXPECT_NE(history.err.find("up to date (once)"), std::string::npos) << history.err;
+    EXPECT_EQ(std::count(history.out.begin(), history.out.end(), '\n'), 5) << history.out;
+    EXPECT_NE(history.out.find(",\"b, quoted.txt\",2,"), std::string::npos) << history.out;
+
+    // Once is enough.
+    const testing::CliRun again = run({"archive", "list"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.err, "");
+}
+
 TEST_F(HistoryCommand, ALongHistoryThatCannotBeWrittenWholeLeavesOutAsItWas) {
     const std::string group = sample_.substr(0, 6 * 31);
     std::vector<std::string> args = {"archive", "add", "--time", "2026-03-01T10:20:00Z"};
