@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "ArchiveFixture.h"
+#include "ChildProcess.h"
 #include "archive/ArchiveSchema.h"
 
 namespace kestrova::archive {
@@ -84,6 +85,34 @@ TEST_F(CompactSchemaTest, BringsASchema4ArchiveUpToDateWithEveryValueStatusAndRa
     ASSERT_TRUE(archive->addPasses({again}, added).ok());
     EXPECT_FALSE(added[0].isNew);
     EXPECT_EQ(added[0].id, 1);
+}
+
+// A full disk while an older archive is brought up to date: the upgrade is told and undone,
+// and the next opening with room brings it up to date with every pass once.
+TEST_F(CompactSchemaTest, AnUpgradeThatCannotBeWrittenIsToldAndLeavesTheOlderArchive) {
+    runSql(fixture("archive-schema4.sql"));
+    const std::vector<std::string> passes = queryRows("SELECT id, file_name FROM pass ORDER BY id");
+    ASSERT_EQ(passes.size(), 2u);
+    // The log beside the archive cannot grow past its first page.
+    const std::string result = testing::RunInChild(
+        [&]() -> std::string {
+            ArchiveOutcome outcome;
+            if (Archive::Open(archivePath(), outcome) != nullptr) return "brought up to date";
+            return outcome.message.empty() ? "failed without a word" : "";
+        },
+        {4096, false});
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(queryRows("PRAGMA user_version"), std::vector<std::string>{"4"});
+    EXPECT_EQ(queryRows("SELECT id, file_name FROM pass ORDER BY id"), passes);
+
+    auto archive = open();
+    ASSERT_NE(archive, nullptr);
+    std::vector<PassSummary> listed;
+    ASSERT_TRUE(archive->listPasses({}, listed).ok());
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].fileName, "a.txt");
+    EXPECT_EQ(listed[1].fileName, "b, quoted.txt");
+    EXPECT_EQ(groupValues(*archive).size(), 4u);
 }
 
 TEST_F(CompactSchemaTest, GivesBackEveryValueAsItWasAdded) {
