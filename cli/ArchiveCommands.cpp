@@ -19,7 +19,6 @@
 #include "cli/HistoryCsv.h"
 #include "cli/PictureProgram.h"
 #include "decoder/ChannelNames.h"
-#include "fileio/CsvField.h"
 #include "fileio/FileWriter.h"
 
 namespace kestrova::cli {
@@ -72,10 +71,7 @@ std::unique_ptr<Archive> openArchive(const CommandLine& line, archive::Access ac
         if (auto writable = Archive::Open(path, outcome, writing)) outcome = writable->close();
         if (outcome.ok()) opened = Archive::Open(path, outcome, options);
     }
-    if (opened == nullptr) {
-        PrintError(err, outcome.message);
-        code = exitCodeOf(outcome);
-    }
+    if (opened == nullptr) code = ReportArchiveFailure(outcome, err);
     return opened;
 }
 
@@ -238,8 +234,7 @@ int runArchiveList(const CommandLine& line, std::ostream& out, std::ostream& err
     if (opened == nullptr) return code;
     std::vector<archive::PassSummary> passes;
     if (const ArchiveOutcome outcome = opened->listPasses(*range, passes); !outcome.ok()) {
-        PrintError(err, outcome.message);
-        return exitCodeOf(outcome);
+        return ReportArchiveFailure(outcome, err);
     }
     out << "id\ttime\tgroups\tfile\n";
     for (const archive::PassSummary& pass : passes) {
@@ -274,8 +269,7 @@ int runArchiveRemove(const CommandLine& line, std::ostream& out, std::ostream& e
     if (opened == nullptr) return code;
     bool removed = false;
     if (const ArchiveOutcome outcome = opened->removePass(id, removed); !outcome.ok()) {
-        PrintError(err, outcome.message);
-        return exitCodeOf(outcome);
+        return ReportArchiveFailure(outcome, err);
     }
     if (!removed) {
         PrintError(err, "there is no pass " + text + " in the archive");
