@@ -17,15 +17,22 @@ namespace kestrova::ui {
 
 namespace {
 
-// The text's lines, each cut at columns characters; line breaks at the end start none.
-QStringList CutLines(const QString& text, int columns) {
+// The text's printed rows: a line wider than columns characters goes on in the next row;
+// line breaks at the end start none.
+QStringList PrintedRows(const QString& text, int columns) {
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     while (plain.endsWith(QLatin1Char('\n'))) plain.chop(1);
     if (plain.isEmpty()) return {};
-    QStringList lines = plain.split(QLatin1Char('\n'));
-    for (QString& line : lines) line.truncate(columns);
-    return lines;
+    QStringList rows;
+    for (const QString& line : plain.split(QLatin1Char('\n'))) {
+        if (line.size() <= columns) {
+            rows << line;
+            continue;
+        }
+        for (qsizetype at = 0; at < line.size(); at += columns) rows << line.mid(at, columns);
+    }
+    return rows;
 }
 
 // source on the left and printedAt on the right of a row of columns characters. The end of
@@ -55,7 +62,7 @@ std::vector<TextPage> LayOutTextPages(const QString& text, const QString& source
                                       const QString& printedAt, int columns, int rows) {
     // Even a page too narrow for one character gets one column.
     const int across = std::max(1, columns);
-    const QStringList lines = CutLines(text, across);
+    const QStringList lines = PrintedRows(text, across);
     const int perPage = std::max(1, rows - kFrameRows);
     const int pages = std::max(1, static_cast<int>((lines.size() + perPage - 1) / perPage));
     const QString header = HeaderRow(source, printedAt, across);

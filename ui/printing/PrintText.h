@@ -24,8 +24,8 @@ inline constexpr int kFrameRows = 4;
 
 // Lays text (lines ended by CR LF or LF) out on pages of rows rows of columns characters:
 // the header, a blank row, up to rows - kFrameRows lines of text (at least one), a blank
-// row and the footer. A line longer than columns is cut there, so that columns of a report
-// stay aligned; a source too long for the header loses its start to "...". Line breaks at
+// row and the footer. A line longer than columns goes on in the next row, so that nothing of
+// it is lost; a source too long for the header loses its start to "...". Line breaks at
 // the end of text start no line; an empty text gives one page without lines.
 [[nodiscard]] std::vector<TextPage> LayOutTextPages(const QString& text, const QString& source,
                                                     const QString& printedAt, int columns,
