@@ -154,6 +154,10 @@ std::string TextPacker::pack(std::string_view text) {
 }
 
 bool UnpackText(std::string_view packed, std::size_t size, std::string& text) {
+    // Deflate packs at most 1032 bytes into one: a larger size is damage, and room for it
+    // is never asked for.
+    constexpr std::size_t kMostUnpackedPerByte = 1032;
+    if (size / kMostUnpackedPerByte > packed.size()) return false;
     text.assign(size, '\0');
     uLongf unpacked = static_cast<uLongf>(size);
     const int code = uncompress(reinterpret_cast<Bytef*>(text.data()), &unpacked,

@@ -195,5 +195,20 @@ TEST_F(CompactSchemaTest, TellsOfValuesThatCannotBeReadAsDamage) {
     }
 }
 
+// A raw text's size that no packed text could give (a petabyte) is damage, told as such,
+// not a request for that much memory.
+TEST_F(CompactSchemaTest, TellsOfARawTextThatCannotBeUnpackedAsDamage) {
+    auto archive = open();
+    add(*archive, {pass(kMarch1, "a.txt", 14.0, 2)});
+    for (const char* size : {"1000000000000000", "size + 1"}) {
+        SCOPED_TRACE(size);
+        runSql(std::string("UPDATE pass_text SET size = ") + size);
+        PassSummary pass;
+        std::string rawText;
+        bool found = false;
+        EXPECT_EQ(archive->passText(1, pass, rawText, found).status, ArchiveStatus::Damaged);
+    }
+}
+
 }  // namespace
 }  // namespace kestrova::archive
