@@ -11,7 +11,7 @@ packages=(build-essential cmake ninja-build qt6-base-dev qt6-svg-dev libgl-dev f
           libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev zlib1g-dev help2man
           dpkg-dev debhelper
           file desktop-file-utils appstream shared-mime-info libglib2.0-bin xdg-utils
-          bash-completion man-db lintian "$@")
+          bash-completion man-db lintian ccache "$@")
 missing=()
 # Both programs read their command lines with CLI11 (header-only).
 packages+=(libcli11-dev)
