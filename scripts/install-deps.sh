@@ -15,6 +15,8 @@ packages=(build-essential cmake ninja-build qt6-base-dev qt6-svg-dev libgl-dev f
 missing=()
 # Both programs read their command lines with CLI11 (header-only).
 packages+=(libcli11-dev)
+# The limits file is TOML, read with toml++.
+packages+=(libtomlplusplus-dev)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
