@@ -34,7 +34,7 @@ protected:
                                                   pass(kMarch1 + kDay, "b.txt", 13.0, 1),
                                                   pass(kMarch1 + 2 * kDay, "c.txt", 12.0, 3)};
         for (archive::PassInput& input : passes) {
-            for (GroupRecord& group : input.groups) {
+            for (archive::GroupRecord& group : input.groups) {
                 if (group.number % 2 == 1) group.values[kSunAngle] = 10.5 * group.number;
                 if (input.fileName == "b.txt") group.values[kBatteryCurrent] = -118.4;
             }

@@ -600,18 +600,18 @@ TEST_F(HistoryWindow, SavesTheSameCsvAsTheCommandLineForTheSpanOnScreen) {
         }
         // From the middle of the first day to the end of the second.
         history.plot()->zoomTo(kMarch1 - 43200, kMarch1 + 2 * 86400 - 1);
+        QFile::remove(folder_.file("window.csv"));
         {
             Script script;
             script.when("TlmOpSv", [&](QWidget* fileWindow) {
                 test::TypeName(fileWindow, "window.csv");
                 Click(fileWindow, "OkFile");
             });
-            script.when("TlmMsge", [](QWidget* question) { Click(question, "Command1"); });
             Click(&history, "SaveComd");
         }
         const auto iso = [](PlotTime time) { return QString::fromStdString(FormatIsoTime(time)); };
         QProcess cli;
-        cli.start(KESTROVA_CLI, QStringList{"--archive", folder_.file("archive.sqlite"), "history"}
+        cli.start(KESTROVA_CLI, QStringList{"history", "--archive", folder_.file("archive.sqlite")}
                                     << c.args
                                     << QStringList{"--from", iso(history.plot()->shownFrom()),
                                                    "--to", iso(history.plot()->shownTo()), "-"});
