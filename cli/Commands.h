@@ -15,6 +15,7 @@
 #include "cmdline/ArgumentParser.h"
 #include "decoder/ChannelCatalogue.h"
 #include "decoder/TlmDcdB.h"
+#include "history/HistoryModel.h"
 
 namespace kestrova::cli {
 
@@ -110,11 +111,10 @@ int RunCsv(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunCheck(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunArchive(const CommandLine& line, std::ostream& out, std::ostream& err);
 
-// What kestrova-cli history draws: channels against time, or channels[0] against another.
+// What kestrova-cli history draws: the request of the history model over range.
 struct HistoryPictureInput {
-    archive::Archive& archive;
-    std::vector<int> channels;   // indexes of ArchiveChannels(), in the order asked (1..4)
-    std::optional<int> against;  // plot channels[0] against this channel
+    history::HistoryModel& model;  // of the archive, opened for reading
+    history::HistoryRequest request;
     archive::TimeRange range;
     std::string outPath;
 };
