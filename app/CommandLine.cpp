@@ -35,6 +35,9 @@ StartRequest ParseCommandLine(const std::vector<std::string>& args) {
     } else if (parsed.outcome == Outcome::UsageError) {
         request.action = StartRequest::Action::UsageError;
         request.error = parsed.error;
+    } else if (parsed.has("--archive") && parsed.value("--archive")->empty()) {
+        request.action = StartRequest::Action::UsageError;
+        request.error = "--archive needs a path; an empty one names no archive";
     } else if (parsed.operands.size() > 1) {
         request.action = StartRequest::Action::UsageError;
         request.error = "only one FILE can be opened";
@@ -75,7 +78,10 @@ std::string HelpText() {
            "\"--\" ends the options.\n"
            "The options of every Qt program (-platform, -style, ...) are accepted too.\n"
            "The same decoding without windows: kestrova-cli(1).\n\n"
-           "Exit status: 0 when the program ends, 64 for a wrong command line.\n";
+           "Exit status:\n"
+           "  0   the program was ended\n"
+           "  64  a wrong command line\n"
+           "  74  --help or --version could not write all of its text\n";
 }
 
 std::string VersionText() {

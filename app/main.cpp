@@ -5,7 +5,10 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QTimer>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "app/CommandLine.h"
@@ -20,20 +23,28 @@ std::vector<std::string> ArgumentsOf(int argc, char* argv[]) {
     return std::vector<std::string>(argv + 1, argv + argc);
 }
 
+// Writes the answer to --help or --version, checked to its end: an output that cannot take
+// all of it (a full disk, a closed descriptor) is said, with exit status 74, as kestrova-cli
+// does, so that a script never takes a cut text for the whole.
+int answer(const std::string& text) {
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+        std::fflush(stdout) == 0) {
+        return 0;
+    }
+    const int error = errno;
+    std::fprintf(stderr, "kestrova: cannot write standard output: %s\n", std::strerror(error));
+    return 74;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     using kestrova::app::StartRequest;
     // Help and version need no display: answered before Qt looks for one.
     const StartRequest asked = kestrova::app::ParseCommandLine(ArgumentsOf(argc, argv));
-    if (asked.action == StartRequest::Action::Help) {
-        std::cout << kestrova::app::HelpText();
-        return 0;
-    }
-    if (asked.action == StartRequest::Action::Version) {
-        std::cout << kestrova::app::VersionText();
-        return 0;
-    }
+    if (asked.action == StartRequest::Action::Help) return answer(kestrova::app::HelpText());
+    if (asked.action == StartRequest::Action::Version) return answer(kestrova::app::VersionText());
 
     // Past a file size limit a save then fails with EFBIG and says so, instead of the
     // signal ending the program.

@@ -16,9 +16,120 @@ namespace {
 
 using namespace kestrova::cli;
 
+// What each archive command does, as --help tells it.
+constexpr std::pair<std::string_view, std::string_view> kArchiveCalls[] = {
+    {"  archive add FILE... [--time ISO8601]",
+     "adds the files in one transaction; the pass time is the file's modification time (the "
+     "time of adding for -) unless given (UTC unless an offset is written); says which were "
+     "new, already there, replacing an earlier pass, or refused. Waits while another program "
+     "writes the archive, saying so after a second."},
+    {"  archive list [--from DATE] [--to DATE]",
+     "lists passes: id, time, groups, file, and \"N mistyped rows\" when check finds rows that "
+     "look mistyped (a tab, line end or backslash in a file name is written \\t, \\n, \\r, "
+     "\\\\)"},
+    {"  archive remove ID", "removes one pass; ids are never reused"},
+    {"  archive backup DEST",
+     "writes a consistent copy of the archive to DEST, also while other programs use it"},
+    {"  archive check",
+     "runs SQLite's full integrity check and says how to recover a damaged archive"},
+};
+
+// The exit statuses, as --help lists them (and the manual page after it).
+struct ExitStatusMeaning {
+    int code;
+    std::string_view meaning;
+};
+constexpr ExitStatusMeaning kExitStatuses[] = {
+    {kExitOk, "success; for check, no file holds an error"},
+    {kExitUsage,
+     "usage error: a wrong command, option or channel name, --from after --to, an empty "
+     "--archive, archive remove 0"},
+    {kExitDataError,
+     "data error: a file says \"Data Error\" (and where) or is over 1 MiB; for check, a file "
+     "will not decode, or with --strict holds a warning; archive remove of an id that is not "
+     "there; archive check finding damage"},
+    {kExitNoInput, "an input file cannot be opened or read; in a batch it wins over 65"},
+    {kExitUnavailable,
+     "the picture program that line and history run is missing, or the archive cannot be used "
+     "(missing, damaged, another program's database, newer, read-only)"},
+    {kExitCantCreate, "an output file (OUT, DEST) cannot be written; the old file stays as it was"},
+    {kExitIoError,
+     "standard output cannot be written (a full disk, a closed descriptor), or the passes just "
+     "written stay in the archive's -wal file, as they could not be moved into the archive file "
+     "(a full disk)"},
+    {kExitArchiveLocked, "another program holds the archive's lock for longer than five seconds"},
+};
+
+// Writes text in lines of at most 79 columns, each after indent spaces, the first after
+// tag and two spaces at least (a longer tag stands on a line of its own), as help2man
+// reads a tagged paragraph.
+void printWrapped(std::ostream& out, std::string_view tag, std::size_t indent,
+                  std::string_view text) {
+    std::string line(tag);
+    if (line.size() + 2 > indent) {
+        out << line << '\n';
+        line.clear();
+    }
+    line.resize(indent, ' ');
+    bool first = true;
+    while (!text.empty()) {
+        const std::size_t end = text.find(' ');
+        const std::string_view word = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (!first && line.size() + 1 + word.size() > 79) {
+            out << line << '\n';
+            line.assign(indent, ' ');
+            first = true;
+        }
+        if (!first) line += ' ';
+        line += word;
+        first = false;
+    }
+    out << line << '\n';
+}
+
+// "kestrova-cli archive add [--archive PATH] [--time ISO8601] FILE...": how to call a
+// command, its options in brackets, for the usage lines.
+std::string callOf(const kestrova::cmdline::CommandSyntax& command, const std::string& before,
+                   std::string options) {
+    for (const auto& option : command.options) {
+        options += " [" + std::string(option.name);
+        if (!option.value.empty()) options += " " + std::string(option.value);
+        options += "]";
+    }
+    std::string call = before + " " + std::string(command.name) + options;
+    if (!command.operands.empty()) call += " " + std::string(command.operands);
+    return call;
+}
+
+// One usage line per command (per subcommand of archive), as help2man makes the SYNOPSIS
+// of them.
+void printUsage(std::ostream& out) {
+    const char* lead = "Usage: ";
+    for (const Command& command : AllCommands()) {
+        const auto& syntax = command.syntax;
+        if (syntax.subcommands.empty()) {
+            out << lead << callOf(syntax, "kestrova-cli", "") << '\n';
+        } else {
+            std::string inherited;
+            for (const auto& option : syntax.options) {
+                inherited +=
+                    " [" + std::string(option.name) + " " + std::string(option.value) + "]";
+            }
+            for (const auto& sub : syntax.subcommands) {
+                out << lead << callOf(sub, "kestrova-cli " + std::string(syntax.name), inherited)
+                    << '\n';
+                lead = "  or:  ";
+            }
+        }
+        lead = "  or:  ";
+    }
+    out << lead << "kestrova-cli --help | --version\n";
+}
+
 void printHelp(std::ostream& out) {
-    out << "Usage: kestrova-cli COMMAND ARGUMENTS...\n"
-           "Decodes KS-41 PSK housekeeping telemetry data files (rows of hexadecimal bytes).\n\n"
+    printUsage(out);
+    out << "Decodes KS-41 PSK housekeeping telemetry data files (rows of hexadecimal bytes).\n\n"
            "Commands:\n";
     for (const Command& command : AllCommands()) {
         std::string call = std::string(command.syntax.name) + " " + std::string(command.arguments);
@@ -39,9 +150,10 @@ void printHelp(std::ostream& out) {
            "check lists every row that does not look like what was meant to be typed (not\n"
            "ten two-digit bytes separated by single spaces, a letter O for a zero, a space\n"
            "too many), short, repeated and exchanged groups, rows after the 120th, and why\n"
-           "a file ends in \"Data Error\", one per line as FILE:LINE:COLUMN: error|warning|\n"
-           "note: MESSAGE (LF line ends), then a summary line per file. Errors mean the file\n"
-           "will not decode; --strict makes warnings count as errors too.\n\n"
+           "a file ends in \"Data Error\", one per line as\n"
+           "FILE:LINE:COLUMN: error|warning|note: MESSAGE (LF line ends), then a summary\n"
+           "line per file. Errors mean the file will not decode; --strict makes warnings\n"
+           "count as errors too.\n\n"
            "line writes a PNG picture when OUT ends in \".png\" (any case), else a BMP.\n\n"
            "The archive keeps every pass added to it (one decoded data file: its time, name,\n"
            "raw text and every complete group's values), each once. It lives in\n"
@@ -50,29 +162,11 @@ void printHelp(std::ostream& out) {
            "A pass is known by the bytes of its groups, so blank lines, letter case and line\n"
            "ends make no new pass; a pass of the same file name whose groups it repeats (up\n"
            "to 4 corrected bytes a group) is replaced by it, so a file that grew or had a\n"
-           "typo corrected is counted once. Groups with rows missing are not kept.\n"
-           "  archive add FILE... [--time ISO8601]  adds the files in one transaction; the\n"
-           "                                        pass time is the file's modification\n"
-           "                                        time (the time of adding for -) unless\n"
-           "                                        given (UTC unless an offset is written);\n"
-           "                                        says which were new, already there,\n"
-           "                                        replacing an earlier pass, or refused.\n"
-           "                                        Waits while another program writes the\n"
-           "                                        archive, saying so after a second.\n"
-           "  archive list [--from DATE] [--to DATE]  lists passes: id, time, groups, file,\n"
-           "                                        and \"N mistyped rows\" when check finds\n"
-           "                                        rows that look mistyped (a tab, line end\n"
-           "                                        or backslash in a file name is written\n"
-           "                                        \\t, \\n, \\r, \\\\)\n"
-           "  archive remove ID                     removes one pass; ids are never reused\n"
-           "  archive backup DEST                   writes a consistent copy of the archive\n"
-           "                                        to DEST, also while other programs use\n"
-           "                                        it\n"
-           "  archive check                         runs SQLite's full integrity check and\n"
-           "                                        says how to recover a damaged archive\n"
-           "A command that writes the archive moves its passes into the archive file itself\n"
+           "typo corrected is counted once. Groups with rows missing are not kept.\n";
+    for (const auto& [call, text] : kArchiveCalls) printWrapped(out, call, 20, text);
+    out << "A command that writes the archive moves its passes into the archive file itself\n"
            "before it ends, so that the file alone holds them. A damaged archive, another\n"
-           "program's database and one of a newer kestrova are never written.\n"
+           "program's database and one of a newer kestrova are never written.\n\n"
            "history takes 1 to 4 channels and writes CSV rows when OUT ends in \".csv\" or\n"
            "is \"-\", else a PNG or BMP picture. The CSV has time, pass, file, group and each\n"
            "channel's value, one row per group holding a value of any of them (an empty\n"
@@ -96,17 +190,10 @@ void printHelp(std::ostream& out) {
            "Every command answers --help too (kestrova-cli report --help). Options may\n"
            "stand before or after the operands, --opt=VALUE is --opt VALUE, and \"--\" ends\n"
            "the options; an unknown option is a usage error.\n\n"
-           "Exit status: 0 success, 64 usage error (also --from after --to, an empty\n"
-           "--archive, archive remove 0), 65 data error (\"Data Error\" and where, a file over\n"
-           "1 MiB, archive remove of an id that is not there, archive check finding damage;\n"
-           "for check, a file that will not decode, or with --strict one with warnings),\n"
-           "66 input file cannot be opened or read, 69 the picture program that line and\n"
-           "history run is missing or the archive cannot be used (missing, damaged, another\n"
-           "program's database, newer, read-only), 73 output file (OUT, DEST) cannot be\n"
-           "written, 74 standard output cannot be written, or the passes just written stay\n"
-           "in the archive's -wal file because they could not be moved into the archive\n"
-           "file (a full disk), 75 the archive is locked by another program.\n"
-           "When files of a batch fail, the status is 66 if any could not be read, else 65.\n";
+           "Exit status:\n";
+    for (const ExitStatusMeaning& status : kExitStatuses) {
+        printWrapped(out, "  " + std::to_string(status.code), 6, status.meaning);
+    }
 }
 
 int run(const Arguments& args, std::ostream& out, std::ostream& err) {
