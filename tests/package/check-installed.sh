@@ -16,7 +16,9 @@ for file in bin/kestrova bin/kestrova-cli libexec/kestrova/kestrova-picture \
             share/icons/hicolor/scalable/apps/kestrova.svg \
             share/bash-completion/completions/kestrova share/bash-completion/completions/kestrova-cli \
             share/man/man1/kestrova.1.gz share/man/man1/kestrova-cli.1.gz \
-            share/man/man5/kestrova-data.5.gz; do
+            share/man/man5/kestrova-data.5.gz share/doc/kestrova/README.md \
+            share/doc/kestrova/docs/analysis-window.png share/doc/kestrova/examples/pass.ks41 \
+            share/doc/kestrova/examples/typing-slips.ks41 share/doc/kestrova/examples/data-error.ks41; do
   [ -s "$prefix/$file" ] || { echo "not installed: $file" >&2; exit 1; }
 done
 

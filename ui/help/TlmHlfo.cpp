@@ -61,7 +61,7 @@ TlmHlfo::TlmHlfo(QWidget* parent) : QDialog(parent) {
                                 QStringLiteral("Mail     : through the project's issue tracker"),
                                 this));
     layout->addWidget(HelpLabel(QStringLiteral("Contact3"),
-                                QStringLiteral("Web page : README.md in the kestrova sources"),
+                                QStringLiteral("Web page : " KESTROVA_DOC_DIR "/README.md"),
                                 this));
     layout->addWidget(HelpLabel(QStringLiteral("Contact4"),
                                 QStringLiteral("Location : the kestrova source repository"), this));
