@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PlainRawText.h"
 #include "cli/Commands.h"
 #include "cli/StandardOutput.h"
 #include "decoder/ChannelCatalogue.h"
@@ -84,28 +85,6 @@ bool endsEveryLineInCrLf(std::string_view text) {
     return text.empty() || (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n");
 }
 
-// The raw text read the plain way: a line ends at CR, CR LF or LF, and every line is
-// written back with CR LF.
-std::string plainRawText(std::string_view bytes) {
-    std::string raw;
-    std::string line;
-    bool open = false;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            raw += line + "\r\n";
-            line.clear();
-            open = false;
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        } else {
-            line += c;
-            open = true;
-        }
-    }
-    if (open) raw += line + "\r\n";
-    return raw;
-}
-
 void checkReport(const DecodeResult& result, const TelemetryStore& store) {
     const int groups = store.groupCount();
     check(endsEveryLineInCrLf(result.report), "a report line does not end in CR LF");
@@ -156,8 +135,8 @@ void checkRowCheck(std::string_view bytes, const DecodeResult& result,
     check(fileCheck.decodes() == result.outcome.ok(), "the check and the decode disagree");
     check(fileCheck.groups == (result.outcome.ok() ? store.groupCount() : 0),
           "the check counts other groups than the decode");
-    const int lines =
-        countOccurrences(result.outcome.ok() ? result.rawText : plainRawText(bytes), "\r\n");
+    const int lines = countOccurrences(
+        result.outcome.ok() ? result.rawText : testing::PlainRawText(bytes), "\r\n");
     for (const Finding& finding : fileCheck.findings) {
         check(finding.line >= 1 && finding.line <= std::max(lines, 1),
               "a finding names a line the file does not have");
@@ -330,7 +309,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     check(store.LastGroup >= 0 && store.LastGroup < kMaxGroups, "LastGroup left 0..19");
     if (result.outcome.ok()) {
-        check(result.rawText == plainRawText(bytes), "the raw text is not the file's lines");
+        check(result.rawText == testing::PlainRawText(bytes),
+              "the raw text is not the file's lines");
         checkReport(result, store);
     } else {
         check(result.outcome.status == DecodeStatus::DataError, "bytes in memory were unreadable");

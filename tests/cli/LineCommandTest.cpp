@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FifoReader.h"
+#include "GraphedChannelList.h"
 #include "RunCli.h"
 #include "TempFolderTest.h"
 
@@ -136,37 +137,17 @@ TEST_F(LineCommand, RefusesWhatTheWindowRefusesAndReportsFailedWrites) {
         {"channel without a line graph",
          {"line", kSample, "gas_z_nT", out()},
          64,
-         "kestrova-cli: no line graph of channel \"gas_z_nT\"; one of\n"
-         "  Spin, spin_period_msec, \"Spin Period\"\n"
-         "  SunAngle, sun_angle_deg, \"Sun Angle\"\n"
-         "  SunAmp, solar_current_mA, \"Solar Current\"\n"
-         "  BatAmp, battery_current_mA, \"Battery Current\"\n"
-         "  BatAVol, battery_voltage_V, \"Battery Voltage\"\n"
-         "  BatBVol, battery_middle_voltage_V, \"Battery Middle Voltage\"\n"
-         "  BusVol, bus_voltage_V, \"Bus Voltage\"\n"
-         "  Vol5, plus5v_stabilizer_voltage_V, \"+5V Stabilizer Voltage\"\n"
-         "  Vol_5, minus5v_stabilizer_voltage_V, \"-5V Stabilizer Voltage\"\n"
-         "  Vol10, plus10v_stabilizer_voltage_V, \"+10V Stabilizer Voltage\"\n"
-         "  AnalWatt, analog_tx_power_mW, \"Analog Tx Power\"\n"
-         "  DegiWatt, digital_tx_power_mW, \"Digital Tx Power\"\n"
-         "  BatTemp, ButTemp, battery_cell_temp_C, \"Battery Cell Temp.\"\n"
-         "  KouTemp1, structure_temp_1_C, \"Structure Temp. 1\"\n"
-         "  KouTemp2, structure_temp_2_C, \"Structure Temp. 2\"\n"
-         "  KouTemp3, structure_temp_3_C, \"Structure Temp. 3\"\n"
-         "  KouTemp4, structure_temp_4_C, \"Structure Temp. 4\"\n"
-         "  SunTemp1, solar_panel_temp_1_C, \"Solar Panel Temp. 1\"\n"
-         "  SunTemp2, solar_panel_temp_2_C, \"Solar Panel Temp. 2\"\n"
-         "  SunTemp3, solar_panel_temp_3_C, \"Solar Panel Temp. 3\"\n"
-         "  DegiTemp, digital_tx_temp_C, \"Digital Tx Temp.\"\n"},
+         "kestrova-cli: no line graph of channel \"gas_z_nT\"; one of\n" +
+             testing::kGraphedChannelList},
         {"one group",
          {"line", oneGroup, "Spin", out()},
          65,
          "kestrova-cli: \"" + oneGroup +
-             "\" holds only one group; a line graph needs two or more.\n"},
+             "\" holds only one group; a line graph needs two or more\n"},
         {"missing file",
          {"line", "/nonexistent/data.txt", "Spin", out()},
          66,
-         "kestrova-cli: Cannot open \"/nonexistent/data.txt\": No such file or directory.\n"},
+         "kestrova-cli: cannot open \"/nonexistent/data.txt\": No such file or directory\n"},
         {"missing folder",
          {"line", kSample, "Spin", "/nonexistent/graph.bmp"},
          73,
@@ -245,6 +226,20 @@ TEST(PictureProgram, AnswersTheVersionWithTheLicence) {
     const std::string cliVersion = RunCli({"--version"}).out;
     EXPECT_EQ(picture.out, "kestrova-picture" + cliVersion.substr(cliVersion.find(' ')));
     EXPECT_NE(picture.out.find("\nLicense GPL-3.0-or-later: "), std::string::npos);
+}
+
+// Called by hand rather than by kestrova-cli, it says so under its own name.
+TEST(PictureProgram, CalledByHandNamesItself) {
+    const std::string cli = KESTROVA_CLI;
+    const std::string picture = cli.substr(0, cli.rfind('/')) + "/kestrova-picture";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {}, {"report", "pass.txt"}}) {
+        const auto run = RunProgram(picture, args);
+        EXPECT_EQ(run.exitCode, 64);
+        EXPECT_EQ(run.err,
+                  "kestrova-picture: this program runs the picture commands of kestrova-cli; see "
+                  "kestrova-cli --help\n");
+    }
 }
 
 TEST_F(LineCommand, WithoutThePictureProgramSaysSoAndTheTextCommandsStillRun) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "PlainRawText.h"
 #include "decoder/AnalogChannels.h"
 #include "decoder/ChannelCatalogue.h"
 #include "decoder/DataFileReader.h"
@@ -244,32 +245,10 @@ TEST(FastPaths, StatusBlockAgreesWithTheStatusItems) {
     }
 }
 
-// The raw text the plain way: a line ends at CR, CR LF or LF, and every line is written
-// back with CR LF.
-std::string plainRawText(std::string_view bytes) {
-    std::string raw;
-    std::string line;
-    bool open = false;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            raw += line + "\r\n";
-            line.clear();
-            open = false;
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        } else {
-            line += c;
-            open = true;
-        }
-    }
-    if (open) raw += line + "\r\n";
-    return raw;
-}
-
 void expectSameRawText(const std::string& bytes) {
     TelemetryStore store;
     const std::string fast = ReadDataFile(bytes, store);
-    if (fast != plainRawText(bytes)) ADD_FAILURE() << "file bytes \"" << bytes << "\"";
+    if (fast != testing::PlainRawText(bytes)) ADD_FAILURE() << "file bytes \"" << bytes << "\"";
 }
 
 // Every text of up to nine characters over CR, LF and a letter, then random texts of
