@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "app/CommandLine.h"
+#include "cmdline/ProgramMessage.h"
 #include "ui/parts/SatellitePicture.h"
 #include "ui/state/AppState.h"
 #include "ui/windows/TlmCntr.h"
@@ -33,7 +34,8 @@ int answer(const std::string& text) {
         return 0;
     }
     const int error = errno;
-    std::fprintf(stderr, "kestrova: cannot write standard output: %s\n", std::strerror(error));
+    std::cerr << kestrova::cmdline::ProgramMessage(
+        "kestrova", std::string("cannot write standard output: ") + std::strerror(error));
     return 74;
 }
 
@@ -53,7 +55,8 @@ int main(int argc, char* argv[]) {
     // Read again without the options Qt took for itself (-platform, -style, ...).
     const StartRequest request = kestrova::app::ParseCommandLine(ArgumentsOf(argc, argv));
     if (request.action == StartRequest::Action::UsageError) {
-        std::cerr << "kestrova: " << request.error << "; see kestrova --help\n"
+        std::cerr << kestrova::cmdline::ProgramMessage("kestrova",
+                                                       request.error + "; see kestrova --help")
                   << kestrova::app::UsageText();
         return 64;
     }

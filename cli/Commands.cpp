@@ -4,6 +4,7 @@
 #include <ostream>
 #include <utility>
 
+#include "cmdline/ProgramMessage.h"
 #include "decoder/DataFileReader.h"
 
 namespace kestrova::cli {
@@ -140,7 +141,11 @@ std::optional<int> AnswerWithoutRunning(const CommandLine& line, std::ostream& o
 }
 
 void PrintError(std::ostream& err, std::string_view message) {
-    err << "kestrova-cli: " << message << '\n';
+    PrintError(err, "kestrova-cli", message);
+}
+
+void PrintError(std::ostream& err, std::string_view program, std::string_view message) {
+    err << cmdline::ProgramMessage(program, message);
 }
 
 int DecodeFileOrReport(const std::string& path, TelemetryStore& store, DecodeResult& result,

@@ -74,8 +74,11 @@ struct Command {
 [[nodiscard]] std::optional<int> AnswerWithoutRunning(const CommandLine& line, std::ostream& out,
                                                       std::ostream& err);
 
-// Prints "kestrova-cli: " and the message on err.
+// Prints "kestrova-cli: " and the message on err, in the style of cmdline/ProgramMessage.h.
+// Every message of kestrova-cli goes through here.
 void PrintError(std::ostream& err, std::string_view message);
+// The same under another program's name.
+void PrintError(std::ostream& err, std::string_view program, std::string_view message);
 
 // Whether a failure message names the file. The messages of unreadable and too large
 // files always do; a data error names it only when asked, as a batch must.

@@ -27,8 +27,8 @@ int main(int argc, char* argv[]) {
             return *code;
         }
     }
-    PrintError(std::cerr,
-               "kestrova-picture runs the picture commands of kestrova-cli; see "
-               "kestrova-cli --help");
+    // Run by hand, the program names itself: it is not kestrova-cli that was called.
+    PrintError(std::cerr, "kestrova-picture",
+               "this program runs the picture commands of kestrova-cli; see kestrova-cli --help");
     return kExitUsage;
 }

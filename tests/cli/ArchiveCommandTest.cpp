@@ -166,7 +166,7 @@ TEST_F(ArchiveCommand, ExplainsWhatItCannotDo) {
          {"archive", "add", pathOf("x.txt"), "--time", "noon"},
          64,
          "--time \"noon\" is no time"},
-        {"no archive yet", {"archive", "list"}, 69, "There is no archive at"},
+        {"no archive yet", {"archive", "list"}, 69, "kestrova-cli: there is no archive at"},
         {"bad id", {"archive", "remove", "x1"}, 64, "usage: kestrova-cli archive remove ID"},
         {"id 0", {"archive", "remove", "0"}, 64, "usage: kestrova-cli archive remove ID"},
         {"--from after --to",
@@ -189,8 +189,8 @@ TEST_F(ArchiveCommand, ExplainsWhatItCannotDo) {
     const testing::CliRun making =
         RunCli({"archive", "list", "--archive", write("making.sqlite", "")});
     EXPECT_EQ(making.exitCode, 69);
-    EXPECT_NE(making.err.find("There is no archive at \"" + pathOf("making.sqlite") +
-                              "\" yet (the file is empty)."),
+    EXPECT_NE(making.err.find("there is no archive at \"" + pathOf("making.sqlite") +
+                              "\" yet (the file is empty)"),
               std::string::npos)
         << making.err;
     // An empty --archive names no archive, rather than the default one.
@@ -306,7 +306,7 @@ TEST_F(ArchiveCommand, ReadingLeavesNoFilesBesideTheArchive) {
         RunCli({"archive", "remove", "1", "--archive", archive_}, asOrdinaryUser);
     if (::geteuid() == 0) {
         EXPECT_EQ(removed.exitCode, 69);
-        EXPECT_NE(removed.err.find("is read-only; it was left as it is."), std::string::npos)
+        EXPECT_NE(removed.err.find("is read-only; it was left as it is"), std::string::npos)
             << removed.err;
     }
 }

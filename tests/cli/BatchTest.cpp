@@ -38,7 +38,7 @@ TEST_F(Batch, SeparatesTheFilesOfReportAndBars) {
     const std::string badError =
         "kestrova-cli: \"" + bad + "\": Data Error: group 1: both frames start with an even byte\n";
     const std::string missingError =
-        "kestrova-cli: Cannot open \"" + missing + "\": No such file or directory.\n";
+        "kestrova-cli: cannot open \"" + missing + "\": No such file or directory\n";
     auto header = [](const std::string& path) { return "==> " + path + " <==\r\n"; };
 
     const struct {

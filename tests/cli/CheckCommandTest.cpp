@@ -75,8 +75,8 @@ TEST_F(CheckCommand, PrintsFindingsAsEditorsReadThemAndExitsByWhetherFilesDecode
          {"check", bad, pathOf("missing.txt"), sample},
          66,
          badFindings + sample + ": 2 groups, 0 warnings\n",
-         "kestrova-cli: Cannot open \"" + pathOf("missing.txt") +
-             "\": No such file or directory.\n"},
+         "kestrova-cli: cannot open \"" + pathOf("missing.txt") +
+             "\": No such file or directory\n"},
         {"no file",
          {"check", "--strict"},
          64,

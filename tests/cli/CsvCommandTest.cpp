@@ -176,7 +176,7 @@ TEST_F(CsvCommand, SkipsTheFilesThatFailAndSaysWhich) {
     const std::string badError =
         "kestrova-cli: \"" + bad + "\": Data Error: group 1: both frames start with an even byte\n";
     const std::string missingError =
-        "kestrova-cli: Cannot open \"" + missing + "\": No such file or directory.\n";
+        "kestrova-cli: cannot open \"" + missing + "\": No such file or directory\n";
     const struct {
         const char* name;
         std::vector<std::string> files;

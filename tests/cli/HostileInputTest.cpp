@@ -69,7 +69,7 @@ TEST_F(HostileInput, AnswersEveryFileWithTheRightCode) {
         {"ten thousand lines", tenThousandLines, 0, "", 20},
         {"lines of 100000 characters", longLines, 65,
          "kestrova-cli: Data Error: group 1: both frames start with an even byte", 0},
-        {"one byte over 1 MiB", std::string(1024 * 1024 + 1, '\n'), 65, "kestrova-cli: The file ",
+        {"one byte over 1 MiB", std::string(1024 * 1024 + 1, '\n'), 65, "kestrova-cli: the file ",
          0},
     };
     for (const auto& c : cases) {
@@ -92,16 +92,16 @@ TEST_F(HostileInput, RefusesWhatCannotBeReadAndNamesIt) {
         std::string path;
         const char* reason;
     } cases[] = {
-        {"folder", dir_.string(), "it is a folder, not a data file."},
-        {"missing", (dir_ / "missing.txt").string(), "No such file or directory."},
-        {"device", "/dev/zero", "it is not a regular file."},
+        {"folder", dir_.string(), "it is a folder, not a data file"},
+        {"missing", (dir_ / "missing.txt").string(), "No such file or directory"},
+        {"device", "/dev/zero", "it is not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto run = RunCli({"report", c.path});
         EXPECT_EQ(run.exitCode, 66);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "kestrova-cli: Cannot open \"" + c.path + "\": " + c.reason + "\n");
+        EXPECT_EQ(run.err, "kestrova-cli: cannot open \"" + c.path + "\": " + c.reason + "\n");
     }
 }
 
@@ -112,7 +112,7 @@ TEST_F(HostileInput, RefusesAFileWithoutReadPermission) {
     asOrdinaryUser.limits.unprivileged = true;
     const auto run = RunCli({"report", path}, asOrdinaryUser);
     EXPECT_EQ(run.exitCode, 66);
-    EXPECT_EQ(run.err, "kestrova-cli: Cannot open \"" + path + "\": Permission denied.\n");
+    EXPECT_EQ(run.err, "kestrova-cli: cannot open \"" + path + "\": Permission denied\n");
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <cstdio>
+#include <iostream>
 #include <utility>
 
+#include "cmdline/ProgramMessage.h"
 #include "ui/base/Messages.h"
 #include "ui/state/ArchiveWriter.h"
 
@@ -33,7 +34,7 @@ ArchiveAccess::~ArchiveAccess() {
     thread_.wait();
     // The windows are gone by now; the reason goes where a program's last words go.
     if (!writer_->closing().ok())
-        std::fprintf(stderr, "kestrova: %s\n", writer_->closing().message.c_str());
+        std::cerr << cmdline::ProgramMessage("kestrova", writer_->closing().message);
     delete writer_;
 }
 
