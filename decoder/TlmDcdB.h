@@ -33,17 +33,4 @@ using GroupObserver = std::function<void(int group)>;
 [[nodiscard]] DecodeResult DecodeTelemetryBytes(std::string_view fileBytes, TelemetryStore& store,
                                                 const GroupObserver& onGroupDone = {});
 
-// The progress indicator after group g (0-based) of a file of groupTotal groups:
-// 100 / groupTotal in single precision, times g + 1, rounded half to even.
-// Empty when groupTotal is 0 (nothing can be shown).
-[[nodiscard]] std::optional<std::int16_t> ProgressPercent(int g, std::int16_t groupTotal);
-
-// The width of the progress bar after group g: frameWidth * (g + 1) / groupTotal, in
-// single precision. Empty when groupTotal is 0 (the bar keeps its width).
-[[nodiscard]] std::optional<float> ProgressBarWidth(float frameWidth, int g,
-                                                    std::int16_t groupTotal);
-
-// The caption of the percentage label: "50 %".
-[[nodiscard]] std::string ProgressCaption(std::int16_t percent);
-
 }  // namespace kestrova

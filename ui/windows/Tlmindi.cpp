@@ -3,8 +3,8 @@
 #include <QCloseEvent>
 #include <QLabel>
 
-#include "decoder/TlmDcdB.h"
 #include "ui/base/Placement.h"
+#include "ui/windows/IndicatorProgress.h"
 
 namespace kestrova::ui {
 
