@@ -580,6 +580,12 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
         };
         if (!done.isNew) {
             if ((code = supersedeReplaced()) != SQLITE_OK) return failure(db_, code, path_);
+            if (verdict.revives) {
+                supersede.reset();
+                supersede.bind(1, done.id);
+                supersede.bindNull(2);
+                if ((code = supersede.step()) != SQLITE_DONE) return failure(db_, code, path_);
+            }
             result.push_back(std::move(done));
             if (onPassAdded) onPassAdded(result.size());
             continue;

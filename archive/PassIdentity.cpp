@@ -106,14 +106,19 @@ Kinship KinshipOf(const PassContent& incoming, const PassContent& kept, bool sam
 PassVerdict JudgePass(const PassContent& incoming, const std::string& filePath,
                       const std::vector<KeptPass>& kept) {
     PassVerdict verdict;
+    // The same content: a current pass first, else a revision.
+    const KeptPass* same = nullptr;
     for (const KeptPass& pass : kept) {
-        if (pass.content.bytes == incoming.bytes) {
-            verdict.alreadyThere = pass.id;
-            // A file decoded again in the state of a revision (an older copy, say) leaves
-            // the current passes as they are.
-            if (!pass.current) return verdict;
-            break;
+        if (pass.content.bytes == incoming.bytes && (same == nullptr || pass.current)) {
+            same = &pass;
         }
+    }
+    if (same != nullptr) {
+        verdict.alreadyThere = same->id;
+        // A file decoded again in the state of a revision of another file leaves every
+        // current pass as it is; of its own file, the revision comes back in place of the
+        // current pass it grew from or corrects (a slip put right again).
+        if (!same->current && (filePath.empty() || same->filePath != filePath)) return verdict;
     }
     for (const KeptPass& pass : kept) {
         if (verdict.alreadyThere == 0 && pass.current &&
@@ -140,6 +145,7 @@ PassVerdict JudgePass(const PassContent& incoming, const std::string& filePath,
                 break;
         }
     }
+    verdict.revives = same != nullptr && !same->current && !verdict.supersedes.empty();
     return verdict;
 }
 

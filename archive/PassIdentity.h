@@ -82,12 +82,16 @@ struct PassVerdict {
     std::int64_t alreadyThere = 0;             // the kept pass holding it; 0 for a new pass
     std::vector<std::int64_t> supersedes;      // current passes it supersedes when new
     std::vector<std::int64_t> tooShortToTell;  // kept beside it: see Kinship::TooShortToTell
+    // alreadyThere is a revision of the same file that becomes current again in place of
+    // the passes it supersedes.
+    bool revives = false;
 };
 
 // The rule: a pass with the same content as any kept pass, or whose groups all lie within a
-// current one, is already there; otherwise it is new, and supersedes each current pass of
-// its own file that it grew from or corrects. Only current passes are superseded or
-// contain a new one; a revision with the same content still makes it "already there".
+// current one, is already there; otherwise it is new. Either way it supersedes each other
+// current pass of its own file that it grew from or corrects. Only current passes are
+// superseded or contain a new one; a revision with the same content still makes it
+// "already there", and comes back when it is of the same file and supersedes one.
 [[nodiscard]] PassVerdict JudgePass(const PassContent& incoming, const std::string& filePath,
                                     const std::vector<KeptPass>& kept);
 

@@ -300,6 +300,37 @@ TEST_F(PassIdentityTest, KeepsWhatItSupersedesAsARevisionThatRestoreBringsBack) 
     EXPECT_EQ(spinPeriods(*archive), std::vector<double>{25274.0});
 }
 
+TEST_F(PassIdentityTest, BringsARevisionBackWhenASlipIsPutRightAgain) {
+    const std::string sample = fixture("sample12.txt");
+    std::string slipped = sample;
+    slipped.replace(slipped.find("C4 88"), 2, "C5");
+    auto archive = open();
+    std::vector<AddedPass> added;
+    ASSERT_TRUE(
+        archive
+            ->addPasses({decoded("a.txt", sample, kMarch1), decoded("a.txt", slipped, kMarch1 + 60),
+                         decoded("a.txt", sample, kMarch1 + 120)},
+                        added)
+            .ok());
+    ASSERT_EQ(added.size(), 3u);
+    EXPECT_EQ(added[1].replacedIds, std::vector<std::int64_t>{1});
+    EXPECT_FALSE(added[2].isNew);
+    EXPECT_EQ(added[2].id, 1);
+    EXPECT_EQ(added[2].replacedIds, std::vector<std::int64_t>{2});
+    std::vector<PassSummary> passes;
+    ASSERT_TRUE(archive->listPasses({}, passes).ok());
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].id, 1);
+
+    // The same content from another file leaves the current pass as it is.
+    ASSERT_TRUE(archive->addPasses({decoded("b.txt", slipped, kMarch1)}, added).ok());
+    EXPECT_EQ(added[0].id, 2);
+    EXPECT_TRUE(added[0].replacedIds.empty());
+    ASSERT_TRUE(archive->listPasses({}, passes).ok());
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].id, 1);
+}
+
 TEST_F(PassIdentityTest, RefusesAPassWithoutACompleteGroup) {
     auto archive = open();
     std::vector<AddedPass> added;

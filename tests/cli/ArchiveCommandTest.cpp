@@ -383,6 +383,22 @@ TEST_F(ArchiveCommand, SaysWhenItsPassesStayInTheLogBesideTheArchive) {
     EXPECT_FALSE(std::filesystem::exists(archive_ + "-wal"));
 }
 
+TEST_F(ArchiveCommand, SaysWhenAnUpgradeStaysInTheLogBesideTheArchive) {
+    runSql(ReadFileBytes(kFixtures + "/archive-schema4.sql"));
+    // The log of the upgrade fits under the limit; the archive grown by it does not.
+    testing::CliOptions limited;
+    limited.limits.fileSizeBytes =
+        static_cast<long long>(std::filesystem::file_size(archive_)) + 16 * 1024;
+    const testing::CliRun listed = RunCli({"archive", "list", "--archive", archive_}, limited);
+    EXPECT_EQ(listed.exitCode, 74);
+    EXPECT_NE(listed.err.find("they are safe in \"" + archive_ + "-wal\" beside it"),
+              std::string::npos)
+        << listed.err;
+    const std::string again = run({"archive", "list"}).out;
+    EXPECT_EQ(std::count(again.begin(), again.end(), '\n'), 3) << again;
+    EXPECT_FALSE(std::filesystem::exists(archive_ + "-wal"));
+}
+
 TEST_F(ArchiveCommand, ReadingLeavesNoFilesBesideTheArchive) {
     ASSERT_EQ(run({"archive", "add", write("a.txt", sample_)}).exitCode, 0);
     EXPECT_EQ(run({"archive", "list"}).exitCode, 0);
