@@ -356,7 +356,7 @@ void TlmHist::readFailed(const archive::ArchiveOutcome& outcome) {
     reader_.reset();
     if (readTroubleTold_) return;
     readTroubleTold_ = true;
-    ShowMessage(this, QString::fromStdString(outcome.message));
+    state_.archive().tellReadTrouble(this, QString::fromStdString(outcome.message));
 }
 
 void TlmHist::load() {
