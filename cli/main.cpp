@@ -46,7 +46,8 @@ void printHelp(std::ostream& out) {
            "The archive keeps every pass added to it (one decoded data file: its time, name,\n"
            "raw text and every complete group's values), each once. It lives in\n"
            "$XDG_DATA_HOME/kestrova/archive.sqlite (~/.local/share/kestrova/archive.sqlite);\n"
-           "KESTROVA_ARCHIVE or --archive PATH (after the command) name another file.\n"
+           "KESTROVA_ARCHIVE or --archive PATH (before or after the command) name another\n"
+           "file.\n"
            "A pass is known by the bytes of its groups, so blank lines, letter case and line\n"
            "ends make no new pass, and a shorter copy of a kept pass under its file name is\n"
            "already there. The same file (the same full path) decoded again after it grew,\n"
@@ -92,13 +93,21 @@ void printHelp(std::ostream& out) {
            "end) or an ISO 8601 time.\n\n"
            "A CHANNEL goes by any of its names, letter case ignored: the graph windows'\n"
            "menu item (BatAVol), the CSV column (battery_voltage_V) or the report's name\n"
-           "(\"Battery Voltage\"); a wrong name lists every channel with its names.\n\n"
-           "Options:\n"
+           "(\"Battery Voltage\"); a wrong name lists every channel with its names. The\n"
+           "commands take these channels:\n";
+    for (const Command& command : AllCommands()) {
+        if (command.channels == ChannelsTaken::None) continue;
+        std::string name(command.syntax.name);
+        name.resize(std::max<std::size_t>(name.size() + 2, 9), ' ');
+        out << "  " << name << ChannelsTakenText(command.channels) << '\n';
+    }
+    out << "\nOptions:\n"
            "  --help     show this help and exit\n"
            "  --version  show the version and exit\n\n"
            "Every command answers --help too (kestrova-cli report --help). Options may\n"
            "stand before or after the operands, --opt=VALUE is --opt VALUE, and \"--\" ends\n"
-           "the options; an unknown option is a usage error.\n\n"
+           "the options; an unknown option, an option given twice and a value given to a switch\n"
+           "(--strict=yes) are usage errors.\n\n"
            "Exit status: 0 success, 64 usage error (also --from after --to, an empty\n"
            "--archive, archive remove 0), 65 data error (\"Data Error\" and where, a file over\n"
            "1 MiB, archive remove of an id that is not there, archive check finding damage;\n"
