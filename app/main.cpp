@@ -39,6 +39,13 @@ int answer(const std::string& text) {
     return 74;
 }
 
+int usageError(const kestrova::app::StartRequest& request) {
+    std::cerr << kestrova::cmdline::ProgramMessage("kestrova",
+                                                   request.error + "; see kestrova --help")
+              << kestrova::app::UsageText();
+    return 64;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -47,6 +54,11 @@ int main(int argc, char* argv[]) {
     const StartRequest asked = kestrova::app::ParseCommandLine(ArgumentsOf(argc, argv));
     if (asked.action == StartRequest::Action::Help) return answer(kestrova::app::HelpText());
     if (asked.action == StartRequest::Action::Version) return answer(kestrova::app::VersionText());
+    // A wrong command line is answered without a display too, unless an option it does
+    // not know may be Qt's.
+    if (asked.action == StartRequest::Action::UsageError && asked.unknownOption.empty()) {
+        return usageError(asked);
+    }
 
     // Past a file size limit a save then fails with EFBIG and says so, instead of the
     // signal ending the program.
@@ -54,12 +66,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // Read again without the options Qt took for itself (-platform, -style, ...).
     const StartRequest request = kestrova::app::ParseCommandLine(ArgumentsOf(argc, argv));
-    if (request.action == StartRequest::Action::UsageError) {
-        std::cerr << kestrova::cmdline::ProgramMessage("kestrova",
-                                                       request.error + "; see kestrova --help")
-                  << kestrova::app::UsageText();
-        return 64;
-    }
+    if (request.action == StartRequest::Action::UsageError) return usageError(request);
     // Task bars find the desktop entry, and with it the icon, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(KESTROVA_APP_ID));
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kestrova::ui::SatelliteIcon(128))));

@@ -23,15 +23,18 @@ constexpr std::pair<std::string_view, std::string_view> kArchiveCalls[] = {
      "time of adding for -) unless given (UTC unless an offset is written); says which were "
      "new, already there, replacing an earlier pass, or refused. Waits while another program "
      "writes the archive, saying so after a second."},
-    {"  archive list [--from DATE] [--to DATE]",
+    {"  archive list [--all] [--from DATE] [--to DATE]",
      "lists passes: id, time, groups, file, and \"N mistyped rows\" when check finds rows that "
      "look mistyped (a tab, line end or backslash in a file name is written \\t, \\n, \\r, "
-     "\\\\)"},
+     "\\\\); --all adds the revisions, \"replaced by N\""},
     {"  archive remove ID", "removes one pass; ids are never reused"},
+    {"  archive restore ID",
+     "makes the revision ID current again; the pass in its place becomes a revision"},
     {"  archive backup DEST",
      "writes a consistent copy of the archive to DEST, also while other programs use it"},
     {"  archive check",
-     "runs SQLite's full integrity check and says how to recover a damaged archive"},
+     "runs SQLite's full integrity check, reads every pass back, names each damaged pass and "
+     "says how to recover"},
 };
 
 // The exit statuses, as --help lists them (and the manual page after it).
@@ -46,17 +49,20 @@ constexpr ExitStatusMeaning kExitStatuses[] = {
      "--archive, archive remove 0"},
     {kExitDataError,
      "data error: a file says \"Data Error\" (and where) or is over 1 MiB; for check, a file "
-     "will not decode, or with --strict holds a warning; archive remove of an id that is not "
-     "there; archive check finding damage"},
+     "will not decode, or with --strict holds a warning; archive remove or restore of an id that "
+     "is not there; archive check finding damage; archive add or history leaving out a damaged "
+     "pass (and naming it)"},
     {kExitNoInput, "an input file cannot be opened or read; in a batch it wins over 65"},
     {kExitUnavailable,
      "the picture program that line and history run is missing, or the archive cannot be used "
      "(missing, damaged, another program's database, newer, read-only)"},
-    {kExitCantCreate, "an output file (OUT, DEST) cannot be written; the old file stays as it was"},
+    {kExitCantCreate,
+     "an output file (OUT, DEST) cannot be written, the old file staying as it was; also a "
+     "backup DEST that is the archive or its -wal, -shm or -journal file, by any path or link"},
     {kExitIoError,
      "standard output cannot be written (a full disk, a closed descriptor), or the passes just "
-     "written stay in the archive's -wal file, as they could not be moved into the archive file "
-     "(a full disk)"},
+     "written (or an upgrade of an older archive) stay in the archive's -wal file, as they "
+     "could not be moved into the archive file (a full disk)"},
     {kExitArchiveLocked, "another program holds the archive's lock for longer than five seconds"},
 };
 
@@ -158,13 +164,20 @@ void printHelp(std::ostream& out) {
            "The archive keeps every pass added to it (one decoded data file: its time, name,\n"
            "raw text and every complete group's values), each once. It lives in\n"
            "$XDG_DATA_HOME/kestrova/archive.sqlite (~/.local/share/kestrova/archive.sqlite);\n"
-           "KESTROVA_ARCHIVE or --archive PATH (after the command) name another file.\n"
+           "KESTROVA_ARCHIVE or --archive PATH (before or after the command) name another\n"
+           "file.\n"
            "A pass is known by the bytes of its groups, so blank lines, letter case and line\n"
-           "ends make no new pass; a pass of the same file name whose groups it repeats (up\n"
-           "to 4 corrected bytes a group) is replaced by it, so a file that grew or had a\n"
-           "typo corrected is counted once. Groups with rows missing are not kept.\n";
+           "ends make no new pass, and a shorter copy of a kept pass under its file name is\n"
+           "already there. The same file (the same full path) decoded again after it grew,\n"
+           "or after up to 3 typing slips were corrected (at most 30 bytes in 3 groups),\n"
+           "supersedes its earlier pass, which stays as a revision: left out of history and\n"
+           "list, shown by list --all, brought back by restore. Anything else is a new pass,\n"
+           "also under a reused name. Groups with rows missing are not kept.\n";
     for (const auto& [call, text] : kArchiveCalls) printWrapped(out, call, 20, text);
-    out << "A command that writes the archive moves its passes into the archive file itself\n"
+    out << "A damaged pass does not stop add or history: it is left out and named, and the\n"
+           "exit status is 65. backup never writes the archive or its -wal, -shm or\n"
+           "-journal file, by any path or link (73).\n"
+           "A command that writes the archive moves its passes into the archive file itself\n"
            "before it ends, so that the file alone holds them. A damaged archive, another\n"
            "program's database and one of a newer kestrova are never written.\n\n"
            "history takes 1 to 4 channels and writes CSV rows when OUT ends in \".csv\" or\n"
@@ -189,7 +202,8 @@ void printHelp(std::ostream& out) {
            "  --version  show the version and exit\n\n"
            "Every command answers --help too (kestrova-cli report --help). Options may\n"
            "stand before or after the operands, --opt=VALUE is --opt VALUE, and \"--\" ends\n"
-           "the options; an unknown option is a usage error.\n\n"
+           "the options; an unknown option, an option given twice and a value given to a switch\n"
+           "(--strict=yes) are usage errors.\n\n"
            "Exit status:\n";
     for (const ExitStatusMeaning& status : kExitStatuses) {
         printWrapped(out, "  " + std::to_string(status.code), 6, status.meaning);
