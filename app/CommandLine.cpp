@@ -79,16 +79,11 @@ std::string HelpText(){
            "\"--\" ends the options. Each option is given once at the most.\n"
            "The options of every Qt program (-platform, -style, ...) are accepted too.\n"
            "The same decoding without windows: kestrova-cli(1).\n\n"
-           "Exit status:
-           "
-           "  0   the program was ended
-           "
-           "  64  a wrong command line: an unknown option, a value given to a switch, an
-           "
-           "      option given twice, an empty --archive, two FILEs
-           "
-           "  74  --help or --version could not write all of its text
-           ";
+           "Exit status:\n"
+           "  0   the program was ended\n"
+           "  64  a wrong command line: an unknown option, a value given to a switch, an\n"
+           "      option given twice, an empty --archive, two FILEs\n"
+           "  74  --help or --version could not write all of its text\n";
 }
 
 std::string VersionText() {

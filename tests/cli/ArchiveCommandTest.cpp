@@ -476,7 +476,7 @@ TEST_F(ArchiveCommand, NeverBacksUpOntoAFileTheArchiveUses) {
         SCOPED_TRACE(destination);
         const testing::CliRun result = run({"archive", "backup", destination});
         EXPECT_EQ(result.exitCode, 73);
-        EXPECT_NE(result.err.find("a file the archive itself uses; name another file."),
+        EXPECT_NE(result.err.find("a file the archive itself uses; name another file\n"),
                   std::string::npos)
             << result.err;
     }

@@ -134,7 +134,10 @@ TEST_F(ReportCommand, ReadsTheDataFileFromStandardInputForADash) {
 TEST(Cli, AnswersHelpAndVersion) {
     const auto help = RunCli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.rfind("Usage: kestrova-cli COMMAND", 0), 0u);
+    EXPECT_EQ(
+        help.out.rfind(
+            "Usage: kestrova-cli report FILE...\n  or:  kestrova-cli bars FILE... CHANNEL\n", 0),
+        0u);
     EXPECT_NE(help.out.find("  report FILE"), std::string::npos);
     // The version the windows show, then the copyright and the licence.
     const auto version = RunCli({"--version"});
