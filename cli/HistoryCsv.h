@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/Archive.h"
+#include "limits/Limits.h"
 
 namespace kestrova::cli {
 
@@ -24,12 +25,15 @@ using CsvPieceSink = std::function<bool(std::string_view piece)>;
 // Writes "time,pass,file,group,<key>..." (the channels' keys, in the order given), then
 // one row per group of range as rows says, by time, pass and group: the pass time in ISO
 // 8601, pass id, data file name (RFC 4180 quoting), group number and each channel's value
-// ("%.15g"; an empty field where the group holds none). CR LF line ends. The text goes to
-// write in pieces of some 64 KiB. Returns the archive's outcome; a stop by write is Ok.
+// ("%.15g"; an empty field where the group holds none). CR LF line ends. With limits,
+// each channel's column is followed by "<key>_state": "red" or "yellow" where the value is
+// out of its limits (PassJudge), else empty. The text goes to write in pieces of some
+// 64 KiB. Returns the archive's outcome; a stop by write is Ok.
 [[nodiscard]] archive::ArchiveOutcome WriteHistoryCsv(archive::Archive& archive,
                                                       const std::vector<int>& channels,
                                                       HistoryCsvRows rows,
                                                       const archive::TimeRange& range,
-                                                      const CsvPieceSink& write);
+                                                      const CsvPieceSink& write,
+                                                      const limits::LimitSet* limits = nullptr);
 
 }  // namespace kestrova::cli

@@ -55,6 +55,10 @@ kestrova-cli archive |add backup check list remove
 kestrova-cli archive add --t|--time
 kestrova-cli archive list --|--archive --from --to
 kestrova-cli check --s|--strict
+kestrova-cli lim|limits
+kestrova-cli limits --e|--example
+kestrova-cli limits --limits |pass.ks41
+kestrova-cli history SunAmp --l|--limits
 kestrova --h|--help --history
 kestrova |pass.ks41
 TABLE
