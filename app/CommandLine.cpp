@@ -9,7 +9,8 @@ namespace kestrova::app {
 
 namespace {
 
-constexpr std::string_view kUsage = "Usage: kestrova [--archive PATH] [--history] [FILE]\n";
+constexpr std::string_view kUsage =
+    "Usage: kestrova [--archive PATH] [--limits FILE] [--history] [FILE]\n";
 
 const cmdline::CommandSyntax& desktopProgram() {
     static const cmdline::CommandSyntax program{
@@ -17,6 +18,7 @@ const cmdline::CommandSyntax& desktopProgram() {
         "[FILE]",
         "",
         {{"--archive", "PATH", "keep passes in the archive PATH"},
+         {"--limits", "FILE", "mark the values out of the limits in FILE"},
          {"--history", "", "open the History window at start-up"},
          {"--version", "", "show the version and exit"}}};
     return program;
@@ -41,6 +43,7 @@ StartRequest ParseCommandLine(const std::vector<std::string>& args) {
     } else {
         request.file = parsed.operands.empty() ? "" : parsed.operands.front();
         request.archive = parsed.value("--archive").value_or("");
+        request.limits = parsed.value("--limits");
         request.history = parsed.has("--history");
     }
     return request;
@@ -66,8 +69,15 @@ std::string HelpText() {
            "cannot take at once (another program holds it, the disk is full) waits beside\n"
            "it, in ARCHIVE.waiting, and goes in as soon as it can, in this run or the next;\n"
            "the History window lists it as waiting.\n\n"
+           "The analysis window marks the values out of their limits, red or yellow, beside\n"
+           "the report, and sums them up above it. The limits file (TOML; kestrova-cli\n"
+           "limits --example prints an example) is --limits FILE, else $KESTROVA_LIMITS,\n"
+           "else $XDG_CONFIG_HOME/kestrova/limits.toml (~/.config/kestrova/limits.toml),\n"
+           "read at start-up; a file that cannot be used is told once, and the program goes\n"
+           "on without limits.\n\n"
            "Options:\n"
            "  --archive PATH  keep passes in the archive PATH\n"
+           "  --limits FILE   mark the values out of the limits in FILE\n"
            "  --history       open the History window at start-up\n"
            "  -h, --help      show this help and exit\n"
            "  --version       show the version and exit\n\n"

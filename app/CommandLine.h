@@ -4,6 +4,7 @@
 // and --version are answered before any window system is needed (help2man runs them on a
 // build machine without a display).
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,15 +13,16 @@ namespace kestrova::app {
 struct StartRequest {
     enum class Action { Run, Help, Version, UsageError };
     Action action = Action::Run;
-    std::string file;      // Run: the data file to open at start-up, or empty
-    std::string error;     // UsageError: what is wrong, for standard error
-    std::string archive;   // Run: --archive PATH, or empty for the usual place
-    bool history = false;  // Run: --history, the History window opened at start-up
+    std::string file;                   // Run: the data file to open at start-up, or empty
+    std::string error;                  // UsageError: what is wrong, for standard error
+    std::string archive;                // Run: --archive PATH, or empty for the usual place
+    std::optional<std::string> limits;  // Run: --limits FILE, or none for the usual place
+    bool history = false;               // Run: --history, the History window opened at start-up
 };
 
 // Reads the arguments after the program's name: --help (or -h), --version, --archive
-// PATH (or --archive=PATH), --history and at most one FILE, in any order; "--" ends the
-// options. Help wins over anything else, then version.
+// PATH (or --archive=PATH), --limits FILE, --history and at most one FILE, in any order; "--" ends
+// the options. Help wins over anything else, then version.
 [[nodiscard]] StartRequest ParseCommandLine(const std::vector<std::string>& args);
 
 // The usage line that starts --help, and follows a wrong command line on standard error.

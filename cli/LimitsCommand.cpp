@@ -10,7 +10,6 @@
 
 #include "cli/Commands.h"
 #include "decoder/DataFileReader.h"
-#include "fileio/CsvField.h"
 #include "fileio/FileWriter.h"
 #include "limits/LimitsFile.h"
 
