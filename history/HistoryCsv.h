@@ -1,16 +1,18 @@
 #pragma once
 
-// The CSV of kestrova-cli history: channels' values across archived passes, one row per
-// group, made as the archive reads them so that no history is ever held whole.
+// The CSV of a history, as kestrova-cli history writes it and the History window saves it:
+// channels' values across archived passes, one row per group, made as the archive reads
+// them so that no history is ever held whole.
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "archive/Archive.h"
 #include "limits/Limits.h"
 
-namespace kestrova::cli {
+namespace kestrova::history {
 
 // Which groups get a row.
 enum class HistoryCsvRows {
@@ -22,7 +24,12 @@ enum class HistoryCsvRows {
 // the reading.
 using CsvPieceSink = std::function<bool(std::string_view piece)>;
 
-// Writes "time,pass,file,group,<key>..." (the channels' keys, in the order given), then
+// "time,pass,file,group,<key>..." (the channels' keys, in the order given) and the line
+// end; with limits, "<key>,<key>_state" for each channel.
+[[nodiscard]] std::string HistoryCsvHeader(const std::vector<int>& channels,
+                                           const limits::LimitSet* limits);
+
+// Writes the header (HistoryCsvHeader), then
 // one row per group of range as rows says, by time, pass and group: the pass time in ISO
 // 8601, pass id, data file name (RFC 4180 quoting), group number and each channel's value
 // ("%.15g"; an empty field where the group holds none). CR LF line ends. With limits,
@@ -36,4 +43,4 @@ using CsvPieceSink = std::function<bool(std::string_view piece)>;
                                                       const CsvPieceSink& write,
                                                       const limits::LimitSet* limits = nullptr);
 
-}  // namespace kestrova::cli
+}  // namespace kestrova::history

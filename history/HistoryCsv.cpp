@@ -1,4 +1,4 @@
-#include "cli/HistoryCsv.h"
+#include "history/HistoryCsv.h"
 
 #include <algorithm>
 #include <string>
@@ -6,7 +6,7 @@
 #include "archive/ArchiveChannels.h"
 #include "archive/HistoryCsv.h"
 
-namespace kestrova::cli {
+namespace kestrova::history {
 
 namespace {
 
@@ -17,16 +17,6 @@ bool keeps(HistoryCsvRows rows, const std::vector<std::optional<double>>& values
     const auto held = [](const std::optional<double>& value) { return value.has_value(); };
     return rows == HistoryCsvRows::AnyValue ? std::any_of(values.begin(), values.end(), held)
                                             : std::all_of(values.begin(), values.end(), held);
-}
-
-std::string headerWithStates(const std::vector<int>& channels) {
-    std::string header = "time,pass,file,group";
-    for (const int channel : channels) {
-        const std::string& key = archive::ArchiveChannels()[static_cast<std::size_t>(channel)].key;
-        (header += ',') += key;
-        (header += ',') += key + "_state";
-    }
-    return header + "\r\n";
 }
 
 // A group's row with each value's state: the group number, then value and state of each
@@ -45,11 +35,21 @@ void appendGroupWithStates(std::string& text, const archive::HistoryRow& row,
 
 }  // namespace
 
+std::string HistoryCsvHeader(const std::vector<int>& channels, const limits::LimitSet* limits) {
+    if (limits == nullptr) return archive::HistoryCsvHeader(channels);
+    std::string header = "time,pass,file,group";
+    for (const int channel : channels) {
+        const std::string& key = archive::ArchiveChannels()[static_cast<std::size_t>(channel)].key;
+        (header += ',') += key;
+        (header += ',') += key + "_state";
+    }
+    return header + "\r\n";
+}
+
 archive::ArchiveOutcome WriteHistoryCsv(archive::Archive& archive, const std::vector<int>& channels,
                                         HistoryCsvRows rows, const archive::TimeRange& range,
                                         const CsvPieceSink& write, const limits::LimitSet* limits) {
-    std::string text =
-        limits != nullptr ? headerWithStates(channels) : archive::HistoryCsvHeader(channels);
+    std::string text = HistoryCsvHeader(channels, limits);
     std::optional<limits::PassJudge> judge;
     std::vector<limits::LimitLevel> states(channels.size());
     // The fields of a pass, the same for each of its groups, are made once a pass.
@@ -87,4 +87,4 @@ archive::ArchiveOutcome WriteHistoryCsv(archive::Archive& archive, const std::ve
     return outcome;
 }
 
-}  // namespace kestrova::cli
+}  // namespace kestrova::history
