@@ -75,7 +75,8 @@ for _ in $(seq "$runs"); do
   fi
   /usr/bin/time -f '%e' -o "$out/history" \
     "$cli" history "${channels[@]}" "$out/history.csv" --archive "$archive"
-  echo "$(cat "$out/limits") $(cat "$out/history")" >>"$out/times"
+  # GNU time puts "Command exited with non-zero status N" before the time.
+  echo "$(tail -n 1 "$out/limits") $(tail -n 1 "$out/history")" >>"$out/times"
 done
 printf '%d passes, %d groups: limits %.2f s (%d values out, exit %d); history of the same channels %.2f s; limits / history %.2fx (medians of %d runs)\n' \
   "$passes" "$(($(wc -l <"$out/history.csv") - 1))" \
