@@ -187,6 +187,18 @@ void printHelp(std::ostream& out) {
            "pairs one CHANNEL with X: only the groups holding both, CHANNEL then X in the\n"
            "CSV, a picture of CHANNEL against X. DATE is 2026-03-14 (a whole day at either\n"
            "end) or an ISO 8601 time.\n\n"
+           "limits lists the values out of their limits, red or yellow, low or high, as\n"
+           "FILE:GROUP: red|yellow low|high: CHANNEL VALUE UNIT (limit L) (LF line ends),\n"
+           "then a summary line per file; with --archive PATH it checks the archived\n"
+           "passes in --from/--to instead (TIME pass ID FILE:GROUP: ...), and --csv OUT\n"
+           "writes them as CSV: time, pass, group, channel, value, state, limit. The\n"
+           "limits file is TOML, one table per channel named by any of its names, with the\n"
+           "inclusive bounds red_low, yellow_low, yellow_high, red_high, a persistence (the\n"
+           "groups in a row out of limits before one counts) and a since (the day the table\n"
+           "applies from); limits --example prints a commented example. It is --limits\n"
+           "FILE, else $KESTROVA_LIMITS, else $XDG_CONFIG_HOME/kestrova/limits.toml\n"
+           "(~/.config/kestrova/limits.toml). history --limits FILE adds a KEY_state column\n"
+           "after each channel: red, yellow or empty.\n\n"
            "A CHANNEL goes by any of its names, letter case ignored: the graph windows'\n"
            "menu item (BatAVol), the CSV column (battery_voltage_V) or the report's name\n"
            "(\"Battery Voltage\"); a wrong name lists every channel with its names. The\n"
@@ -204,6 +216,9 @@ void printHelp(std::ostream& out) {
            "stand before or after the operands, --opt=VALUE is --opt VALUE, and \"--\" ends\n"
            "the options; an unknown option, an option given twice and a value given to a switch\n"
            "(--strict=yes) are usage errors.\n\n"
+           "Exit status of limits: 0 every value within its limits, 1 values out of\n"
+           "yellow limits only, 2 values out of red limits, 65 a bad limits file\n"
+           "(FILE:LINE: error: ...), 66 a limits or data file that cannot be read.\n"
            "Exit status:\n";
     for (const ExitStatusMeaning& status : kExitStatuses) {
         printWrapped(out, "  " + std::to_string(status.code), 6, status.meaning);

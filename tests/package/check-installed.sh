@@ -18,7 +18,8 @@ for file in bin/kestrova bin/kestrova-cli libexec/kestrova/kestrova-picture \
             share/man/man1/kestrova.1.gz share/man/man1/kestrova-cli.1.gz \
             share/man/man5/kestrova-data.5.gz share/doc/kestrova/README.md \
             share/doc/kestrova/docs/analysis-window.png share/doc/kestrova/examples/pass.ks41 \
-            share/doc/kestrova/examples/typing-slips.ks41 share/doc/kestrova/examples/data-error.ks41; do
+            share/doc/kestrova/examples/typing-slips.ks41 share/doc/kestrova/examples/data-error.ks41 \
+            share/doc/kestrova/examples/limits.toml; do
   [ -s "$prefix/$file" ] || { echo "not installed: $file" >&2; exit 1; }
 done
 
@@ -43,7 +44,8 @@ grep -q '<clipPath id="icon-shape">' "$prefix/share/icons/hicolor/scalable/apps/
 cli_page=$(zcat "$prefix/share/man/man1/kestrova-cli.1.gz")
 for text in 'report FILE' 'bars FILE' 'csv FILE' '.SH "EXIT STATUS"' '.SH FILES' '.SH ENVIRONMENT' \
             '.SH EXAMPLES' '.SH "SEE ALSO"' 'B KESTROVA_ARCHIVE' '\-\-archive\fR \fIPATH' \
-            '\-\-from\fR \fIDATE' '\-\-time\fR \fIISO8601' 'kestrova\-cli history SunAmp \-'; do
+            '\-\-from\fR \fIDATE' '\-\-time\fR \fIISO8601' 'kestrova\-cli history SunAmp \-' \
+            '.SH "LIMITS FILE"' 'B KESTROVA_LIMITS' '\-\-limits\fR \fIFILE'; do
   grep -qF -- "$text" <<<"$cli_page" || { echo "kestrova-cli.1 lacks \"$text\"" >&2; exit 1; }
 done
 app_page=$(zcat "$prefix/share/man/man1/kestrova.1.gz")
