@@ -56,7 +56,7 @@ std::string UsageText() {
     return std::string(kUsage);
 }
 
-std::string HelpText(){
+std::string HelpText() {
     return UsageText() +
            "Analyses the PSK housekeeping telemetry of the amateur satellite KS-41: decodes a\n"
            "data file (rows of hexadecimal bytes) into an analysed report, draws bar graphs\n"

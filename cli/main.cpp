@@ -43,7 +43,10 @@ struct ExitStatusMeaning {
     std::string_view meaning;
 };
 constexpr ExitStatusMeaning kExitStatuses[] = {
-    {kExitOk, "success; for check, no file holds an error"},
+    {kExitOk,
+     "success; for check, no file holds an error; for limits, every value is within its limits"},
+    {1, "(limits) values out of their yellow limits, none out of red ones"},
+    {2, "(limits) values out of their red limits"},
     {kExitUsage,
      "usage error: a wrong command, option or channel name, --from after --to, an empty "
      "--archive, archive remove 0"},
@@ -51,8 +54,10 @@ constexpr ExitStatusMeaning kExitStatuses[] = {
      "data error: a file says \"Data Error\" (and where) or is over 1 MiB; for check, a file "
      "will not decode, or with --strict holds a warning; archive remove or restore of an id that "
      "is not there; archive check finding damage; archive add or history leaving out a damaged "
-     "pass (and naming it)"},
-    {kExitNoInput, "an input file cannot be opened or read; in a batch it wins over 65"},
+     "pass (and naming it); for limits and history --limits, a bad limits file (FILE:LINE: error: "
+     "...)"},
+    {kExitNoInput,
+     "an input file cannot be opened or read, also a limits file; in a batch it wins over 65"},
     {kExitUnavailable,
      "the picture program that line and history run is missing, or the archive cannot be used "
      "(missing, damaged, another program's database, newer, read-only)"},
@@ -216,9 +221,6 @@ void printHelp(std::ostream& out) {
            "stand before or after the operands, --opt=VALUE is --opt VALUE, and \"--\" ends\n"
            "the options; an unknown option, an option given twice and a value given to a switch\n"
            "(--strict=yes) are usage errors.\n\n"
-           "Exit status of limits: 0 every value within its limits, 1 values out of\n"
-           "yellow limits only, 2 values out of red limits, 65 a bad limits file\n"
-           "(FILE:LINE: error: ...), 66 a limits or data file that cannot be read.\n"
            "Exit status:\n";
     for (const ExitStatusMeaning& status : kExitStatuses) {
         printWrapped(out, "  " + std::to_string(status.code), 6, status.meaning);

@@ -61,8 +61,7 @@ TlmHlfo::TlmHlfo(QWidget* parent) : QDialog(parent) {
                                 QStringLiteral("Mail     : through the project's issue tracker"),
                                 this));
     layout->addWidget(HelpLabel(QStringLiteral("Contact3"),
-                                QStringLiteral("Web page : " KESTROVA_DOC_DIR "/README.md"),
-                                this));
+                                QStringLiteral("Web page : " KESTROVA_DOC_DIR "/README.md"), this));
     layout->addWidget(HelpLabel(QStringLiteral("Contact4"),
                                 QStringLiteral("Location : the kestrova source repository"), this));
     layout->addWidget(HelpRule(this));
