@@ -23,8 +23,9 @@
 #         were passed in one look)
 #    5 %  status sets (4 % more while every new set was bound twice), 4 % packing values
 # CPU time counts what the instructions do not: the database's writes to the page cache
-# and its log. With random bytes in place of the passes above (every group a status set
-# of its own) status sets take a third of the time and the ratio is some 2.9x.
+# and its log. With random bytes in place of the passes above every group is a status
+# set of its own, where a satellite sends a handful: status sets then took a third of
+# the time, and the ratio was 2.95x before these changes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 files="${1:-3650}"
