@@ -7,10 +7,11 @@
 set -euo pipefail
 
 # The archive is a SQLite database, its raw texts compressed with zlib; both programs read
-# their command lines with CLI11 (header-only). The windows draw text, so a font must be
+# their command lines with CLI11 (header-only); the limits file is TOML, read with toml++.
+# The windows draw text, so a font must be
 # there; the scalable icon is drawn with Qt's SVG module. ccache makes a second build quick.
 program=(build-essential cmake ninja-build qt6-base-dev qt6-svg-dev libgl-dev libcli11-dev
-         libsqlite3-dev zlib1g-dev fonts-dejavu-core ccache)
+         libsqlite3-dev zlib1g-dev libtomlplusplus-dev fonts-dejavu-core ccache)
 # help2man writes the manual pages; the others check the installed files (the file type,
 # the menu entry, the completion, the manual pages and the changelog).
 tests=(libgtest-dev libgmock-dev libbenchmark-dev help2man
