@@ -22,8 +22,8 @@ CCACHE_DISABLE=1 /usr/bin/time -f '%e %U %S' -o "$dir/time" \
   scripts/build.sh -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF kestrova >"$dir/build.log" 2>&1 ||
   { tail -20 "$dir/build.log" >&2; echo "the build failed" >&2; exit 1; }
 read -r wall user system <"$dir/time"
-awk -v wall="$wall" -v user="$user" -v system="$system" -v cores="$cores" 'BEGIN {
-  cpu = user + system
-  printf "cold build of the desktop program: %.0f s wall, %.0f s CPU (user %.0f, system %.0f)\n", wall, cpu, user, system
+awk -v wall="$wall" -v user="$user" -v sys="$system" -v cores="$cores" 'BEGIN {
+  cpu = user + sys
+  printf "cold build of the desktop program: %.0f s wall, %.0f s CPU (user %.0f, system %.0f)\n", wall, cpu, user, sys
   printf "CPU over %d cores: %.0f s; to 60 s: %.2fx by the CPU time over the cores, %.2fx by the wall time (target 1.00 or less)\n", cores, cpu / cores, cpu / cores / 60, wall / 60
 }'
