@@ -92,8 +92,6 @@ std::string notHexDigit(char c) {
     return message;
 }
 
-// The first thing in a non-empty row that a user did not mean to type, or nothing for a
-// row of ten two-digit hexadecimal bytes separated by single spaces.
 // Ten two-digit bytes separated by single spaces, as nearly every row is: the rows of a
 // long import are passed in one look at each character.
 bool isTypedAsMeant(std::string_view line) {
@@ -106,6 +104,8 @@ bool isTypedAsMeant(std::string_view line) {
     return true;
 }
 
+// The first thing in a non-empty row that a user did not mean to type, or nothing for a
+// row of ten two-digit hexadecimal bytes separated by single spaces.
 std::optional<Slip> findRowSlip(std::string_view line) {
     if (isTypedAsMeant(line)) return std::nullopt;
     for (std::size_t i = 0; i < line.size(); ++i) {
