@@ -359,11 +359,9 @@ int RunArchive(const CommandLine& line, std::ostream& out, std::ostream& err) {
     // The parser has chosen one of the subcommands.
     static const std::map<std::string_view,
                           int (*)(const CommandLine&, std::ostream&, std::ostream&)>
-        subcommands = {{"add", runArchiveAdd},
-                       {"list", runArchiveList},
-                       {"remove", runArchiveRemove},
-                       {"backup", runArchiveBackup},
-                       {"check", runArchiveCheck}};
+        subcommands = {{"add", runArchiveAdd},       {"list", runArchiveList},
+                       {"remove", runArchiveRemove}, {"backup", runArchiveBackup},
+                       {"check", runArchiveCheck},   {"init-server", RunArchiveInitServer}};
     return subcommands.at(line.commands.back())(line, out, err);
 }
 

@@ -93,6 +93,8 @@ int RunBars(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunCsv(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunCheck(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunArchive(const CommandLine& line, std::ostream& out, std::ostream& err);
+// archive init-server CLUB (ClubCommands.cpp).
+int RunArchiveInitServer(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 // What kestrova-cli history draws: channels against time, or channels[0] against another.
 struct HistoryPictureInput {

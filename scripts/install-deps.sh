@@ -15,6 +15,9 @@ packages=(build-essential cmake ninja-build qt6-base-dev qt6-svg-dev libgl-dev f
 missing=()
 # Both programs read their command lines with CLI11 (header-only).
 packages+=(libcli11-dev)
+# A club archive is a PostgreSQL database, reached through libpq; its tests start a
+# throwaway PostgreSQL server of their own.
+packages+=(libpq-dev postgresql)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
