@@ -7,7 +7,7 @@
 # scripts/test.sh runs them; dpkg-buildpackage -b -us -uc alone runs them too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --package
 out=$(realpath -m "${1:-build-deb}")
 sources=$out/kestrova
 

@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh kestrova
+scripts/build.sh -DBUILD_TESTING=OFF kestrova
 exec "${KESTROVA_BUILD_DIR:-build}/app/kestrova" "$@"

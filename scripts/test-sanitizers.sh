@@ -4,7 +4,7 @@
 # Options (-DNAME=VALUE) go to the configuration.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 build_dir="${KESTROVA_SANITIZE_BUILD_DIR:-build-sanitize}"
 KESTROVA_BUILD_DIR="$build_dir" scripts/build.sh -DCMAKE_BUILD_TYPE=Debug \
   -DKESTROVA_SANITIZE=ON -DKESTROVA_WITH_QT=OFF -DKESTROVA_BENCHMARKS=OFF "$@"
