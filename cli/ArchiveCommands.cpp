@@ -361,8 +361,14 @@ int RunArchive(const CommandLine& line, std::ostream& out, std::ostream& err) {
                           int (*)(const CommandLine&, std::ostream&, std::ostream&)>
         subcommands = {{"add", runArchiveAdd},       {"list", runArchiveList},
                        {"remove", runArchiveRemove}, {"backup", runArchiveBackup},
-                       {"check", runArchiveCheck},   {"init-server", RunArchiveInitServer}};
+                       {"check", runArchiveCheck},   {"init-server", RunArchiveInitServer},
+                       {"push", RunArchivePush}};
     return subcommands.at(line.commands.back())(line, out, err);
+}
+
+std::unique_ptr<Archive> OpenCommandArchive(const CommandLine& line, archive::Access access,
+                                            std::ostream& err, int& code) {
+    return openArchive(line, access, err, code);
 }
 
 int RunHistory(const CommandLine& line, std::ostream& out, std::ostream& err) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,8 +94,15 @@ int RunBars(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunCsv(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunCheck(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunArchive(const CommandLine& line, std::ostream& out, std::ostream& err);
-// archive init-server CLUB (ClubCommands.cpp).
+// archive init-server CLUB and archive push CLUB (ClubCommands.cpp).
 int RunArchiveInitServer(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunArchivePush(const CommandLine& line, std::ostream& out, std::ostream& err);
+
+// Opens the local archive a command line names (--archive, KESTROVA_ARCHIVE, the default
+// place) as the archive commands do; prints why not and sets code when it cannot.
+[[nodiscard]] std::unique_ptr<archive::Archive> OpenCommandArchive(const CommandLine& line,
+                                                                   archive::Access access,
+                                                                   std::ostream& err, int& code);
 
 // What kestrova-cli history draws: channels against time, or channels[0] against another.
 struct HistoryPictureInput {

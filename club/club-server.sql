@@ -48,9 +48,9 @@ CREATE TABLE IF NOT EXISTS kestrova.pass_join (
     CHECK (joined <> into_pass)
 );
 
--- What one station received of a pass: its complete groups, 60 bytes each with the
--- even frame first, lying from group first_group of the pass on. A station sends each
--- content once.
+-- What one station received of a pass: the complete groups of one data file (up to 20),
+-- 60 bytes each with the even frame first, lying from group first_group of the pass on.
+-- A station sends each content once.
 CREATE TABLE IF NOT EXISTS kestrova.reception (
     id bigserial PRIMARY KEY,
     pass_id bigint NOT NULL REFERENCES kestrova.pass (id) ON DELETE CASCADE,
@@ -58,9 +58,8 @@ CREATE TABLE IF NOT EXISTS kestrova.reception (
     station text NOT NULL DEFAULT current_user,
     received bigint NOT NULL,
     file_name text NOT NULL,
-    groups bytea NOT NULL CHECK (length(groups) > 0 AND length(groups) % 60 = 0),
-    content_hash bytea GENERATED ALWAYS AS (sha256(groups)) STORED,
-    UNIQUE (station, content_hash)
+    groups bytea NOT NULL CHECK (length(groups) BETWEEN 60 AND 1200 AND length(groups) % 60 = 0),
+    UNIQUE (station, groups)
 );
 CREATE INDEX IF NOT EXISTS reception_of_pass ON kestrova.reception (pass_id);
 

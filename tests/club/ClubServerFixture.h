@@ -44,8 +44,21 @@ protected:
                 "host=" + socketFolder_ + " port=" + port_ + " dbname=postgres", superuser_,
                 error)) {
             server->run("DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE)");
+            server->run("DROP DATABASE IF EXISTS " + database_ + "b WITH (FORCE)");
         }
         TempFolderTest::TearDown();
+    }
+
+    // A second database of the test, for a second club: its address, no login in it.
+    std::string secondClub() {
+        std::string error;
+        auto server = club::PgConnection::Connect(
+            "host=" + socketFolder_ + " port=" + port_ + " dbname=postgres", superuser_, error);
+        EXPECT_NE(server, nullptr) << error;
+        if (server == nullptr) return "";
+        const club::PgResult created = server->run("CREATE DATABASE " + database_ + "b");
+        EXPECT_TRUE(created.ok()) << created.message();
+        return "host=" + socketFolder_ + " port=" + port_ + " dbname=" + database_ + "b";
     }
 
     // The test's database on the server, as kestrova names a club; no login in it.
