@@ -340,9 +340,11 @@ TEST_F(ClubPushTest, APushKilledAtAnyMomentIsFinishedByTheNextAsIfItHadRunOnce) 
         const std::int64_t before = receptions();
         std::optional<std::chrono::steady_clock::time_point> grown;
         runAndKill({"archive", "push", "--archive", archive, "--station", station, address()}, [&] {
-            if (!grown && receptions() > before) grown = std::chrono::steady_clock::now();
+            const std::int64_t now = receptions();
+            if (now == 1500) return true;
+            if (!grown && now > before) grown = std::chrono::steady_clock::now();
             return grown && std::chrono::steady_clock::now() - *grown >=
-                                std::chrono::milliseconds(moment * 23);
+                                std::chrono::milliseconds(moment * 11);
         });
     }
     // The kills came before the end: some passes are at the club, not all.
