@@ -48,14 +48,14 @@ FROM down JOIN kestrova.reception r ON r.pass_id = down.pass_id
 ORDER BY down.root, r.id
 )sql";
 
-constexpr const char* kNewPass = "INSERT INTO kestrova.pass DEFAULT VALUES RETURNING id";
-constexpr const char* kNewReception =
-    "INSERT INTO kestrova.reception (pass_id, first_group, received, file_name, groups) "
-    "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (station, groups) DO NOTHING RETURNING id";
-constexpr const char* kReceptionGroups =
-    "INSERT INTO kestrova.reception_group (group_bytes, reception_id) "
-    "SELECT DISTINCT substring(groups FROM s * 60 + 1 FOR 60), id "
-    "FROM kestrova.reception, generate_series(0, length(groups) / 60 - 1) AS s WHERE id = $1";
+// A reception, in the pass $1, or with none ($1 null) in a new pass; the club indexes its
+// groups itself. No row when this station sent these groups before.
+constexpr const char* kNewReception = R"sql(
+WITH new_pass AS (INSERT INTO kestrova.pass SELECT WHERE $1::bigint IS NULL RETURNING id)
+INSERT INTO kestrova.reception (pass_id, first_group, received, file_name, groups)
+SELECT coalesce($1::bigint, (SELECT id FROM new_pass)), $2, $3, $4, $5
+ON CONFLICT (station, groups) DO NOTHING RETURNING id
+)sql";
 constexpr const char* kJoinPasses =
     "INSERT INTO kestrova.pass_join (joined, into_pass, shift) VALUES ($1, $2, $3)";
 // Which of the receptions $1 (an array) this station has sent: their places, from 1.
@@ -138,13 +138,9 @@ std::optional<StatementFailure> sendReception(PgConnection& connection, const Re
         }
     }
 
-    std::int64_t target = 0;
+    std::optional<std::int64_t> target;
     int place = 0;
-    if (matches.empty()) {
-        const PgResult pass = connection.run(kNewPass, {});
-        if (!pass.ok()) return StatementFailure{pass.sqlState(), pass.message()};
-        target = pass.number(0, 0);
-    } else {
+    if (!matches.empty()) {
         // The oldest pass takes the others in.
         std::sort(matches.begin(), matches.end(),
                   [](const Match& a, const Match& b) { return a.root < b.root; });
@@ -153,16 +149,14 @@ std::optional<StatementFailure> sendReception(PgConnection& connection, const Re
     }
     const PgResult added = connection.run(
         kNewReception,
-        {PgParam::Number(target), PgParam::Number(place), PgParam::Number(reception.time),
-         PgParam::Text(reception.fileName), PgParam::Bytes(reception.groups)});
+        {target ? PgParam::Number(*target) : PgParam::Null(), PgParam::Number(place),
+         PgParam::Number(reception.time), PgParam::Text(reception.fileName),
+         PgParam::Bytes(reception.groups)});
     if (!added.ok()) return StatementFailure{added.sqlState(), added.message()};
     if (added.rows() == 0) {
         ++counts.alreadyThere;
         return std::nullopt;
     }
-    const PgResult indexed =
-        connection.run(kReceptionGroups, {PgParam::Text(std::string(added.text(0, 0)))});
-    if (!indexed.ok()) return StatementFailure{indexed.sqlState(), indexed.message()};
     for (std::size_t i = 1; i < matches.size(); ++i) {
         // The new reception lies at place in the target and at matches[i].place in the
         // other pass, whose group 0 so lies at the difference.

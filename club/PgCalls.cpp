@@ -86,7 +86,7 @@ PgResult PgConnection::run(const char* sql, const std::vector<PgParam>& params) 
     std::vector<int> lengths;
     std::vector<int> formats;
     for (const PgParam& param : params) {
-        values.push_back(param.value.data());
+        values.push_back(param.null ? nullptr : param.value.data());
         lengths.push_back(static_cast<int>(param.value.size()));
         formats.push_back(param.binary ? 1 : 0);
     }

@@ -14,14 +14,16 @@
 
 namespace kestrova::club {
 
-// One bound value: text, or bytes sent as they are (bytea).
+// One bound value: text, bytes sent as they are (bytea), or SQL's null.
 struct PgParam {
     std::string value;
     bool binary = false;
+    bool null = false;
 
-    static PgParam Text(std::string text) { return {std::move(text), false}; }
-    static PgParam Number(std::int64_t number) { return {std::to_string(number), false}; }
-    static PgParam Bytes(std::string bytes) { return {std::move(bytes), true}; }
+    static PgParam Text(std::string text) { return {std::move(text), false, false}; }
+    static PgParam Number(std::int64_t number) { return {std::to_string(number), false, false}; }
+    static PgParam Bytes(std::string bytes) { return {std::move(bytes), true, false}; }
+    static PgParam Null() { return {"", false, true}; }
 };
 
 // A statement's result, cleared when it goes. Values come as text.

@@ -64,6 +64,7 @@ CREATE TABLE IF NOT EXISTS kestrova.reception (
 CREATE INDEX IF NOT EXISTS reception_of_pass ON kestrova.reception (pass_id);
 
 -- Every group of every reception, to find the passes a new reception shares groups with.
+-- Only the club writes it, as each reception comes.
 CREATE TABLE IF NOT EXISTS kestrova.reception_group (
     group_bytes bytea NOT NULL,
     reception_id bigint NOT NULL REFERENCES kestrova.reception (id) ON DELETE CASCADE,
@@ -71,6 +72,20 @@ CREATE TABLE IF NOT EXISTS kestrova.reception_group (
 );
 CREATE INDEX IF NOT EXISTS reception_group_of_reception
     ON kestrova.reception_group (reception_id);
+
+CREATE OR REPLACE FUNCTION kestrova.index_reception_groups() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    INSERT INTO kestrova.reception_group (group_bytes, reception_id)
+        SELECT DISTINCT substring(NEW.groups FROM s * 60 + 1 FOR 60), NEW.id
+        FROM generate_series(0, length(NEW.groups) / 60 - 1) AS s;
+    RETURN NULL;
+END
+$$;
+REVOKE ALL ON FUNCTION kestrova.index_reception_groups() FROM PUBLIC;
+DROP TRIGGER IF EXISTS index_groups ON kestrova.reception;
+CREATE TRIGGER index_groups AFTER INSERT ON kestrova.reception
+    FOR EACH ROW EXECUTE FUNCTION kestrova.index_reception_groups();
 
 -- A station writes receptions under its own login only, and removes only those.
 ALTER TABLE kestrova.reception ENABLE ROW LEVEL SECURITY;
@@ -83,19 +98,10 @@ DROP POLICY IF EXISTS station_removes_its_own ON kestrova.reception;
 CREATE POLICY station_removes_its_own ON kestrova.reception FOR DELETE
     USING (station = current_user);
 
-ALTER TABLE kestrova.reception_group ENABLE ROW LEVEL SECURITY;
-DROP POLICY IF EXISTS everyone_reads ON kestrova.reception_group;
-CREATE POLICY everyone_reads ON kestrova.reception_group FOR SELECT USING (true);
-DROP POLICY IF EXISTS station_adds_its_own ON kestrova.reception_group;
-CREATE POLICY station_adds_its_own ON kestrova.reception_group FOR INSERT
-    WITH CHECK (EXISTS (SELECT FROM kestrova.reception r
-                        WHERE r.id = reception_id AND r.station = current_user));
-
 REVOKE ALL ON ALL TABLES IN SCHEMA kestrova FROM PUBLIC;
 GRANT USAGE ON SCHEMA kestrova TO kestrova_station, kestrova_keeper;
 GRANT SELECT ON ALL TABLES IN SCHEMA kestrova TO kestrova_station, kestrova_keeper;
-GRANT INSERT ON kestrova.pass, kestrova.pass_join, kestrova.reception,
-    kestrova.reception_group TO kestrova_station;
+GRANT INSERT ON kestrova.pass, kestrova.pass_join, kestrova.reception TO kestrova_station;
 GRANT USAGE ON SEQUENCE kestrova.pass_id_seq, kestrova.reception_id_seq TO kestrova_station;
 GRANT DELETE ON kestrova.reception TO kestrova_station;
 GRANT DELETE ON kestrova.pass TO kestrova_keeper;

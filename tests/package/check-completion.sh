@@ -51,9 +51,10 @@ kestrova-cli bars pass.ks41 al|all
 kestrova-cli line pass.ks41 B|BatAVol BatAmp BatBVol BatTemp BusVol ButTemp
 kestrova-cli line pass.ks41 ButTemp p|pass.ks41
 kestrova-cli report |pass.ks41
-kestrova-cli archive |add backup check init-server list remove
+kestrova-cli archive |add backup check init-server list push remove
 kestrova-cli archive add --t|--time
 kestrova-cli archive list --|--archive --from --to
+kestrova-cli archive push --|--archive --station
 kestrova-cli check --s|--strict
 kestrova --h|--help --history
 kestrova |pass.ks41
