@@ -1,11 +1,10 @@
 #pragma once
 
-// The CSV table of archived values, one row per group and one column per channel, as the
-// history window saves it and kestrova-cli history writes it.
+// The rows of the CSV table of archived values, one row per group and one column per
+// channel, as the history model writes it.
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +12,6 @@
 #include <vector>
 
 #include "archive/Archive.h"
-#include "archive/HistoryPairs.h"
 #include "utctime/UtcTime.h"
 
 namespace kestrova::archive {
@@ -48,20 +46,5 @@ template <typename Point>
     return {static_cast<std::size_t>(begin - points.begin()),
             static_cast<std::size_t>(end - points.begin())};
 }
-
-// The data file name of the pass with that id.
-using PassFileName = std::function<std::string_view(std::int64_t passId)>;
-
-// The table of the points of channels in [from, to]: points holds each channel's points
-// sorted by time, pass and group, as Archive::history gives them; a group gets one row
-// with every channel's value it holds.
-[[nodiscard]] std::string HistoryCsvOfPoints(
-    const std::vector<int>& channels, const std::vector<const std::vector<HistoryPoint>*>& points,
-    UnixSeconds from, UnixSeconds to, const PassFileName& fileName);
-
-// The table of channel y against channel x in [from, to]: columns y, then x.
-[[nodiscard]] std::string HistoryCsvOfPairs(int y, int x, const std::vector<HistoryPair>& pairs,
-                                            UnixSeconds from, UnixSeconds to,
-                                            const PassFileName& fileName);
 
 }  // namespace kestrova::archive

@@ -16,10 +16,10 @@
 #include "archive/Archive.h"
 #include "archive/ArchivePath.h"
 #include "cli/Commands.h"
-#include "cli/HistoryCsv.h"
 #include "cli/PictureProgram.h"
 #include "decoder/ChannelNames.h"
 #include "fileio/FileWriter.h"
+#include "history/HistoryModel.h"
 
 namespace kestrova::cli {
 
@@ -34,43 +34,60 @@ int exitCodeOf(const ArchiveOutcome& outcome) {
     return outcome.status == ArchiveStatus::Locked ? kExitArchiveLocked : kExitUnavailable;
 }
 
-// Opens the archive the options name; prints why when it cannot be used. A command that
-// writes waits for another program's lock as long as it is held, saying so after a second.
-std::unique_ptr<Archive> openArchive(const CommandLine& line, archive::Access access,
-                                     std::ostream& err, int& code, ArchiveOutcome& outcome) {
+// The path of the archive the options name; prints why and sets code when there is none.
+std::optional<std::string> archivePathOf(const CommandLine& line, std::ostream& err, int& code) {
     const std::optional<std::string> named = line.value("--archive");
     if (named && named->empty()) {
         PrintError(err, "--archive needs a path; an empty one names no archive");
         code = kExitUsage;
-        return nullptr;
+        return std::nullopt;
     }
-    const std::string path = archive::ArchivePath(named);
+    std::string path = archive::ArchivePath(named);
     if (path.empty()) {
         PrintError(err, "no place for the archive: set HOME, KESTROVA_ARCHIVE or --archive PATH");
         code = kExitUnavailable;
-        return nullptr;
+        return std::nullopt;
     }
-    archive::OpenOptions options;
-    options.access = access;
-    if (access == archive::Access::ReadWrite) {
-        options.busyTimeoutMs = -1;
-        options.onWaiting = [&err, path] {
-            PrintError(err, "the archive \"" + path +
-                                "\" is in use by another program; waiting for it (Ctrl+C stops)");
-            err.flush();
-        };
-    }
-    auto opened = Archive::Open(path, outcome, options);
-    // An archive of an older kestrova is brought up to date once, as the next command that
-    // writes would bring it, rather than refused to a command that only reads.
-    if (opened == nullptr && outcome.status == archive::ArchiveStatus::OlderSchema) {
+    return path;
+}
+
+// Opens the archive at path with the access asked. A command that writes waits for another
+// program's lock as long as it is held, saying so after a second.
+history::ArchiveOpener openerOf(const std::string& path, std::ostream& err) {
+    return [path, &err](archive::Access access, ArchiveOutcome& outcome) {
+        archive::OpenOptions options;
+        options.access = access;
+        if (access == archive::Access::ReadWrite) {
+            options.busyTimeoutMs = -1;
+            options.onWaiting = [&err, path] {
+                PrintError(err,
+                           "the archive \"" + path +
+                               "\" is in use by another program; waiting for it (Ctrl+C stops)");
+                err.flush();
+            };
+        }
+        return Archive::Open(path, outcome, options);
+    };
+}
+
+// Says that an archive of an older kestrova is brought up to date, as the next command that
+// writes would bring it, rather than refused to a command that only reads.
+std::function<void()> upgradeNotice(const std::string& path, std::ostream& err) {
+    return [path, &err] {
         err << "kestrova-cli: bringing the archive \"" << path << "\" up to date (once)\n";
         err.flush();
-        archive::OpenOptions writing = options;
-        writing.access = archive::Access::ReadWrite;
-        if (auto writable = Archive::Open(path, outcome, writing)) outcome = writable->close();
-        if (outcome.ok()) opened = Archive::Open(path, outcome, options);
-    }
+    };
+}
+
+// Opens the archive the options name; prints why when it cannot be used.
+std::unique_ptr<Archive> openArchive(const CommandLine& line, archive::Access access,
+                                     std::ostream& err, int& code, ArchiveOutcome& outcome) {
+    const std::optional<std::string> path = archivePathOf(line, err, code);
+    if (!path) return nullptr;
+    const history::ArchiveOpener open = openerOf(*path, err);
+    auto opened = access == archive::Access::ReadOnly
+                      ? history::OpenForReading(open, outcome, upgradeNotice(*path, err))
+                      : open(access, outcome);
     if (opened == nullptr) code = ReportArchiveFailure(outcome, err);
     return opened;
 }
@@ -382,7 +399,6 @@ int ReportArchiveFailure(const ArchiveOutcome& outcome, std::ostream& err) {
 
 namespace {
 
-constexpr int kMostHistoryChannels = 4;
 constexpr const char* kHistoryUsage =
     "usage: kestrova-cli history CHANNEL... [--against X] [--from DATE] [--to DATE] OUT";
 
@@ -401,13 +417,9 @@ std::optional<int> historyChannel(const std::string& name, std::ostream& err) {
 // standard output, or through a temporary file that replaces OUT only when every row is
 // in it.
 int writeHistoryCsv(const HistoryPictureInput& input, std::ostream& out, std::ostream& err) {
-    std::vector<int> channels = input.channels;
-    if (input.against) channels.push_back(*input.against);
-    const HistoryCsvRows rows =
-        input.against ? HistoryCsvRows::EveryValue : HistoryCsvRows::AnyValue;
     if (input.outPath == "-") {
-        const ArchiveOutcome outcome = WriteHistoryCsv(
-            input.archive, channels, rows, input.range, [&out](std::string_view piece) {
+        const ArchiveOutcome outcome =
+            input.model.writeCsv(input.request, input.range, [&out](std::string_view piece) {
                 out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
                 return true;
             });
@@ -417,11 +429,10 @@ int writeHistoryCsv(const HistoryPictureInput& input, std::ostream& out, std::os
     WriteResult written = file.open(input.outPath);
     ArchiveOutcome outcome;
     if (written.ok) {
-        outcome = WriteHistoryCsv(input.archive, channels, rows, input.range,
-                                  [&](std::string_view piece) {
-                                      written = file.write(piece);
-                                      return written.ok;
-                                  });
+        outcome = input.model.writeCsv(input.request, input.range, [&](std::string_view piece) {
+            written = file.write(piece);
+            return written.ok;
+        });
     }
     if (!outcome.ok()) return ReportArchiveFailure(outcome, err);
     if (written.ok) written = file.commit();
@@ -448,8 +459,8 @@ int RunHistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& 
         PrintError(err, kHistoryUsage);
         return kExitUsage;
     }
-    if (names.size() > kMostHistoryChannels) {
-        PrintError(err, "history takes 1 to " + std::to_string(kMostHistoryChannels) +
+    if (names.size() > history::kMostChannels) {
+        PrintError(err, "history takes 1 to " + std::to_string(history::kMostChannels) +
                             " channels; " + std::to_string(names.size()) + " were given");
         PrintError(err, kHistoryUsage);
         return kExitUsage;
@@ -484,10 +495,13 @@ int RunHistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& 
     const auto range = parseRange(line, err);
     if (!range) return kExitUsage;
     int code = kExitOk;
-    const auto opened = openArchive(line, archive::Access::ReadOnly, err, code);
-    if (opened == nullptr) return code;
+    const std::optional<std::string> path = archivePathOf(line, err, code);
+    if (!path) return code;
+    history::HistoryModel model(openerOf(*path, err), upgradeNotice(*path, err));
+    ArchiveOutcome outcome;
+    if (model.archive(outcome) == nullptr) return ReportArchiveFailure(outcome, err);
 
-    const HistoryPictureInput input{*opened, channels, against, *range, outPath};
+    HistoryPictureInput input{model, {channels, against}, *range, outPath};
     return picture ? writePicture(input, err) : writeHistoryCsv(input, out, err);
 }
 

@@ -4,14 +4,12 @@
 #include <memory>
 #include <ostream>
 
-#include "archive/Archive.h"
-#include "archive/ArchiveChannels.h"
-#include "archive/HistoryPairs.h"
 #include "cli/Commands.h"
 #include "cli/PictureCommands.h"
 #include "cli/PictureSupport.h"
 #include "graphs/HistoryPlot.h"
 #include "graphs/QImageSurface.h"
+#include "history/HistoryModel.h"
 
 namespace kestrova::cli {
 
@@ -23,14 +21,11 @@ constexpr int kHistoryWidthPx = 1000;
 constexpr int kFirstPanelHeightPx = 500;
 constexpr int kFurtherPanelHeightPx = 200;
 
-const archive::ArchiveChannel& channelAt(int index) {
-    return archive::ArchiveChannels()[static_cast<std::size_t>(index)];
-}
-
-// Reads one channel's points; prints why and returns the exit code when it cannot.
-int readHistory(const HistoryPictureInput& input, int channel,
-                std::vector<archive::HistoryPoint>& points, std::ostream& err) {
-    const archive::ArchiveOutcome outcome = input.archive.history(channel, input.range, points);
+// Reads the passes of the range and the request's values; prints why and returns the exit
+// code when it cannot.
+int readHistory(const HistoryPictureInput& input, std::ostream& err) {
+    archive::ArchiveOutcome outcome = input.model.load(input.range);
+    if (outcome.ok()) outcome = input.model.read(input.request);
     return outcome.ok() ? kExitOk : ReportArchiveFailure(outcome, err);
 }
 
@@ -52,18 +47,10 @@ int drawAndSave(const HistoryPlotRequest& request, const std::string& outPath, s
 }
 
 int writeSeries(const HistoryPictureInput& input, std::ostream& err) {
+    if (const int code = readHistory(input, err); code != kExitOk) return code;
     std::vector<PlotSeries> series;
-    for (const int channel : input.channels) {
-        std::vector<archive::HistoryPoint> points;
-        if (const int code = readHistory(input, channel, points, err); code != kExitOk) return code;
-        PlotSeries& one = series.emplace_back();
-        one.name = channelAt(channel).name;
-        one.unit = channelAt(channel).unit;
-        one.points.reserve(points.size());
-        for (const archive::HistoryPoint& point : points)
-            one.points.push_back({point.time, point.value});
-    }
-    const PlotSpan span = SeriesSpan(input.range.from, input.range.to, series, std::time(nullptr));
+    for (const int channel : input.request.channels) series.push_back(input.model.series(channel));
+    const PlotSpan span = input.model.span(std::time(nullptr));
     HistoryPlotRequest request;
     request.from = span.from;
     request.to = span.to;
@@ -73,22 +60,11 @@ int writeSeries(const HistoryPictureInput& input, std::ostream& err) {
                        [&](DrawingSurface& surface) { DrawHistoryPlot(surface, request, series); });
 }
 
-int writePairs(const HistoryPictureInput& input, int yChannel, int xChannel, std::ostream& err) {
-    std::vector<archive::HistoryPoint> yPoints;
-    std::vector<archive::HistoryPoint> xPoints;
-    if (const int code = readHistory(input, yChannel, yPoints, err); code != kExitOk) return code;
-    if (const int code = readHistory(input, xChannel, xPoints, err); code != kExitOk) return code;
-    PlotPairs pairs;
-    pairs.xName = channelAt(xChannel).name;
-    pairs.xUnit = channelAt(xChannel).unit;
-    pairs.yName = channelAt(yChannel).name;
-    pairs.yUnit = channelAt(yChannel).unit;
-    std::vector<TimeValue> times;
-    for (const archive::HistoryPair& pair : archive::PairByGroup(yPoints, xPoints)) {
-        pairs.pairs.push_back({pair.time, pair.x, pair.y});
-        times.push_back({pair.time, 0});
-    }
-    const PlotSpan span = SpanOf(input.range.from, input.range.to, times, std::time(nullptr));
+int writePairs(const HistoryPictureInput& input, std::ostream& err) {
+    if (const int code = readHistory(input, err); code != kExitOk) return code;
+    const PlotPairs pairs =
+        history::HistoryModel::plotPairs(input.request, input.model.pairs(input.request));
+    const PlotSpan span = input.model.span(std::time(nullptr));
     HistoryPlotRequest request;
     request.from = span.from;
     request.to = span.to;
@@ -101,7 +77,7 @@ int writePairs(const HistoryPictureInput& input, int yChannel, int xChannel, std
 }  // namespace
 
 int WriteHistoryPicture(const HistoryPictureInput& input, std::ostream& err) {
-    if (input.against) return writePairs(input, input.channels.front(), *input.against, err);
+    if (input.request.against) return writePairs(input, err);
     return writeSeries(input, err);
 }
 

@@ -9,7 +9,6 @@ namespace kestrova::archive {
 namespace {
 
 constexpr UnixSeconds kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
-constexpr int kSolarCurrent = 2;             // the channel after the spin period and the sun angle
 
 TEST(HistoryCsv, NamesEachChannelsColumnInTheOrderAsked) {
     EXPECT_EQ(HistoryCsvHeader({kBatteryVoltageSlot, kSunSlot}),
@@ -43,38 +42,6 @@ TEST(HistoryCsv, WritesAGroupsRowWithEmptyFieldsWhereItHoldsNoValue) {
         AppendHistoryCsvRow(csv, kMarch1, 7, c.fileName, 2, c.values);
         EXPECT_EQ(csv, c.row);
     }
-}
-
-std::string_view FileOf(std::int64_t passId) {
-    return passId == 1 ? "a.txt" : "b.txt";
-}
-
-TEST(HistoryCsv, PutsEachGroupsValuesOfSeveralChannelsInOneRowWithinTheRange) {
-    const UnixSeconds day2 = kMarch1 + 86400;
-    // The sun sensor saw no sun in pass 1's second group, so the sun angle lacks it.
-    const std::vector<HistoryPoint> voltage = {
-        {kMarch1, 1, 1, 14.1}, {kMarch1, 1, 2, 14.2}, {day2, 2, 1, 14.3}};
-    const std::vector<HistoryPoint> sun = {{kMarch1, 1, 1, 30.5}, {day2, 2, 1, 31}};
-    EXPECT_EQ(HistoryCsvOfPoints({kBatteryVoltageSlot, kSunSlot}, {&voltage, &sun}, kMarch1, day2,
-                                 FileOf),
-              HistoryCsvHeader({kBatteryVoltageSlot, kSunSlot}) +
-                  "2026-03-01T00:00:00Z,1,a.txt,1,14.1,30.5\r\n"
-                  "2026-03-01T00:00:00Z,1,a.txt,2,14.2,\r\n"
-                  "2026-03-02T00:00:00Z,2,b.txt,1,14.3,31\r\n");
-    // The second day alone.
-    EXPECT_EQ(
-        HistoryCsvOfPoints({kBatteryVoltageSlot, kSunSlot}, {&voltage, &sun}, day2, day2, FileOf),
-        HistoryCsvHeader({kBatteryVoltageSlot, kSunSlot}) +
-            "2026-03-02T00:00:00Z,2,b.txt,1,14.3,31\r\n");
-}
-
-TEST(HistoryCsv, WritesOneChannelAgainstAnotherAsTheirPairs) {
-    const std::vector<HistoryPair> pairs = {{kMarch1, 1, 1, 900, 14.1},
-                                            {kMarch1 + 86400, 2, 1, 950, 14.3}};
-    EXPECT_EQ(HistoryCsvOfPairs(kBatteryVoltageSlot, kSolarCurrent, pairs, kMarch1, kMarch1 + 3600,
-                                FileOf),
-              HistoryCsvHeader({kBatteryVoltageSlot, kSolarCurrent}) +
-                  "2026-03-01T00:00:00Z,1,a.txt,1,14.1,900\r\n");
 }
 
 }  // namespace

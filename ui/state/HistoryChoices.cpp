@@ -31,7 +31,7 @@ HistoryChoices RememberedHistoryChoices(const HistoryChoices& defaults) {
         const int channel = kept.toInt(&ok);
         if (ok && IsChannel(channel) &&
             std::find(channels.begin(), channels.end(), channel) == channels.end() &&
-            static_cast<int>(channels.size()) < HistoryChoices::kMostChannels) {
+            channels.size() < history::kMostChannels) {
             channels.push_back(channel);
         }
     }

@@ -6,15 +6,15 @@
 #include <QDate>
 #include <vector>
 
+#include "history/HistoryModel.h"
+
 namespace kestrova::ui {
 
 struct HistoryChoices {
-    // The most channels plotted together: more panels would leave each too low to read.
-    static constexpr int kMostChannels = 4;
     // All, the last 30 days, the last year, from a day to a day.
     static constexpr int kRangeChoices = 4;
 
-    // Indexes of the archived channels, 1 to kMostChannels of them, none twice.
+    // Indexes of the archived channels, 1 to history::kMostChannels of them, none twice.
     std::vector<int> channels;
     // The channel channels[0] is plotted against, or -1 for against time.
     int against = -1;

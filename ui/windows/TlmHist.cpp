@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <ctime>
 
-#include "archive/HistoryCsv.h"
 #include "decoder/ChannelCatalogue.h"
 #include "fileio/FileWriter.h"
 #include "ui/base/BusyPointer.h"
@@ -104,7 +103,11 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
       zoomComd_(new QPushButton(QStringLiteral("&Whole Range"), this)),
       saveComd_(new QPushButton(QStringLiteral("&Save"), this)),
       prntComd_(new QPushButton(QStringLiteral("&Print"), this)),
-      closeComd_(new QPushButton(QStringLiteral("&Close"), this)) {
+      closeComd_(new QPushButton(QStringLiteral("&Close"), this)),
+      model_([&state](archive::Access access, archive::ArchiveOutcome& outcome) {
+          BusyPointer busy;
+          return state.archive().open(access, outcome);
+      }) {
     setObjectName(QStringLiteral("TlmHist"));
     setWindowTitle(QStringLiteral("kestrova History"));
     for (std::size_t c = 0; c < channels_.size(); ++c) {
@@ -334,94 +337,35 @@ archive::TimeRange TlmHist::range() const {
     }
 }
 
-archive::Archive* TlmHist::reader() {
-    if (reader_) return reader_.get();
-    archive::ArchiveOutcome outcome;
-    reader_ = state_.archive().open(archive::Access::ReadOnly, outcome);
-    // An archive of an older kestrova is brought up to date once, as the next decoded
-    // file would bring it, and then read.
-    if (outcome.status == archive::ArchiveStatus::OlderSchema) {
-        BusyPointer busy;
-        if (auto writable = state_.archive().open(archive::Access::ReadWrite, outcome)) {
-            outcome = writable->close();
-        }
-        if (outcome.ok()) reader_ = state_.archive().open(archive::Access::ReadOnly, outcome);
-    }
-    // No archive yet is an empty one.
-    if (!reader_ && outcome.status != archive::ArchiveStatus::Missing) readFailed(outcome);
-    return reader_.get();
-}
-
-void TlmHist::readFailed(const archive::ArchiveOutcome& outcome) {
-    reader_.reset();
-    if (readTroubleTold_) return;
+void TlmHist::tellTrouble(const archive::ArchiveOutcome& outcome) {
+    if (outcome.ok() || readTroubleTold_) return;
     readTroubleTold_ = true;
     ShowMessage(this, QString::fromStdString(outcome.message));
 }
 
+history::HistoryRequest TlmHist::request() const {
+    const HistoryChoices chosen = choices();
+    history::HistoryRequest wanted{chosen.channels, std::nullopt};
+    if (!againstTime()) wanted = {{chosen.channels.front()}, chosen.against};
+    return wanted;
+}
+
 void TlmHist::load() {
     BusyPointer busy;
-    // The values of another range go, those the plot shows with them.
-    static_cast<void>(plot_->takeSeries());
-    shownChannels_.clear();
-    plotted_.clear();
-    values_.clear();
-    loaded_ = range();
-    std::vector<archive::PassSummary> passes;
-    archive::Archive* archive = reader();
-    if (archive != nullptr) {
-        archive::ArchiveOutcome outcome = archive->listPasses(loaded_, passes);
-        // A range without passes: the plot tells whether the archive has any at all.
-        std::vector<archive::PassSummary> any;
-        if (outcome.ok() && passes.empty() && (loaded_.from || loaded_.to)) {
-            outcome = archive->listPasses({}, any);
-        }
-        archiveEmpty_ = passes.empty() && any.empty();
-        if (!outcome.ok()) {
-            passes.clear();
-            readFailed(outcome);
-        }
-    } else {
-        archiveEmpty_ = true;
-    }
+    tellTrouble(model_.load(range()));
+    std::vector<archive::PassSummary> passes = model_.passes();
     std::vector<WaitingPass> waiting = state_.archive().waitingPasses();
-    archiveEmpty_ = archiveEmpty_ && waiting.empty();
+    archiveEmpty_ = model_.archiveEmpty() && waiting.empty();
     passes_->setPasses(std::move(waiting), std::move(passes));
     readValues();
     showPlot();
 }
 
 void TlmHist::readValues() {
-    std::vector<int> wanted = choices().channels;
-    if (!againstTime()) wanted = {wanted.front(), against_->currentData().toInt()};
-    for (const int channel : wanted) {
-        if (values_.count(channel) != 0) continue;
-        archive::Archive* archive = reader();
-        if (archive == nullptr) return;
-        std::vector<archive::HistoryPoint>& points = values_[channel];
-        // A value a group at most: growing the vector as it fills would copy it over and over.
-        points.reserve(static_cast<std::size_t>(passes_->groupCount()));
-        if (const archive::ArchiveOutcome outcome = archive->history(channel, loaded_, points);
-            !outcome.ok()) {
-            values_.clear();
-            plotted_.clear();
-            readFailed(outcome);
-            return;
-        }
-    }
+    tellTrouble(model_.read(request()));
 }
 
 void TlmHist::showPlot() {
-    // The series the plot shows come back to be lent again, or kept for later.
-    std::vector<PlotSeries> lent = plot_->takeSeries();
-    for (std::size_t s = 0; s < lent.size() && s < shownChannels_.size(); ++s) {
-        plotted_[shownChannels_[s]] = std::move(lent[s]);
-    }
-    static const std::vector<archive::HistoryPoint> kNone;
-    const auto valuesOf = [this](int channel) -> const std::vector<archive::HistoryPoint>& {
-        const auto found = values_.find(channel);
-        return found == values_.end() ? kNone : found->second;
-    };
     if (archiveEmpty_) {
         plot_->setEmptyText(
             QStringLiteral("The archive holds no passes yet.\n"
@@ -434,58 +378,27 @@ void TlmHist::showPlot() {
     } else {
         plot_->setEmptyText(QStringLiteral("No values in this range."));
     }
-    const HistoryChoices chosen = choices();
-    pairs_.clear();
-    shownChannels_.clear();
-    const auto now = static_cast<PlotTime>(std::time(nullptr));
-    if (!againstTime()) {
-        const int y = chosen.channels.front();
-        pairs_ = archive::PairByGroup(valuesOf(y), valuesOf(chosen.against));
-        const archive::ArchiveChannel& yChannel = ChannelAt(y);
-        const archive::ArchiveChannel& xChannel = ChannelAt(chosen.against);
-        PlotPairs pairs{std::string(xChannel.name),
-                        std::string(xChannel.unit),
-                        std::string(yChannel.name),
-                        std::string(yChannel.unit),
-                        {}};
-        // A lone series of the pairs' times gives their span as for a plot against time.
-        PlotSeries times;
-        pairs.pairs.reserve(pairs_.size());
-        for (const archive::HistoryPair& pair : pairs_) {
-            pairs.pairs.push_back({pair.time, pair.x, pair.y});
-        }
-        if (!pairs_.empty()) times.points = {{pairs_.front().time, 0}, {pairs_.back().time, 0}};
-        const PlotSpan span = SeriesSpan(loaded_.from, loaded_.to, {times}, now);
-        const int x = chosen.against;
-        plot_->setPairs(std::move(pairs), span.from, span.to, [this, y, x](long index) {
-            const archive::HistoryPair& pair = pairs_[static_cast<std::size_t>(index)];
-            const archive::PassSummary* pass = passes_->find(pair.passId);
-            return QStringLiteral("Pass %1: %2\n%3, group %4\n%5\n%6")
-                .arg(pair.passId)
-                .arg(pass != nullptr ? QFile::decodeName(pass->fileName.c_str()) : QString(),
-                     timeText(pair.time))
-                .arg(pair.group)
-                .arg(valueText(ChannelAt(y), pair.y), valueText(ChannelAt(x), pair.x));
-        });
+    shown_ = request();
+    const PlotSpan span = model_.span(static_cast<PlotTime>(std::time(nullptr)));
+    if (shown_.against) {
+        const int y = shown_.channels.front();
+        const int x = *shown_.against;
+        plot_->setPairs(
+            history::HistoryModel::plotPairs(shown_, model_.pairs(shown_)), span.from, span.to,
+            [this, y, x](long index) {
+                const archive::HistoryPair& pair =
+                    model_.pairs(shown_)[static_cast<std::size_t>(index)];
+                const archive::PassSummary* pass = model_.findPass(pair.passId);
+                return QStringLiteral("Pass %1: %2\n%3, group %4\n%5\n%6")
+                    .arg(pair.passId)
+                    .arg(pass != nullptr ? QFile::decodeName(pass->fileName.c_str()) : QString(),
+                         timeText(pair.time))
+                    .arg(pair.group)
+                    .arg(valueText(ChannelAt(y), pair.y), valueText(ChannelAt(x), pair.x));
+            });
     } else {
-        shownChannels_ = chosen.channels;
         std::vector<PlotSeries> series;
-        for (const int channel : shownChannels_) {
-            if (const auto kept = plotted_.find(channel); kept != plotted_.end()) {
-                series.push_back(std::move(kept->second));
-                plotted_.erase(kept);
-                continue;
-            }
-            const std::vector<archive::HistoryPoint>& points = valuesOf(channel);
-            PlotSeries one{
-                std::string(ChannelAt(channel).name), std::string(ChannelAt(channel).unit), {}};
-            one.points.reserve(points.size());
-            for (const archive::HistoryPoint& point : points) {
-                one.points.push_back({point.time, point.value});
-            }
-            series.push_back(std::move(one));
-        }
-        const PlotSpan span = SeriesSpan(loaded_.from, loaded_.to, series, now);
+        for (const int channel : shown_.channels) series.push_back(model_.series(channel));
         plot_->setSeries(std::move(series), span.from, span.to,
                          [this](const std::vector<long>& indexes) { return pointsText(indexes); });
     }
@@ -511,41 +424,21 @@ void TlmHist::onShownSpanChanged(UnixSeconds from, UnixSeconds to) {
 }
 
 void TlmHist::updateSummary(UnixSeconds from, UnixSeconds to) {
-    const std::int64_t groups = passes_->shownGroupCount();
-    std::size_t values = 0;
-    QStringList leftOut;
-    if (againstTime()) {
-        for (const int channel : shownChannels_) {
-            const auto found = values_.find(channel);
-            if (found == values_.end()) continue;
-            const auto [begin, end] = archive::PointsIn(found->second, from, to);
-            values += end - begin;
-            const std::int64_t missing = groups - static_cast<std::int64_t>(end - begin);
-            if (missing > 0) {
-                leftOut << QStringLiteral("%1 %2 %3 left out: %4")
-                               .arg(missing)
-                               .arg(fromUtf8(ChannelAt(channel).name),
-                                    missing == 1 ? QStringLiteral("value")
-                                                 : QStringLiteral("values"),
-                                    whyLeftOut(channel));
-            }
-        }
-    } else {
-        const auto [begin, end] = archive::PointsIn(pairs_, from, to);
-        values = end - begin;
-        const std::int64_t missing = groups - static_cast<std::int64_t>(values);
-        const HistoryChoices chosen = choices();
-        const bool sun = chosen.channels.front() == kSunSlot || chosen.against == kSunSlot;
-        if (missing > 0) {
-            leftOut << Counted(static_cast<std::size_t>(missing), "group", "groups") +
-                           QStringLiteral(" left out: ") +
-                           whyLeftOut(sun ? kSunSlot : chosen.against);
-        }
+    const history::HistoryCounts counts = model_.counts(shown_, from, to);
+    QString summary = Counted(counts.passes, "pass", "passes") + QStringLiteral(", ") +
+                      (shown_.against ? Counted(counts.values, "pair", "pairs")
+                                      : Counted(counts.values, "value", "values"));
+    for (const auto& [channel, missing] : counts.leftOut) {
+        const auto many = static_cast<std::size_t>(missing);
+        summary += QStringLiteral("; ") +
+                   (shown_.against ? Counted(many, "group", "groups")
+                                   : QStringLiteral("%1 %2 %3")
+                                         .arg(missing)
+                                         .arg(fromUtf8(ChannelAt(channel).name),
+                                              many == 1 ? QStringLiteral("value")
+                                                        : QStringLiteral("values"))) +
+                   QStringLiteral(" left out: ") + whyLeftOut(channel);
     }
-    QString summary =
-        Counted(passes_->shownPassCount(), "pass", "passes") + QStringLiteral(", ") +
-        (againstTime() ? Counted(values, "value", "values") : Counted(values, "pair", "pairs"));
-    for (const QString& part : leftOut) summary += QStringLiteral("; ") + part;
     if (!passes_->waiting().empty()) {
         summary += QStringLiteral("; %1 waiting for the archive").arg(passes_->waiting().size());
     }
@@ -578,22 +471,20 @@ QString TlmHist::pointsText(const std::vector<long>& indexes) const {
     // nearest point lies in another group says which.
     const archive::HistoryPoint* first = nullptr;
     QStringList lines;
-    for (std::size_t s = 0; s < indexes.size() && s < shownChannels_.size(); ++s) {
-        const auto found = values_.find(shownChannels_[s]);
-        if (indexes[s] < 0 || found == values_.end() ||
-            static_cast<std::size_t>(indexes[s]) >= found->second.size()) {
-            continue;
-        }
-        const archive::HistoryPoint& point = found->second[static_cast<std::size_t>(indexes[s])];
+    const std::vector<int>& channels = shown_.against ? std::vector<int>() : shown_.channels;
+    for (std::size_t s = 0; s < indexes.size() && s < channels.size(); ++s) {
+        const std::vector<archive::HistoryPoint>& points = model_.points(channels[s]);
+        if (indexes[s] < 0 || static_cast<std::size_t>(indexes[s]) >= points.size()) continue;
+        const archive::HistoryPoint& point = points[static_cast<std::size_t>(indexes[s])];
         if (first == nullptr) first = &point;
-        QString line = valueText(ChannelAt(shownChannels_[s]), point.value);
+        QString line = valueText(ChannelAt(channels[s]), point.value);
         if (point.passId != first->passId || point.group != first->group) {
             line += QStringLiteral(" (pass %1, group %2)").arg(point.passId).arg(point.group);
         }
         lines << line;
     }
     if (first == nullptr) return {};
-    const archive::PassSummary* pass = passes_->find(first->passId);
+    const archive::PassSummary* pass = model_.findPass(first->passId);
     return QStringLiteral("Pass %1: %2\n%3, group %4\n")
                .arg(first->passId)
                .arg(pass != nullptr ? QFile::decodeName(pass->fileName.c_str()) : QString(),
@@ -603,14 +494,17 @@ QString TlmHist::pointsText(const std::vector<long>& indexes) const {
 }
 
 void TlmHist::openPass(std::int64_t id) {
-    archive::Archive* archive = reader();
-    if (archive == nullptr) return;
+    archive::ArchiveOutcome outcome;
+    archive::Archive* archive = model_.archive(outcome);
+    if (archive == nullptr) {
+        tellTrouble(outcome);
+        return;
+    }
     archive::PassSummary pass;
     std::string rawText;
     bool found = false;
-    if (const archive::ArchiveOutcome outcome = archive->passText(id, pass, rawText, found);
-        !outcome.ok()) {
-        readFailed(outcome);
+    if (outcome = archive->passText(id, pass, rawText, found); !outcome.ok()) {
+        tellTrouble(outcome);
         return;
     }
     if (!found) {
@@ -665,24 +559,28 @@ void TlmHist::onRemoveComdClicked() {
     if (id && *id != HistoryPassList::kWaitingId) removePass(*id);
 }
 
-std::string TlmHist::shownCsv() const {
-    const auto fileName = [this](std::int64_t id) {
-        const archive::PassSummary* pass = passes_->find(id);
-        return pass != nullptr ? std::string_view(pass->fileName) : std::string_view();
-    };
-    if (!againstTime()) {
-        const HistoryChoices chosen = choices();
-        return archive::HistoryCsvOfPairs(chosen.channels.front(), chosen.against, pairs_,
-                                          plot_->shownFrom(), plot_->shownTo(), fileName);
+bool TlmHist::saveCsv(const QString& path) {
+    BusyPointer busy;
+    AtomicFileWriter file;
+    WriteResult written = file.open(QFile::encodeName(path).toStdString());
+    archive::ArchiveOutcome outcome;
+    if (written.ok) {
+        outcome = model_.writeCsv(shown_, {plot_->shownFrom(), plot_->shownTo()},
+                                  [&](std::string_view piece) {
+                                      written = file.write(piece);
+                                      return written.ok;
+                                  });
     }
-    std::vector<const std::vector<archive::HistoryPoint>*> points;
-    for (const int channel : shownChannels_) {
-        const auto found = values_.find(channel);
-        if (found == values_.end()) return {};
-        points.push_back(&found->second);
+    if (written.ok && outcome.ok()) written = file.commit();
+    if (!outcome.ok()) {
+        ShowMessage(this, QString::fromStdString(outcome.message));
+        return false;
     }
-    return archive::HistoryCsvOfPoints(shownChannels_, points, plot_->shownFrom(), plot_->shownTo(),
-                                       fileName);
+    if (!written.ok) {
+        ShowMessage(this, QStringLiteral("The file %1 could not be saved: %2")
+                              .arg(path, QString::fromStdString(written.reason)));
+    }
+    return written.ok;
 }
 
 void TlmHist::onSaveComdClicked() {
@@ -699,16 +597,7 @@ void TlmHist::onSaveComdClicked() {
         SavePictureAs(this, plot_->picture(), name, PictureFormat::Png);
         return;
     }
-    const QString path = QDir::current().absoluteFilePath(name);
-    WriteResult written;
-    {
-        BusyPointer busy;
-        written = WriteFileAtomically(QFile::encodeName(path).toStdString(), shownCsv());
-    }
-    if (!written.ok) {
-        ShowMessage(this, QStringLiteral("The file %1 could not be saved: %2")
-                              .arg(path, QString::fromStdString(written.reason)));
-    }
+    saveCsv(QDir::current().absoluteFilePath(name));
 }
 
 void TlmHist::onPrntComdClicked() {

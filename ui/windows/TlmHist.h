@@ -9,9 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "archive/Archive.h"
-#include "archive/HistoryPairs.h"
 #include "graphs/HistoryPlot.h"
+#include "history/HistoryModel.h"
 #include "ui/state/HistoryChoices.h"
 
 class QComboBox;
@@ -78,6 +77,8 @@ private:
     void load();
     // Reads the values of the channels chosen that the range has not read yet.
     void readValues();
+    // What the choices ask of the history model.
+    [[nodiscard]] history::HistoryRequest request() const;
     void showPlot();
     void updateSummary(UnixSeconds from, UnixSeconds to);
     void updateActions();
@@ -86,18 +87,15 @@ private:
     [[nodiscard]] HistoryChoices choices() const;
     [[nodiscard]] archive::TimeRange range() const;
     [[nodiscard]] bool againstTime() const;
-    // The CSV table of the values on screen.
-    [[nodiscard]] std::string shownCsv() const;
+    // Writes the CSV table of the values on screen to path; false when it could not, said.
+    bool saveCsv(const QString& path);
     // The id of the pass selected in the list (kWaitingId for a waiting one), or none.
     [[nodiscard]] std::optional<qlonglong> selectedPassId() const;
-    // The archive for reading, opened on first use; nullptr when it cannot be used, which
-    // is told once a window.
-    [[nodiscard]] archive::Archive* reader();
-    // Tells outcome's trouble once a window and gives up the reading connection.
-    void readFailed(const archive::ArchiveOutcome& outcome);
+    // Tells outcome's trouble, once a window; nothing when it is Ok.
+    void tellTrouble(const archive::ArchiveOutcome& outcome);
 
     AppState& state_;
-    std::array<QComboBox*, HistoryChoices::kMostChannels> channels_;
+    std::array<QComboBox*, history::kMostChannels> channels_;
     QComboBox* against_;
     QComboBox* range_;
     DayEdit* from_;
@@ -113,19 +111,12 @@ private:
     QPushButton* prntComd_;
     QPushButton* closeComd_;
 
-    // The range read, and each channel's values in it as read so far.
-    archive::TimeRange loaded_;
-    std::map<int, std::vector<archive::HistoryPoint>> values_;
-    // The values of channels read but not shown now, as the plot takes them: the plot
-    // borrows a channel's series while it shows it, so that adding or switching a channel
-    // copies none of those read before.
-    std::map<int, PlotSeries> plotted_;
-    // What the plot shows: the channels against time, or the pairs of channel y against x.
-    std::vector<int> shownChannels_;
-    std::vector<archive::HistoryPair> pairs_;
+    // The passes and values read, and what the plot shows of them: the channels against
+    // time, or channel y against x.
+    history::HistoryModel model_;
+    history::HistoryRequest shown_;
     // No pass at all, archived or waiting: the plot says how passes get in.
     bool archiveEmpty_ = false;
-    std::unique_ptr<archive::Archive> reader_;
     bool readTroubleTold_ = false;
 };
 

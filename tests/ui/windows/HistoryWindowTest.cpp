@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QToolTip>
@@ -22,6 +23,7 @@
 
 #include "TestFiles.h"
 #include "UiDriver.h"
+#include "archive/ArchiveChannels.h"
 #include "ui/parts/DayEdit.h"
 #include "ui/parts/HistoryPlotView.h"
 #include "ui/state/AppState.h"
@@ -563,6 +565,62 @@ TEST_F(HistoryWindow, SavesWhatIsOnScreenAsCsvByTheNamesExtension) {
     EXPECT_EQ(rows[0], "time,pass,file,group,battery_voltage_V,spin_period_msec\r");
     EXPECT_TRUE(rows[1].startsWith("2026-03-02T00:00:00Z,2,pass1.txt,1,")) << rows[1].toStdString();
     EXPECT_TRUE(rows[2].endsWith(",19078\r")) << rows[2].toStdString();
+}
+
+// The window and kestrova-cli history read one history: what Save writes for the span on
+// screen is what the command line writes for that span, against time and against a channel.
+TEST_F(HistoryWindow, SavesTheSameCsvAsTheCommandLineForTheSpanOnScreen) {
+    TlmHist history(state_);
+    history.show();
+    const auto key = [](int channel) {
+        return QString::fromStdString(
+            archive::ArchiveChannels()[static_cast<std::size_t>(channel)].key);
+    };
+    const struct {
+        const char* name;
+        std::vector<int> channels;
+        int against;
+        QStringList args;
+    } cases[] = {
+        {"against time",
+         {kSunSlot, kBatteryVoltageSlot},
+         -1,
+         {key(kSunSlot), key(kBatteryVoltageSlot)}},
+        {"against a channel",
+         {kSunSlot},
+         kBatteryVoltageSlot,
+         {key(kSunSlot), "--against", key(kBatteryVoltageSlot)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.against < 0) {
+            history.chooseChannels(c.channels);
+        } else {
+            history.chooseAgainst(c.channels.front(), c.against);
+        }
+        // From the middle of the first day to the end of the second.
+        history.plot()->zoomTo(kMarch1 - 43200, kMarch1 + 2 * 86400 - 1);
+        QFile::remove(folder_.file("window.csv"));
+        {
+            Script script;
+            script.when("TlmOpSv", [&](QWidget* fileWindow) {
+                test::TypeName(fileWindow, "window.csv");
+                Click(fileWindow, "OkFile");
+            });
+            Click(&history, "SaveComd");
+        }
+        const auto iso = [](PlotTime time) { return QString::fromStdString(FormatIsoTime(time)); };
+        QProcess cli;
+        cli.start(KESTROVA_CLI, QStringList{"history", "--archive", folder_.file("archive.sqlite")}
+                                    << c.args
+                                    << QStringList{"--from", iso(history.plot()->shownFrom()),
+                                                   "--to", iso(history.plot()->shownTo()), "-"});
+        ASSERT_TRUE(cli.waitForFinished(20000));
+        const QByteArray expected = cli.readAllStandardOutput();
+        EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+        EXPECT_EQ(test::ReadAll(folder_.file("window.csv")), expected);
+        EXPECT_GT(expected.count('\n'), 2);
+    }
 }
 
 TEST_F(HistoryWindow, ACsvThatCannotBeWrittenIsToldAndKeepsWhatWasThere) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// The CSV of kestrova-cli history: channels' values across archived passes, one row per
-// group, made as the archive reads them so that no history is ever held whole.
+// The CSV of a history, as kestrova-cli history writes it and the History window saves it:
+// channels' values across archived passes, one row per group, made as the archive reads
+// them so that no history is ever held whole.
 
 #include <functional>
 #include <string_view>
@@ -9,7 +10,7 @@
 
 #include "archive/Archive.h"
 
-namespace kestrova::cli {
+namespace kestrova::history {
 
 // Which groups get a row.
 enum class HistoryCsvRows {
@@ -32,4 +33,4 @@ using CsvPieceSink = std::function<bool(std::string_view piece)>;
                                                       const archive::TimeRange& range,
                                                       const CsvPieceSink& write);
 
-}  // namespace kestrova::cli
+}  // namespace kestrova::history

@@ -1,11 +1,11 @@
-#include "cli/HistoryCsv.h"
+#include "history/HistoryCsv.h"
 
 #include <algorithm>
 #include <string>
 
 #include "archive/HistoryCsv.h"
 
-namespace kestrova::cli {
+namespace kestrova::history {
 
 namespace {
 
@@ -47,4 +47,4 @@ archive::ArchiveOutcome WriteHistoryCsv(archive::Archive& archive, const std::ve
     return outcome;
 }
 
-}  // namespace kestrova::cli
+}  // namespace kestrova::history

@@ -1,0 +1,133 @@
+#pragma once
+
+// The history of archived channels, the one unit below the History window and kestrova-cli
+// history: the archive opened for reading, the passes and values of a range read and kept,
+// turned into plot series or pairs over one span, the counts of what is left out, and the
+// CSV. Standard library only; a window or a command only shows what it gives.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "archive/Archive.h"
+#include "archive/HistoryPairs.h"
+#include "graphs/HistoryPlot.h"
+#include "history/HistoryCsv.h"
+
+namespace kestrova::history {
+
+using archive::Archive;
+using archive::ArchiveOutcome;
+using archive::HistoryPair;
+using archive::HistoryPoint;
+using archive::PassSummary;
+using archive::TimeRange;
+
+// The most channels one history shows against time: the plot's panels hold no more.
+inline constexpr std::size_t kMostChannels = kMostSeries;
+
+// What a history shows: channels against time, or channels[0] against another channel.
+struct HistoryRequest {
+    std::vector<int> channels;   // indexes of ArchiveChannels(), 1 to kMostChannels, none twice
+    std::optional<int> against;  // plot channels[0] against this channel
+
+    // The channels read, in the CSV's order: channels, or channels[0] and against.
+    [[nodiscard]] std::vector<int> columns() const;
+};
+
+// Opens the archive with the access asked; nullptr with outcome set when it cannot.
+using ArchiveOpener = std::function<std::unique_ptr<Archive>(archive::Access, ArchiveOutcome&)>;
+
+// Opens the archive for reading through open. An archive of an older kestrova is brought up
+// to date once (opened for writing and closed, after beforeUpgrade is called) and then
+// read, rather than refused to someone who only reads. nullptr with outcome set when it
+// cannot be read; Missing when there is none.
+[[nodiscard]] std::unique_ptr<Archive> OpenForReading(
+    const ArchiveOpener& open, ArchiveOutcome& outcome,
+    const std::function<void()>& beforeUpgrade = nullptr);
+
+// What a span of a history holds.
+struct HistoryCounts {
+    std::size_t passes = 0;   // archived passes in the span
+    std::int64_t groups = 0;  // their groups
+    // Values of the channels against time, or pairs against a channel.
+    std::size_t values = 0;
+    // Per channel against time, the groups that hold no value of it (only those with some);
+    // against a channel, one entry of the groups without a pair, under the sun angle when
+    // either channel is the sun angle (no sun is then why), else under the channel against.
+    std::vector<std::pair<int, std::int64_t>> leftOut;
+};
+
+// Owns the archive connection for reading, the passes of the range loaded and each
+// channel's values in it as read so far.
+class HistoryModel {
+public:
+    // open opens the archive, beforeUpgrade says that an older one is brought up to date
+    // (see OpenForReading).
+    explicit HistoryModel(ArchiveOpener open, std::function<void()> beforeUpgrade = nullptr);
+
+    // Reads the passes of range, forgetting the values of the range before. A failure
+    // leaves no passes and gives up the connection; the next call opens it again.
+    [[nodiscard]] ArchiveOutcome load(const TimeRange& range);
+    [[nodiscard]] const TimeRange& range() const { return range_; }
+    // The passes of the range, oldest first, and the groups they hold.
+    [[nodiscard]] const std::vector<PassSummary>& passes() const { return passes_; }
+    [[nodiscard]] std::int64_t groupCount() const { return groupCount_; }
+    // The pass of the range with that id, or nullptr.
+    [[nodiscard]] const PassSummary* findPass(std::int64_t id) const;
+    // Whether the archive holds no pass at all (in any range), or is missing.
+    [[nodiscard]] bool archiveEmpty() const { return archiveEmpty_; }
+
+    // Reads the values of request's channels that are not read yet. On failure every value
+    // read goes and the connection is given up.
+    [[nodiscard]] ArchiveOutcome read(const HistoryRequest& request);
+    // A channel's values in the range, by time, pass and group; empty when not read.
+    [[nodiscard]] const std::vector<HistoryPoint>& points(int channel) const;
+    // channels[0]'s values against the channel against, a pair a group holding both, as
+    // read made them; empty before.
+    [[nodiscard]] const std::vector<HistoryPair>& pairs(const HistoryRequest& request) const;
+
+    // The span every plot of the range shows at first, whatever the channels: the range's
+    // ends, an open end from the first or last pass (SpanOf's rule), now when there is
+    // nothing to go by.
+    [[nodiscard]] PlotSpan span(PlotTime now) const;
+    // The plot input of a channel, or of pairs, named and with units from the catalogue.
+    [[nodiscard]] PlotSeries series(int channel) const;
+    [[nodiscard]] static PlotPairs plotPairs(const HistoryRequest& request,
+                                             const std::vector<HistoryPair>& pairs);
+
+    // What [from, to] holds of request, as read.
+    [[nodiscard]] HistoryCounts counts(const HistoryRequest& request, UnixSeconds from,
+                                       UnixSeconds to) const;
+
+    // The CSV of request over span (as far as it lies in the range), read from the archive
+    // as it is written: channels against time give a row per group with any value, against
+    // a channel one per group with both. See WriteHistoryCsv; no archive gives the header.
+    [[nodiscard]] ArchiveOutcome writeCsv(const HistoryRequest& request, const TimeRange& span,
+                                          const CsvPieceSink& write);
+
+    // The archive, opened for reading on first use; nullptr with outcome set when it
+    // cannot be read (Missing when there is none).
+    [[nodiscard]] Archive* archive(ArchiveOutcome& outcome);
+
+private:
+    // Forgets what was read and gives up the connection after trouble.
+    void dropAfter(const ArchiveOutcome& outcome);
+
+    ArchiveOpener open_;
+    std::function<void()> beforeUpgrade_;
+    std::unique_ptr<Archive> archive_;
+    TimeRange range_;
+    std::vector<PassSummary> passes_;
+    std::int64_t groupCount_ = 0;
+    bool archiveEmpty_ = true;
+    std::map<int, std::vector<HistoryPoint>> values_;
+    // The pairs of the channels (y, x) last read against each other.
+    std::pair<int, int> pairsOf_{-1, -1};
+    std::vector<HistoryPair> pairs_;
+};
+
+}  // namespace kestrova::history

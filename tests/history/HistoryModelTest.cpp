@@ -1,0 +1,245 @@
+// The history model: what the History window and kestrova-cli history both read, plot,
+// count and write.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "ArchiveFixture.h"
+#include "archive/HistoryCsv.h"
+#include "history/HistoryModel.h"
+
+namespace kestrova::history {
+namespace {
+
+using archive::ArchiveStatus;
+using archive::UnixSeconds;
+
+constexpr UnixSeconds kDay = 86400;
+constexpr UnixSeconds kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
+constexpr int kSunAngle = 1;
+constexpr int kBatteryCurrent = 3;
+constexpr int kBatteryVoltage = 4;
+
+class HistoryModelTest : public archive::ArchiveTest {
+protected:
+    // Three passes a day apart: a.txt (2 groups), b.txt (1), c.txt (3). Every group has a
+    // battery voltage; the sun angle only where the group number is odd; the battery
+    // current only in b.txt.
+    void SetUp() override {
+        ArchiveTest::SetUp();
+        auto archive = open();
+        std::vector<archive::PassInput> passes = {pass(kMarch1, "a.txt", 14.0, 2),
+                                                  pass(kMarch1 + kDay, "b.txt", 13.0, 1),
+                                                  pass(kMarch1 + 2 * kDay, "c.txt", 12.0, 3)};
+        for (archive::PassInput& input : passes) {
+            for (archive::GroupRecord& group : input.groups) {
+                if (group.number % 2 == 1) group.values[kSunAngle] = 10.5 * group.number;
+                if (input.fileName == "b.txt") group.values[kBatteryCurrent] = -118.4;
+            }
+        }
+        add(*archive, passes);
+    }
+
+    ArchiveOpener opener() {
+        return [this](archive::Access access, ArchiveOutcome& outcome) {
+            ++opened_;
+            return Archive::Open(archivePath(), outcome, {access});
+        };
+    }
+
+    // The model's CSV of request over span.
+    static std::string csvOf(HistoryModel& model, const HistoryRequest& request,
+                             const TimeRange& span) {
+        std::string csv;
+        const ArchiveOutcome outcome = model.writeCsv(request, span, [&](std::string_view piece) {
+            csv += piece;
+            return true;
+        });
+        EXPECT_TRUE(outcome.ok()) << outcome.message;
+        return csv;
+    }
+
+    int opened_ = 0;
+};
+
+TEST_F(HistoryModelTest, ReadsThePassesOfTheRangeAndEachChannelOnce) {
+    HistoryModel model(opener());
+    ASSERT_TRUE(model.load({kMarch1 + kDay, {}}).ok());
+    ASSERT_EQ(model.passes().size(), 2u);
+    EXPECT_EQ(model.passes()[0].fileName, "b.txt");
+    EXPECT_EQ(model.groupCount(), 4);
+    EXPECT_FALSE(model.archiveEmpty());
+    ASSERT_TRUE(model.read({{kBatteryVoltage, kSunAngle}, std::nullopt}).ok());
+    EXPECT_EQ(model.points(kBatteryVoltage).size(), 4u);
+    EXPECT_EQ(model.points(kSunAngle).size(), 3u);
+    EXPECT_TRUE(model.points(kBatteryCurrent).empty());
+    EXPECT_EQ(opened_, 1);
+
+    const PlotSeries series = model.series(kBatteryVoltage);
+    EXPECT_EQ(series.name, "Battery Voltage");
+    EXPECT_EQ(series.unit, "V");
+    ASSERT_EQ(series.points.size(), 4u);
+    EXPECT_EQ(series.points[0].time, kMarch1 + kDay);
+    EXPECT_DOUBLE_EQ(series.points[0].value, 13.1);
+
+    // Against a channel: the groups holding both, y then x.
+    const HistoryRequest against{{kBatteryVoltage}, kSunAngle};
+    ASSERT_TRUE(model.read(against).ok());
+    const PlotPairs pairs = HistoryModel::plotPairs(against, model.pairs(against));
+    EXPECT_EQ(pairs.xName, "Sun Angle");
+    EXPECT_EQ(pairs.yName, "Battery Voltage");
+    ASSERT_EQ(pairs.pairs.size(), 3u);
+    EXPECT_DOUBLE_EQ(pairs.pairs[2].x, 31.5);
+    EXPECT_DOUBLE_EQ(pairs.pairs[2].y, 12.3);
+
+    // Another range forgets the values of the last.
+    ASSERT_TRUE(model.load({}).ok());
+    EXPECT_TRUE(model.points(kBatteryVoltage).empty());
+    EXPECT_TRUE(model.pairs(against).empty());
+}
+
+// Whatever the channels, a range shows one span: a plot keeps its place when they change.
+TEST_F(HistoryModelTest, GivesOneSpanForEveryChannelAndForPairs) {
+    const UnixSeconds now = kMarch1 + 100 * kDay;
+    const struct {
+        const char* name;
+        TimeRange range;
+        PlotSpan span;
+    } cases[] = {
+        {"all: the first pass to the last", {}, {kMarch1, kMarch1 + 2 * kDay}},
+        {"an open end from the passes", {kMarch1 + 1, {}}, {kMarch1 + 1, kMarch1 + 2 * kDay}},
+        {"both ends given",
+         {kMarch1 - kDay, kMarch1 + 5 * kDay},
+         {kMarch1 - kDay, kMarch1 + 5 * kDay}},
+        {"a lone pass: a day either side",
+         {kMarch1 + kDay, kMarch1 + kDay},
+         {kMarch1, kMarch1 + 2 * kDay}},
+    };
+    HistoryModel model(opener());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(model.load(c.range).ok());
+        const PlotSpan before = model.span(now);
+        // The battery current lies in the middle pass alone; the span stays.
+        ASSERT_TRUE(model.read({{kBatteryCurrent}, std::nullopt}).ok());
+        ASSERT_TRUE(model.read({{kSunAngle}, kBatteryCurrent}).ok());
+        const PlotSpan after = model.span(now);
+        EXPECT_EQ(before.from, c.span.from);
+        EXPECT_EQ(before.to, c.span.to);
+        EXPECT_EQ(after.from, before.from);
+        EXPECT_EQ(after.to, before.to);
+    }
+}
+
+TEST_F(HistoryModelTest, CountsWhatASpanHoldsAndWhatIsLeftOut) {
+    HistoryModel model(opener());
+    ASSERT_TRUE(model.load({}).ok());
+    const struct {
+        const char* name;
+        HistoryRequest request;
+        TimeRange span;
+        std::size_t passes;
+        std::int64_t groups;
+        std::size_t values;
+        std::vector<std::pair<int, std::int64_t>> leftOut;
+    } cases[] = {
+        {"every channel's values",
+         {{kBatteryVoltage, kSunAngle}, std::nullopt},
+         {kMarch1, kMarch1 + 2 * kDay},
+         3,
+         6,
+         10,
+         {{kSunAngle, 2}}},
+        {"one pass",
+         {{kBatteryCurrent}, std::nullopt},
+         {kMarch1 + 2 * kDay, kMarch1 + 2 * kDay},
+         1,
+         3,
+         0,
+         {{kBatteryCurrent, 3}}},
+        {"pairs without sun",
+         {{kBatteryVoltage}, kSunAngle},
+         {kMarch1, kMarch1 + 2 * kDay},
+         3,
+         6,
+         4,
+         {{kSunAngle, 2}}},
+        {"pairs of another channel",
+         {{kBatteryVoltage}, kBatteryCurrent},
+         {kMarch1, kMarch1 + kDay},
+         2,
+         3,
+         1,
+         {{kBatteryCurrent, 2}}},
+        {"nothing in between",
+         {{kBatteryVoltage}, std::nullopt},
+         {kMarch1 + 1, kMarch1 + kDay - 1},
+         0,
+         0,
+         0,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(model.read(c.request).ok());
+        const HistoryCounts counts = model.counts(c.request, *c.span.from, *c.span.to);
+        EXPECT_EQ(counts.passes, c.passes);
+        EXPECT_EQ(counts.groups, c.groups);
+        EXPECT_EQ(counts.values, c.values);
+        EXPECT_EQ(counts.leftOut, c.leftOut);
+    }
+}
+
+TEST_F(HistoryModelTest, WritesTheCsvOfASpanWithinTheRange) {
+    HistoryModel model(opener());
+    ASSERT_TRUE(model.load({{}, kMarch1 + kDay}).ok());
+    const std::string header = archive::HistoryCsvHeader({kBatteryCurrent, kSunAngle});
+    // Any value: a.txt's groups have a sun angle or none; the range ends before c.txt.
+    EXPECT_EQ(csvOf(model, {{kBatteryCurrent, kSunAngle}, std::nullopt}, {}),
+              header +
+                  "2026-03-01T00:00:00Z,1,a.txt,1,,10.5\r\n"
+                  "2026-03-02T00:00:00Z,2,b.txt,1,-118.4,10.5\r\n");
+    // Against a channel: the groups holding both; the span's start cuts a.txt off.
+    EXPECT_EQ(csvOf(model, {{kBatteryVoltage}, kSunAngle}, {kMarch1 + 1, kMarch1 + 9 * kDay}),
+              archive::HistoryCsvHeader({kBatteryVoltage, kSunAngle}) +
+                  "2026-03-02T00:00:00Z,2,b.txt,1,13.1,10.5\r\n");
+}
+
+TEST_F(HistoryModelTest, BringsAnOlderArchiveUpToDateOnceAndReadsIt) {
+    std::remove(archivePath().c_str());
+    runSql(archive::fixture("archive-schema4.sql"));
+    int upgrades = 0;
+    const auto count = [&upgrades] { ++upgrades; };
+    ArchiveOutcome outcome;
+    EXPECT_NE(OpenForReading(opener(), outcome, count), nullptr) << outcome.message;
+    EXPECT_EQ(upgrades, 1);
+    // Read-only, read-write to bring it up to date, read-only again.
+    EXPECT_EQ(opened_, 3);
+    HistoryModel model(opener(), count);
+    ASSERT_TRUE(model.load({}).ok());
+    EXPECT_EQ(model.passes().size(), 2u);
+    EXPECT_EQ(upgrades, 1);
+}
+
+TEST_F(HistoryModelTest, TellsAnArchiveItCannotReadAndTriesAgainNextTime) {
+    HistoryModel model(opener());
+    std::remove(archivePath().c_str());
+    ASSERT_TRUE(model.load({}).ok());
+    EXPECT_TRUE(model.archiveEmpty());
+    EXPECT_TRUE(model.passes().empty());
+    EXPECT_EQ(csvOf(model, {{kBatteryVoltage}, std::nullopt}, {}),
+              archive::HistoryCsvHeader({kBatteryVoltage}));
+
+    std::ofstream(archivePath()) << "not a database at all, just some text";
+    const ArchiveOutcome outcome = model.load({});
+    EXPECT_EQ(outcome.status, ArchiveStatus::NotAnArchive);
+    EXPECT_TRUE(model.passes().empty());
+    const int opened = opened_;
+    EXPECT_EQ(model.load({}).status, ArchiveStatus::NotAnArchive);
+    EXPECT_GT(opened_, opened);
+}
+
+}  // namespace
+}  // namespace kestrova::history
