@@ -148,10 +148,9 @@ std::optional<StatementFailure> sendReception(PgConnection& connection, const Re
         place = matches.front().place;
     }
     const PgResult added = connection.run(
-        kNewReception,
-        {target ? PgParam::Number(*target) : PgParam::Null(), PgParam::Number(place),
-         PgParam::Number(reception.time), PgParam::Text(reception.fileName),
-         PgParam::Bytes(reception.groups)});
+        kNewReception, {target ? PgParam::Number(*target) : PgParam::Null(), PgParam::Number(place),
+                        PgParam::Number(reception.time), PgParam::Text(reception.fileName),
+                        PgParam::Bytes(reception.groups)});
     if (!added.ok()) return StatementFailure{added.sqlState(), added.message()};
     if (added.rows() == 0) {
         ++counts.alreadyThere;
@@ -161,7 +160,7 @@ std::optional<StatementFailure> sendReception(PgConnection& connection, const Re
         // The new reception lies at place in the target and at matches[i].place in the
         // other pass, whose group 0 so lies at the difference.
         const PgResult joined =
-            connection.run(kJoinPasses, {PgParam::Number(matches[i].root), PgParam::Number(target),
+            connection.run(kJoinPasses, {PgParam::Number(matches[i].root), PgParam::Number(*target),
                                          PgParam::Number(place - matches[i].place)});
         if (!joined.ok()) return StatementFailure{joined.sqlState(), joined.message()};
     }
