@@ -98,16 +98,16 @@ std::optional<StatementFailure> sendReception(PgConnection& connection, const Re
         ownGroups.push_back(std::string_view(reception.groups).substr(at, kBytesPerGroup));
     }
     const PgResult passes =
-        connection.run(kPassesSharingGroups, {PgParam::Text(byteaArray(ownGroups))});
+        connection.runPrepared(kPassesSharingGroups, {PgParam::Text(byteaArray(ownGroups))});
     if (!passes.ok()) return StatementFailure{passes.sqlState(), passes.message()};
     std::string passIds = "{";
     for (int row = 0; row < passes.rows(); ++row) {
         passIds += (row == 0 ? "" : ",") + std::string(passes.text(row, 0));
     }
     passIds += "}";
-    const PgResult sharing = passes.rows() == 0
-                                 ? PgResult(nullptr)
-                                 : connection.run(kReceptionsOfPasses, {PgParam::Text(passIds)});
+    const PgResult sharing =
+        passes.rows() == 0 ? PgResult(nullptr)
+                           : connection.runPrepared(kReceptionsOfPasses, {PgParam::Text(passIds)});
     if (passes.rows() > 0 && !sharing.ok()) {
         return StatementFailure{sharing.sqlState(), sharing.message()};
     }
@@ -147,7 +147,7 @@ std::optional<StatementFailure> sendReception(PgConnection& connection, const Re
         target = matches.front().root;
         place = matches.front().place;
     }
-    const PgResult added = connection.run(
+    const PgResult added = connection.runPrepared(
         kNewReception, {target ? PgParam::Number(*target) : PgParam::Null(), PgParam::Number(place),
                         PgParam::Number(reception.time), PgParam::Text(reception.fileName),
                         PgParam::Bytes(reception.groups)});
@@ -182,7 +182,8 @@ std::optional<StatementFailure> sendBatch(PgConnection& connection,
     if (!begun.ok()) return StatementFailure{begun.sqlState(), begun.message()};
     std::vector<std::string_view> contents;
     for (std::size_t i = from; i < to; ++i) contents.push_back(receptions[i].groups);
-    const PgResult sent = connection.run(kAlreadySent, {PgParam::Text(byteaArray(contents))});
+    const PgResult sent =
+        connection.runPrepared(kAlreadySent, {PgParam::Text(byteaArray(contents))});
     if (!sent.ok()) return fail(sent);
     std::set<std::size_t> already;
     for (int row = 0; row < sent.rows(); ++row) {

@@ -81,17 +81,43 @@ PgResult PgConnection::run(const std::string& sql) {
     return PgResult(PQexec(connection_, sql.c_str()));
 }
 
-PgResult PgConnection::run(const char* sql, const std::vector<PgParam>& params) {
+namespace {
+
+struct BoundValues {
     std::vector<const char*> values;
     std::vector<int> lengths;
     std::vector<int> formats;
-    for (const PgParam& param : params) {
-        values.push_back(param.null ? nullptr : param.value.data());
-        lengths.push_back(static_cast<int>(param.value.size()));
-        formats.push_back(param.binary ? 1 : 0);
+
+    explicit BoundValues(const std::vector<PgParam>& params) {
+        for (const PgParam& param : params) {
+            values.push_back(param.null ? nullptr : param.value.data());
+            lengths.push_back(static_cast<int>(param.value.size()));
+            formats.push_back(param.binary ? 1 : 0);
+        }
     }
+};
+
+}  // namespace
+
+PgResult PgConnection::runPrepared(const char* sql, const std::vector<PgParam>& params) {
+    auto known = prepared_.find(sql);
+    if (known == prepared_.end()) {
+        const std::string name = "kestrova_" + std::to_string(prepared_.size());
+        PgResult prepared(PQprepare(connection_, name.c_str(), sql, 0, nullptr));
+        if (!prepared.ok()) return prepared;
+        known = prepared_.emplace(sql, name).first;
+    }
+    const BoundValues bound(params);
+    return PgResult(PQexecPrepared(connection_, known->second.c_str(),
+                                   static_cast<int>(params.size()), bound.values.data(),
+                                   bound.lengths.data(), bound.formats.data(), 0));
+}
+
+PgResult PgConnection::run(const char* sql, const std::vector<PgParam>& params) {
+    const BoundValues bound(params);
     return PgResult(PQexecParams(connection_, sql, static_cast<int>(params.size()), nullptr,
-                                 values.data(), lengths.data(), formats.data(), 0));
+                                 bound.values.data(), bound.lengths.data(), bound.formats.data(),
+                                 0));
 }
 
 }  // namespace kestrova::club

@@ -7,6 +7,7 @@
 #include <libpq-fe.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,6 +74,9 @@ public:
     PgResult run(const std::string& sql);
     // One statement with its values bound to $1, $2, ...
     PgResult run(const char* sql, const std::vector<PgParam>& params);
+    // The same for a statement run again and again: the server plans it once per
+    // connection. sql must stay the same text for the connection's life.
+    PgResult runPrepared(const char* sql, const std::vector<PgParam>& params);
 
     // Whether the connection broke (the server stopped, the network dropped).
     bool broken() const { return PQstatus(connection_) == CONNECTION_BAD; }
@@ -80,6 +84,8 @@ public:
 private:
     explicit PgConnection(PGconn* connection) : connection_(connection) {}
     PGconn* connection_;
+    // The statements prepared on this connection, by their text, with their names.
+    std::map<const char*, std::string> prepared_;
 };
 
 }  // namespace kestrova::club
