@@ -388,11 +388,16 @@ TEST_F(ClubPushTest, APushWhoseServerStopsIsFinishedByTheNextAsIfItHadRunOnce) {
     ASSERT_TRUE(
         superuserConnection->run("CREATE ROLE \"" + station + "\" LOGIN IN ROLE kestrova_station")
             .ok());
-    superuserConnection.reset();
 
     CliRun stopped;
     std::thread pusher([&] { stopped = push(archive, station, server); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // The server stops once the push has committed a first transaction.
+    for (std::int64_t count = 0; count == 0;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        count =
+            superuserConnection->run("SELECT count(*) FROM kestrova.reception", {}).number(0, 0);
+    }
+    superuserConnection.reset();
     EXPECT_EQ(std::system((script + " stop " + state).c_str()), 0);
     pusher.join();
     EXPECT_EQ(stopped.exitCode, 69);
