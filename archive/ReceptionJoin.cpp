@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "archive/Archive.h"
-
 namespace kestrova::archive {
 
 namespace {
@@ -14,7 +12,7 @@ enum class GroupMatch { Identical, Slip, Different };
 GroupMatch matchOf(std::string_view a, std::string_view b) {
     int differing = 0;
     for (int i = 0; i < kBytesPerGroup; ++i) {
-        if (a[i] != b[i] && ++differing > kCorrectedBytes) return GroupMatch::Different;
+        if (a[i] != b[i] && ++differing > kSlipBytes) return GroupMatch::Different;
     }
     return differing == 0 ? GroupMatch::Identical : GroupMatch::Slip;
 }

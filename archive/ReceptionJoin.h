@@ -5,7 +5,7 @@
 // or times, which differ from station to station.
 //
 // Two receptions are of one pass when, at one placing of the one against the other, every
-// group they share is equal or differs in at most kCorrectedBytes bytes (a typing slip at
+// group they share is equal or differs in at most kSlipBytes bytes (a typing slip at
 // one station), and they share at least two identical groups, or one's groups are all
 // identical to groups of the other (one received less of the pass). One identical group at
 // the ends of both is not enough: it may be a repeated group of two passes.
@@ -17,6 +17,8 @@
 namespace kestrova::archive {
 
 inline constexpr int kBytesPerGroup = 60;
+// A typing slip changes what the decoder reads of one row only: ten bytes at the most.
+inline constexpr int kSlipBytes = 10;
 
 // How the groups of a second reception lie against a first one's.
 enum class ReceptionOverlap {

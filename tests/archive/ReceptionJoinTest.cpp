@@ -25,7 +25,7 @@ std::string groups(int from, int to) {
 
 // A typing slip: bytes changed in group place (0-based) of the groups.
 std::string slipped(std::string bytes, int place, int changedBytes = 2) {
-    for (int i = 0; i < changedBytes; ++i) bytes[place * kBytesPerGroup + 7 * i] ^= 0x10;
+    for (int i = 0; i < changedBytes; ++i) bytes[place * kBytesPerGroup + 5 * i] ^= 0x10;
     return bytes;
 }
 
@@ -95,9 +95,9 @@ TEST(ReceptionJoinTest, TwoReceptionsAreOfOnePassAsTheirGroupsSay) {
          ReceptionOverlap::Overlapping,
          1,
          {2, 5}},
-        {"five bytes differ: another pass",
+        {"eleven bytes differ: another pass",
          groups(1, 6),
-         slipped(groups(3, 9), 1, 5),
+         slipped(groups(3, 9), 1, 11),
          ReceptionOverlap::Disjoint,
          0,
          {}},
