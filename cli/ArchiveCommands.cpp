@@ -529,7 +529,8 @@ int ReportArchiveFailure(const ArchiveOutcome& outcome, std::ostream& err) {
 namespace {
 
 constexpr const char* kHistoryUsage =
-    "usage: kestrova-cli history CHANNEL... [--against X] [--from DATE] [--to DATE] OUT";
+    "usage: kestrova-cli history CHANNEL... [--against X] [--from DATE] [--to DATE] [--limits "
+    "FILE] OUT";
 
 // The channel a name on the command line calls, or, printing the names there are, none.
 std::optional<int> historyChannel(const std::string& name, std::ostream& err) {
@@ -545,23 +546,29 @@ std::optional<int> historyChannel(const std::string& name, std::ostream& err) {
 // The CSV of the request a picture would draw goes out as the archive reads it: to
 // standard output, or through a temporary file that replaces OUT only when every row is
 // in it.
-int writeHistoryCsv(const HistoryPictureInput& input, std::ostream& out, std::ostream& err) {
+int writeHistoryCsv(const HistoryPictureInput& input, const limits::LimitSet* limits,
+                    std::ostream& out, std::ostream& err) {
     if (input.outPath == "-") {
-        const ArchiveOutcome outcome =
-            input.model.writeCsv(input.request, input.range, [&out](std::string_view piece) {
+        const ArchiveOutcome outcome = input.model.writeCsv(
+            input.request, input.range,
+            [&out](std::string_view piece) {
                 out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
                 return true;
-            });
+            },
+            limits);
         return outcome.ok() ? kExitOk : ReportArchiveFailure(outcome, err);
     }
     AtomicFileWriter file;
     WriteResult written = file.open(input.outPath);
     ArchiveOutcome outcome;
     if (written.ok) {
-        outcome = input.model.writeCsv(input.request, input.range, [&](std::string_view piece) {
-            written = file.write(piece);
-            return written.ok;
-        });
+        outcome = input.model.writeCsv(
+            input.request, input.range,
+            [&](std::string_view piece) {
+                written = file.write(piece);
+                return written.ok;
+            },
+            limits);
     }
     if (!outcome.ok()) return ReportArchiveFailure(outcome, err);
     if (written.ok) written = file.commit();
@@ -611,6 +618,10 @@ int RunHistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& 
         PrintError(err, "OUT must end in .csv, .png or .bmp, or be - for standard output");
         return kExitUsage;
     }
+    if (picture && line.has("--limits")) {
+        PrintError(err, "--limits adds state columns to the CSV; OUT must end in .csv or be -");
+        return kExitUsage;
+    }
 #ifndef KESTROVA_CLI_LINE
     if (picture) {
         PrintError(err, "this kestrova-cli was built without pictures; write .csv instead");
@@ -624,6 +635,8 @@ int RunHistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& 
     const auto range = parseRange(line, err);
     if (!range) return kExitUsage;
     int code = kExitOk;
+    std::optional<limits::LimitSet> limits;
+    if (line.has("--limits") && !(limits = LoadLimitsOrReport(line, err, code))) return code;
     const std::optional<std::string> path = archivePathOf(line, err, code);
     if (!path) return code;
     history::HistoryModel model(openerOf(*path, err), upgradeNotice(*path, err));
@@ -631,10 +644,19 @@ int RunHistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& 
     if (model.archive(outcome) == nullptr) return ReportArchiveFailure(outcome, err);
 
     HistoryPictureInput input{model, {channels, against}, *range, outPath};
-    const int written = picture ? writePicture(input, err) : writeHistoryCsv(input, out, err);
+    const int written = picture ? writePicture(input, err)
+                                : writeHistoryCsv(input, limits ? &*limits : nullptr, out, err);
     if (written != kExitOk) return written;
     const Archive* reader = model.archive(outcome);
     return reader == nullptr ? written : reportSkipped(reader->skippedPasses(), err);
+}
+
+std::unique_ptr<Archive> OpenArchiveToRead(const CommandLine& line, std::ostream& err, int& code) {
+    return openArchive(line, archive::Access::ReadOnly, err, code);
+}
+
+std::optional<archive::TimeRange> ReadTimeRange(const CommandLine& line, std::ostream& err) {
+    return parseRange(line, err);
 }
 
 }  // namespace kestrova::cli
