@@ -32,6 +32,15 @@ constexpr std::pair<std::string_view, std::string_view> kArchiveCalls[] = {
      "makes the revision ID current again; the pass in its place becomes a revision"},
     {"  archive backup DEST",
      "writes a consistent copy of the archive to DEST, also while other programs use it"},
+    {"  archive init-server CLUB",
+     "sets up a club archive, the passes of many stations, in the PostgreSQL database CLUB "
+     "(postgresql://host/db or libpq's words, \"service=kestrova-club\"; passwords go in "
+     "~/.pgpass, never in CLUB): the schema and the roles kestrova_station and kestrova_keeper"},
+    {"  archive push CLUB [--station CALL]",
+     "sends the passes of the archive that the club lacks, as receptions of the station "
+     "(--station, KESTROVA_STATION, else the login CLUB names); a pass other stations received "
+     "too is joined to theirs. Killed or cut off, it keeps what it sent; push again to send "
+     "the rest"},
     {"  archive check",
      "runs SQLite's full integrity check, reads every pass back, names each damaged pass and "
      "says how to recover"},
@@ -49,7 +58,7 @@ constexpr ExitStatusMeaning kExitStatuses[] = {
     {2, "(limits) values out of their red limits"},
     {kExitUsage,
      "usage error: a wrong command, option or channel name, --from after --to, an empty "
-     "--archive, archive remove 0"},
+     "--archive, archive remove 0, a CLUB holding a password"},
     {kExitDataError,
      "data error: a file says \"Data Error\" (and where) or is over 1 MiB; for check, a file "
      "will not decode, or with --strict holds a warning; archive remove or restore of an id that "
@@ -60,7 +69,8 @@ constexpr ExitStatusMeaning kExitStatuses[] = {
      "an input file cannot be opened or read, also a limits file; in a batch it wins over 65"},
     {kExitUnavailable,
      "the picture program that line and history run is missing, or the archive cannot be used "
-     "(missing, damaged, another program's database, newer, read-only)"},
+     "(missing, damaged, another program's database, newer, read-only; a club that cannot be "
+     "reached or refuses the login)"},
     {kExitCantCreate,
      "an output file (OUT, DEST) cannot be written, the old file staying as it was; also a "
      "backup DEST that is the archive or its -wal, -shm or -journal file, by any path or link"},
