@@ -11,6 +11,7 @@
 
 #include "graphs/HistoryPlot.h"
 #include "history/HistoryModel.h"
+#include "ui/parts/HistoryPlotView.h"
 #include "ui/state/HistoryChoices.h"
 
 class QComboBox;
@@ -23,7 +24,6 @@ namespace kestrova::ui {
 class AppState;
 class DayEdit;
 class HistoryPassList;
-class HistoryPlotView;
 
 // Shows the values of the chosen channels (the 21 analogue channels, spin period, sun
 // angle) over the chosen range of time (all, the last 30 days, the last year, from a day
@@ -65,6 +65,8 @@ public:
 private:
     void onChannelsChanged();
     void onRangeChanged();
+    void onFromChanged();
+    void onToChanged();
     void onShownSpanChanged(UnixSeconds from, UnixSeconds to);
     void onOpenComdClicked();
     void onSaveComdClicked();
@@ -73,17 +75,19 @@ private:
     void onWaitingChanged();
 
     // Reads the passes of the range and the values of the channels chosen from the archive
-    // and shows them.
-    void load();
+    // and shows them, keeping the span on screen or showing the whole range as view says.
+    void load(HistoryPlotView::View view);
     // Reads the values of the channels chosen that the range has not read yet.
     void readValues();
     // What the choices ask of the history model.
     [[nodiscard]] history::HistoryRequest request() const;
-    void showPlot();
+    void showPlot(HistoryPlotView::View view);
     void updateSummary(UnixSeconds from, UnixSeconds to);
     void updateActions();
     void rememberChoices() const;
     void setChoices(const HistoryChoices& choices);
+    // A channel chosen in one box cannot be chosen in another: its item there is disabled.
+    void markChosenChannels();
     [[nodiscard]] HistoryChoices choices() const;
     [[nodiscard]] archive::TimeRange range() const;
     [[nodiscard]] bool againstTime() const;
@@ -120,7 +124,8 @@ private:
     bool readTroubleTold_ = false;
 };
 
-// Shows the history window modally above opener.
+// Shows the history window beside opener's, not modal, so that passes decoded meanwhile
+// show in it at once; one a program: when it is open already, it comes to the front.
 void OpenHistory(AppState& state, QWidget* opener);
 
 }  // namespace kestrova::ui
