@@ -77,7 +77,7 @@ struct PlotSeries {
     std::string unit;  // "V"
     std::vector<TimeValue> points;
     // Its colour, SeriesColour(colour); none: that of its place among the series.
-    std::optional<std::size_t> colour;
+    std::optional<std::size_t> colour = std::nullopt;
     // Hidden: named in the legend, greyed, and neither drawn nor scaled for.
     bool hidden = false;
 };

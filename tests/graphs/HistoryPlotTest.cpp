@@ -238,6 +238,42 @@ TEST(DrawHistoryPlot, DrawsCaptionAxesAndOneStrokePerColumn) {
     EXPECT_EQ(frame.timeAt(frame.xOf(kMarch1 + kDay)), kMarch1 + kDay);
 }
 
+// Two currents of one unit: one panel, or a panel each when asked, so that neither is
+// flattened beside the other; a series keeps the colour it is given; a hidden one is named
+// in the legend and not drawn.
+TEST(DrawHistoryPlot, GivesAPanelEachWhenAskedKeepsColoursAndLeavesHiddenSeriesOut) {
+    std::vector<PlotSeries> series = {seriesOf("Battery Current", "mA", -100),
+                                      seriesOf("Solar Current", "mA", 500),
+                                      seriesOf("Spin Period", "msec", 19000)};
+    series[0].colour = 2;
+    series[2].hidden = true;
+    HistoryPlotRequest request{kMarch1, kMarch1 + 3 * kDay - 1, 800, 600, 1.0};
+    RecordingSurface byUnit;
+    EXPECT_EQ(DrawHistoryPlot(byUnit, request, series).panelOf,
+              (std::vector<std::size_t>{0, 0, 1}));
+    request.panelPerSeries = true;
+    RecordingSurface surface;
+    const HistoryFrame frame = DrawHistoryPlot(surface, request, series);
+    EXPECT_EQ(frame.panelOf, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_LT(frame.panels[0].high, 0);  // battery current alone: its own scale
+    EXPECT_FALSE(frame.columns[0].empty());
+    EXPECT_TRUE(frame.columns[2].empty());
+    ASSERT_EQ(frame.legend.size(), 3u);
+    EXPECT_EQ(frame.legend[2].series, 2u);
+    EXPECT_LT(frame.legend[2].left, frame.legend[2].right);
+    EXPECT_TRUE(printed(surface, "Spin Period [msec]"));
+    const auto colour = [](Rgb rgb) {
+        return "colour " + std::to_string(rgb.red) + " " + std::to_string(rgb.green) + " " +
+               std::to_string(rgb.blue);
+    };
+    const auto uses = [&](Rgb rgb) {
+        return std::count(surface.calls.begin(), surface.calls.end(), colour(rgb));
+    };
+    EXPECT_GT(uses(SeriesColour(2)), 0);  // the battery current's, given
+    EXPECT_GT(uses(SeriesColour(1)), 0);  // the solar current's, by its place
+    EXPECT_EQ(uses(SeriesColour(0)), 0);  // no series has the first
+}
+
 TEST(DrawHistoryPlot, SharesAPanelPerUnitAndStacksTheOthers) {
     std::vector<PlotSeries> series = {
         seriesOf("Structure Temp. 1", "C", 10), seriesOf("Battery Voltage", "V", 14),

@@ -93,11 +93,12 @@ bool HistoryPlotView::toggleSeriesAt(QPoint pos) {
     const double y = pos.y() * scale_;
     for (const HistoryFrame::LegendBox& box : frame_.legend) {
         if (x < box.left || x > box.right || y < box.top || y > box.bottom) continue;
-        if (box.series >= series_.size()) return false;
-        PlotSeries& one = series_[box.series];
-        one.hidden = !one.hidden;
+        // Drawing again replaces the legend boxes: the index is taken first.
+        const std::size_t series = box.series;
+        if (series >= series_.size()) return false;
+        series_[series].hidden = !series_[series].hidden;
         redraw();
-        emit seriesHiddenChanged(box.series, one.hidden);
+        emit seriesHiddenChanged(series, series_[series].hidden);
         return true;
     }
     return false;

@@ -47,6 +47,11 @@ public:
     [[nodiscard]] std::vector<PlotSeries> takeSeries();
     // A panel for each series, or one for each unit.
     void setPanelPerSeries(bool perSeries);
+    // Where the last drawing put things, at the screen's pixel density.
+    [[nodiscard]] const HistoryFrame& frame() const {
+        ensureDrawn();
+        return frame_;
+    }
     // The series shown, hidden ones included.
     [[nodiscard]] const std::vector<PlotSeries>& series() const { return series_; }
     // What the plot says in the middle when there are no values.

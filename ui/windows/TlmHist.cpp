@@ -1,6 +1,7 @@
 #include "ui/windows/TlmHist.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -105,6 +106,7 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
       saveComd_(new QPushButton(QStringLiteral("&Save"), this)),
       prntComd_(new QPushButton(QStringLiteral("&Print"), this)),
       closeComd_(new QPushButton(QStringLiteral("&Close"), this)),
+      perChannel_(new QCheckBox(QStringLiteral("&Panel per channel"), this)),
       model_([&state](archive::Access access, archive::ArchiveOutcome& outcome) {
           BusyPointer busy;
           return state.archive().open(access, outcome);
@@ -178,6 +180,10 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     rangeLabelled(QStringLiteral("&To:"), to_);
     rangeChoices->addStretch();
     choices->addLayout(rangeChoices, 1, 2, 1, 3);
+    perChannel_->setObjectName(QStringLiteral("PanelPerChannel"));
+    perChannel_->setToolTip(
+        QStringLiteral("A panel for each channel, or one for each unit its channels share"));
+    choices->addWidget(perChannel_, 0, 5);
     choices->setColumnStretch(5, 1);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -214,6 +220,8 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     connect(from_, &QDateEdit::dateChanged, this, &TlmHist::onFromChanged);
     connect(to_, &QDateEdit::dateChanged, this, &TlmHist::onToChanged);
     connect(plot_, &HistoryPlotView::shownSpanChanged, this, &TlmHist::onShownSpanChanged);
+    connect(plot_, &HistoryPlotView::seriesHiddenChanged, this, &TlmHist::onSeriesHiddenChanged);
+    connect(perChannel_, &QCheckBox::toggled, plot_, &HistoryPlotView::setPanelPerSeries);
     connect(passList_, &QTreeView::activated, this, &TlmHist::onOpenComdClicked);
     connect(passList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TlmHist::updateActions);
@@ -434,8 +442,13 @@ void TlmHist::showPlot(HistoryPlotView::View view) {
             },
             view);
     } else {
+        keepColours();
         std::vector<PlotSeries> series;
-        for (const int channel : shown_.channels) series.push_back(model_.series(channel));
+        for (const int channel : shown_.channels) {
+            PlotSeries& one = series.emplace_back(model_.series(channel));
+            one.colour = colours_[channel];
+            one.hidden = hidden_.count(channel) != 0;
+        }
         plot_->setSeries(
             std::move(series), span.from, span.to,
             [this](const std::vector<long>& indexes) { return pointsText(indexes); }, view);
@@ -459,6 +472,32 @@ void TlmHist::onShownSpanChanged(UnixSeconds from, UnixSeconds to) {
     }
     updateSummary(from, to);
     updateActions();
+}
+
+void TlmHist::keepColours() {
+    std::set<std::size_t> taken;
+    std::vector<int> newcomers;
+    for (const int channel : shown_.channels) {
+        const auto kept = colours_.find(channel);
+        if (kept != colours_.end() && taken.insert(kept->second).second) continue;
+        newcomers.push_back(channel);
+    }
+    for (const int channel : newcomers) {
+        std::size_t colour = 0;
+        while (taken.count(colour) != 0) ++colour;
+        taken.insert(colour);
+        colours_[channel] = colour;
+    }
+}
+
+void TlmHist::onSeriesHiddenChanged(std::size_t series, bool hidden) {
+    if (shown_.against || series >= shown_.channels.size()) return;
+    const int channel = shown_.channels[series];
+    if (hidden) {
+        hidden_.insert(channel);
+    } else {
+        hidden_.erase(channel);
+    }
 }
 
 void TlmHist::updateSummary(UnixSeconds from, UnixSeconds to) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "graphs/HistoryPlot.h"
@@ -14,6 +15,7 @@
 #include "ui/parts/HistoryPlotView.h"
 #include "ui/state/HistoryChoices.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -73,6 +75,9 @@ private:
     void onPrntComdClicked();
     void onRemoveComdClicked();
     void onWaitingChanged();
+    void onSeriesHiddenChanged(std::size_t series, bool hidden);
+    // The colour of each channel shown: the one it had, unless another shown channel has it.
+    void keepColours();
 
     // Reads the passes of the range and the values of the channels chosen from the archive
     // and shows them, keeping the span on screen or showing the whole range as view says.
@@ -114,11 +119,16 @@ private:
     QPushButton* saveComd_;
     QPushButton* prntComd_;
     QPushButton* closeComd_;
+    QCheckBox* perChannel_;
 
     // The passes and values read, and what the plot shows of them: the channels against
     // time, or channel y against x.
     history::HistoryModel model_;
     history::HistoryRequest shown_;
+    // Each channel's colour (an index of SeriesColour), kept wherever it is chosen, and
+    // the channels whose series the user hid.
+    std::map<int, std::size_t> colours_;
+    std::set<int> hidden_;
     // No pass at all, archived or waiting: the plot says how passes get in.
     bool archiveEmpty_ = false;
     bool readTroubleTold_ = false;

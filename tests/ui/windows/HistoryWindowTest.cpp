@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -810,6 +811,54 @@ TEST_F(HistoryWindow, OffersNoChannelTwice) {
     EXPECT_FALSE(offered(third, kBatteryVoltageSlot));
     EXPECT_FALSE(offered(third, kSpinSlot));
     EXPECT_TRUE(offered(third, kSunSlot));
+}
+
+// A channel keeps its colour whichever box it is chosen in; a panel each on request; a
+// click on a legend entry hides its series and another shows it again.
+TEST_F(HistoryWindow, KeepsEachChannelsColourPanelsAsChosenAndHidesByTheLegend) {
+    TlmHist history(state_);
+    history.resize(900, 600);
+    history.show();
+    HistoryPlotView* plot = history.plot();
+    history.chooseChannels({kBatteryVoltageSlot, kSpinSlot});
+    const std::size_t voltage = plot->series()[0].colour.value_or(99);
+    const std::size_t spin = plot->series()[1].colour.value_or(99);
+    EXPECT_NE(voltage, spin);
+    history.chooseChannels({kSpinSlot, kSunSlot, kBatteryVoltageSlot});
+    EXPECT_EQ(plot->series()[0].colour, spin);
+    EXPECT_EQ(plot->series()[2].colour, voltage);
+    EXPECT_NE(plot->series()[1].colour, spin);
+    EXPECT_NE(plot->series()[1].colour, voltage);
+
+    // Spin period, sun angle and battery voltage: three units. The two currents share one.
+    constexpr int kSolarCurrent = 2;
+    constexpr int kBatteryCurrent = 3;
+    EXPECT_EQ(plot->frame().panels.size(), 3u);
+    history.chooseChannels({kBatteryCurrent, kSolarCurrent});
+    ASSERT_EQ(plot->series()[0].unit, plot->series()[1].unit);
+    EXPECT_EQ(plot->frame().panels.size(), 1u);
+    test::Child<QCheckBox>(&history, "PanelPerChannel")->click();
+    EXPECT_EQ(plot->frame().panels.size(), 2u);
+
+    const auto clickLegend = [&](std::size_t series) {
+        const std::vector<HistoryFrame::LegendBox> legend = plot->frame().legend;
+        const auto box = std::find_if(legend.begin(), legend.end(),
+                                      [&](const auto& entry) { return entry.series == series; });
+        ASSERT_NE(box, legend.end());
+        const double scale = plot->devicePixelRatioF();
+        QTest::mouseClick(plot, Qt::LeftButton, {},
+                          QPoint(int((box->left + box->right) / 2 / scale),
+                                 int((box->top + box->bottom) / 2 / scale)));
+    };
+    clickLegend(0);
+    EXPECT_TRUE(plot->series()[0].hidden);
+    EXPECT_TRUE(plot->frame().columns[0].empty());
+    // Hidden, it stays hidden when the channels change.
+    history.chooseChannels({kBatteryCurrent, kSolarCurrent, kSpinSlot});
+    EXPECT_TRUE(plot->series()[0].hidden);
+    clickLegend(0);
+    EXPECT_FALSE(plot->series()[0].hidden);
+    EXPECT_FALSE(plot->frame().columns[0].empty());
 }
 
 // An archive kept by the kestrova before is read once it has been brought up to date, as
