@@ -9,8 +9,6 @@ namespace kestrova::cli {
 
 namespace {
 
-constexpr std::string_view kAllChannels = "all";
-
 const BarChannel* barChannelOfSlot(int slot) {
     for (const BarChannel& channel : BarChannels) {
         if (channel.slot == slot) return &channel;
@@ -29,11 +27,13 @@ int RunBars(const CommandLine& line, std::ostream& out, std::ostream& err) {
     const std::string& channelName = args.back();
     const ReportChannel* named = FindChannel(channelName);
     const BarChannel* channel = named != nullptr ? barChannelOfSlot(named->slot) : nullptr;
-    if (channel == nullptr && channelName != kAllChannels) {
-        PrintError(err,
-                   "no bar graph of channel \"" + channelName + "\"; one of\n" +
-                       ChannelNameList([](int slot) { return barChannelOfSlot(slot) != nullptr; }) +
-                       "\n  " + std::string(kAllChannels) + " (every channel)");
+    if (channel == nullptr && channelName != kAllChannelsWord) {
+        const auto taken = [](int slot) {
+            return TakesChannel(ChannelsTaken::BarGraphsOrAll, ChannelOfSlot(slot));
+        };
+        PrintError(err, "no bar graph of channel \"" + channelName + "\"; one of\n" +
+                            ChannelNameList(taken) + "\n  " + std::string(kAllChannelsWord) +
+                            " (every channel)");
         return kExitUsage;
     }
     const Arguments files(args.begin(), args.end() - 1);

@@ -19,12 +19,46 @@ constexpr OptionSyntax kToOption{"--to", "DATE", "up to DATE (a date or an ISO 8
 
 }  // namespace
 
+bool TakesChannel(ChannelsTaken taken, const ReportChannel& channel) {
+    switch (taken) {
+        case ChannelsTaken::None:
+            return false;
+        case ChannelsTaken::BarGraphsOrAll:
+            return channel.hasBarGraph();
+        case ChannelsTaken::LineGraphs:
+            return channel.hasLineGraph();
+        case ChannelsTaken::Every:
+            break;
+    }
+    return true;
+}
+
+std::string ChannelsTakenText(ChannelsTaken taken) {
+    std::vector<std::string_view> left;
+    for (const ReportChannel& channel : ReportChannels()) {
+        if (!TakesChannel(taken, channel)) left.push_back(channel.name);
+    }
+    std::string text = "every channel";
+    if (!left.empty() && left.size() < ReportChannels().size()) {
+        text += " but ";
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            if (i > 0) text += i + 1 == left.size() ? " and " : ", ";
+            text += left[i];
+        }
+        text += taken == ChannelsTaken::LineGraphs ? " (no line graph of them)"
+                                                   : " (no bar graph of them)";
+    }
+    if (taken == ChannelsTaken::BarGraphsOrAll) text += ", or " + std::string(kAllChannelsWord);
+    return text;
+}
+
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
         {{"report", "FILE...", "write the analysed report of data files"}, "FILE...", RunReport},
         {{"bars", "FILE... CHANNEL", "write the bar graph text of a channel, or of all"},
          "FILE... CHANNEL",
-         RunBars},
+         RunBars,
+         ChannelsTaken::BarGraphsOrAll},
         {{"csv", "FILE...", "write every group of data files as CSV"}, "FILE...", RunCsv},
         {{"check",
           "FILE...",
@@ -54,11 +88,13 @@ const std::vector<Command>& AllCommands() {
            kToOption,
            kArchiveOption}},
          "CHANNEL... [--against X] [--from DATE] [--to DATE] OUT",
-         RunHistory},
+         RunHistory,
+         ChannelsTaken::Every},
 #ifdef KESTROVA_CLI_LINE
         {{"line", "FILE CHANNEL OUT", "save the line graph of a channel as a picture"},
          "FILE CHANNEL OUT",
-         nullptr},
+         nullptr,
+         ChannelsTaken::LineGraphs},
 #endif
     };
     return commands;

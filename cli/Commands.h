@@ -13,6 +13,7 @@
 
 #include "archive/Archive.h"
 #include "cmdline/ArgumentParser.h"
+#include "decoder/ChannelCatalogue.h"
 #include "decoder/TlmDcdB.h"
 #include "history/HistoryModel.h"
 
@@ -32,6 +33,20 @@ enum ExitCode : int {
 
 using Arguments = std::vector<std::string>;
 
+// The channels a command takes by name (its CHANNEL operands and --against X): those with
+// a bar graph, or "all" for every one of them; those with a line graph; every channel.
+enum class ChannelsTaken { None, BarGraphsOrAll, LineGraphs, Every };
+
+// The word bars takes for every channel that has a bar graph.
+inline constexpr std::string_view kAllChannelsWord = "all";
+
+// Whether a command that takes these channels takes channel.
+[[nodiscard]] bool TakesChannel(ChannelsTaken taken, const ReportChannel& channel);
+
+// What --help says of the channels taken: "every channel but GAS-X and GAS-Z (no graph of
+// them), or all".
+[[nodiscard]] std::string ChannelsTakenText(ChannelsTaken taken);
+
 // A command line as read against the commands: the command chosen, its operands and the
 // values of its options.
 using CommandLine = cmdline::ParsedArguments;
@@ -41,6 +56,7 @@ struct Command {
     std::string_view arguments;     // "[--strict] FILE...", as kestrova-cli --help lists it
     // nullptr for a picture command, which the picture program runs (PictureProgram.h).
     int (*run)(const CommandLine& line, std::ostream& out, std::ostream& err);
+    ChannelsTaken channels = ChannelsTaken::None;
 };
 
 // Every command, in the order --help lists them.

@@ -31,9 +31,10 @@ int RunLine(const CommandLine& line, std::ostream& /*out*/, std::ostream& err) {
     const ReportChannel* named = FindChannel(args[1]);
     const OresenChannel* channel = named != nullptr ? lineChannelOfSlot(named->slot) : nullptr;
     if (channel == nullptr) {
-        PrintError(
-            err, "no line graph of channel \"" + args[1] + "\"; one of\n" +
-                     ChannelNameList([](int slot) { return lineChannelOfSlot(slot) != nullptr; }));
+        PrintError(err, "no line graph of channel \"" + args[1] + "\"; one of\n" +
+                            ChannelNameList([](int slot) {
+                                return TakesChannel(ChannelsTaken::LineGraphs, ChannelOfSlot(slot));
+                            }));
         return kExitUsage;
     }
     TelemetryStore store;

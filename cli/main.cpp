@@ -82,8 +82,15 @@ void printHelp(std::ostream& out) {
            "end) or an ISO 8601 time.\n\n"
            "A CHANNEL goes by any of its names, letter case ignored: the graph windows'\n"
            "menu item (BatAVol), the CSV column (battery_voltage_V) or the report's name\n"
-           "(\"Battery Voltage\"); a wrong name lists every channel with its names.\n\n"
-           "Options:\n"
+           "(\"Battery Voltage\"); a wrong name lists every channel with its names. The\n"
+           "commands take these channels:\n";
+    for (const Command& command : AllCommands()) {
+        if (command.channels == ChannelsTaken::None) continue;
+        std::string name(command.syntax.name);
+        name.resize(std::max<std::size_t>(name.size() + 2, 9), ' ');
+        out << "  " << name << ChannelsTakenText(command.channels) << '\n';
+    }
+    out << "\nOptions:\n"
            "  --help     show this help and exit\n"
            "  --version  show the version and exit\n\n"
            "Every command answers --help too (kestrova-cli report --help). Options may\n"

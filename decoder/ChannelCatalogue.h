@@ -1,10 +1,12 @@
 #pragma once
 
-// The channel catalogue: the 23 channels of the analysed report, in report order. For
-// each one it names where its value text lives in the store (source, and the cell for an
-// analogue channel), its MaxData slot, its unit, its report label, its CSV column and the
-// formula that converts its source byte. The graph tables and the CSV refer to a channel
-// by its slot and keep only what is their own.
+// The channel catalogue: the 23 channels of the analysed report, in report order, the one
+// table of them. For each one it names where its value text lives in the store (source,
+// and the cell for an analogue channel), its MaxData slot, its unit, its report label, its
+// CSV column, its items in the bar graph and line graph windows' menus (which also say
+// whether it has those graphs) and the formula that converts its source byte. The graph
+// tables, the names a command takes, the archive's columns and the shell completion are
+// views of it: they refer to a channel by its slot and keep only what is their own.
 
 #include <array>
 #include <optional>
@@ -27,6 +29,11 @@ struct ReportChannel {
     std::string_view label;      // 28 characters: two spaces and the name, padded
     std::string_view unit;       // " [mA]", as the report writes it
     std::string_view csvColumn;  // "solar_current_mA"
+    // The item of the bar graph window's Select menu and of the line graph window's menu
+    // ("BatTemp" and "ButTemp" for the battery cell temperature); empty for a channel
+    // that has no such graph (GAS-X and GAS-Z have none).
+    std::string_view barMenuItem;
+    std::string_view lineMenuItem;
     ChannelSource source;
     int column = 0;      // source byte in TlmData and value cell in TlmValue,
     int rowInGroup = 0;  // for ChannelSource::TlmValue
@@ -36,6 +43,8 @@ struct ReportChannel {
 
     // The engineering value of the source byte x.
     [[nodiscard]] double convert(double x) const;
+    [[nodiscard]] bool hasBarGraph() const { return !barMenuItem.empty(); }
+    [[nodiscard]] bool hasLineGraph() const { return !lineMenuItem.empty(); }
 };
 
 inline constexpr int kReportChannelCount = kMaxSlots;
@@ -50,9 +59,6 @@ inline constexpr int kBatteryVoltageSlot = 4;
 
 // The channel of a slot; slot must be 0..22.
 [[nodiscard]] const ReportChannel& ChannelOfSlot(int slot);
-
-// The channel whose name is exactly name ("Sun Angle"), or nullptr.
-[[nodiscard]] const ReportChannel* FindChannelByName(std::string_view name);
 
 // The value text of group g (0..19), all eight characters as stored.
 [[nodiscard]] std::string_view ChannelValueText(const TelemetryStore& store,

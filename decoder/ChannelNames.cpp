@@ -1,22 +1,10 @@
 #include "decoder/ChannelNames.h"
 
-#include <array>
 #include <cctype>
 
 namespace kestrova {
 
 namespace {
-
-// The menu items of each slot, as the bar graph and line graph windows name them.
-// clang-format off
-constexpr std::array<std::array<std::string_view, 2>, kReportChannelCount> kMenuItems{{
-    {"Spin"},     {"SunAngle"}, {"SunAmp"},   {"BatAmp"},   {"BatAVol"},
-    {"BatBVol"},  {"BusVol"},   {"Vol5"},     {"Vol_5"},    {"Vol10"},
-    {"AnalWatt"}, {"DegiWatt"}, {"BatTemp", "ButTemp"},     {"KouTemp1"},
-    {"KouTemp2"}, {"KouTemp3"}, {"KouTemp4"}, {},           {},
-    {"SunTemp1"}, {"SunTemp2"}, {"SunTemp3"}, {"DegiTemp"},
-}};
-// clang-format on
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -33,8 +21,9 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 std::vector<std::string_view> NamesOfChannel(const ReportChannel& channel) {
     std::vector<std::string_view> names;
-    for (std::string_view item : kMenuItems[static_cast<std::size_t>(channel.slot)]) {
-        if (!item.empty()) names.push_back(item);
+    if (channel.hasBarGraph()) names.push_back(channel.barMenuItem);
+    if (channel.hasLineGraph() && channel.lineMenuItem != channel.barMenuItem) {
+        names.push_back(channel.lineMenuItem);
     }
     names.push_back(channel.csvColumn);
     names.push_back(channel.name);

@@ -1,9 +1,9 @@
-# Writes the bash completion of kestrova-cli from its template, with the channel names the
-# program knows in place of @KESTROVA_CHANNEL_NAMES@.
-#   cmake -DNAMES_PROGRAM=... -DTEMPLATE=... -DOUTPUT=... -P WriteCompletion.cmake
-execute_process(COMMAND "${NAMES_PROGRAM}" OUTPUT_VARIABLE KESTROVA_CHANNEL_NAMES
+# Writes the bash completion of kestrova-cli from its template, with the tables of the
+# program's commands, options and channel names in place of @KESTROVA_COMPLETION_TABLES@.
+#   cmake -DTABLES_PROGRAM=... -DTEMPLATE=... -DOUTPUT=... -P WriteCompletion.cmake
+execute_process(COMMAND "${TABLES_PROGRAM}" OUTPUT_VARIABLE KESTROVA_COMPLETION_TABLES
                 OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${NAMES_PROGRAM} failed: ${status}")
+  message(FATAL_ERROR "${TABLES_PROGRAM} failed: ${status}")
 endif()
 configure_file("${TEMPLATE}" "${OUTPUT}" @ONLY)

@@ -27,33 +27,33 @@ double sensed(BarSense sense, double v) {
 
 // clang-format off
 const std::array<BarChannel, kBarChannelCount> BarChannels = {{
-    {"SunAmp",   "Solar Current",          "Solar Current",           "Solar Current (# 50mA)",          2,  BarSense::Value,     50,   "[mA] : ",   "[mA] : "},
-    {"BatAmp",   "Battery Current",        "Battery Current",         "Battery Current (# -20mA)",       3,  BarSense::Negated,   20,   "[mA] : ",   "[mA] : "},
-    {"BatAVol",  "Battery Voltage",        "Battery Voltage",         "Battery Voltage (# 1V)",          4,  BarSense::Value,     1,    "[V] : ",    " [V] : "},
-    {"BatBVol",  "Battery Middle Voltage", "Battery Middle Voltage",  "Battery Middle Voltage (# 1V)",   5,  BarSense::Value,     1,    "[V] : ",    " [V] : "},
-    {"BusVol",   "Bus Voltage",            "Bus Voltage",             "Bus Voltage (# 1V)",              6,  BarSense::Value,     1,    "[V] : ",    " [V] : "},
-    {"Vol5",     "+5V Stabilizer Voltage", "+5V Stabilizer Voltage",  "+5V Stabilizer Voltage (# 1V)",   7,  BarSense::Value,     1,    "[V] : ",    " [V] : "},
-    {"Vol_5",    "-5V Stabilizer Voltage", "-5V Stabilizer Voltage",  "-5V Stabilizer Voltage (# -1V)",  8,  BarSense::Negated,   1,    "[V] : ",    " [V] : "},
-    {"Vol10",    "+10V Stabilizer Votage", "+10V Stabilizer Voltage", "+10V Stabilizer Voltage (# 1V)",  9,  BarSense::Value,     1,    "[V] : ",    " [V] : "},
-    {"AnalWatt", "Analog  Tx Power",       "Analog Tx Power",         "Analog Tx Power (# 20mW)",        10, BarSense::Magnitude, 20,   "[mW] : ",   "[mW] : "},
-    {"DegiWatt", "Degital Tx Power",       "Digital Tx Power",        "Digital Tx Power (# 50mW)",       11, BarSense::Value,     50,   "[mW] : ",   "[mW] : "},
-    {"BatTemp",  "Battery Cell Temp.",     "Battery Cell Temp.",      "Battery Cell Temp. (# 1C)",       12, BarSense::Value,     1,    "[C] : ",    " [C] : "},
-    {"KouTemp1", "Structure Temp. 1",      "Structure Temp. 1",       "Structure Temp. 1 (# 1C)",        13, BarSense::Value,     1,    "[C] : ",    " [C] : "},
-    {"KouTemp2", "Structure Temp. 2",      "Structure Temp. 2",       "Structure Temp. 2 (# 1C)",        14, BarSense::Value,     1,    "[C] : ",    " [C] : "},
-    {"KouTemp3", "Structure Temp. 3",      "Structure Temp. 3",       "Structure Temp. 3 (# 1C)",        15, BarSense::Value,     1,    "[C] : ",    " [C] : "},
-    {"KouTemp4", "Structure Temp. 4",      "Structure Temp. 4",       "Structure Temp. 4 (# 1C)",        16, BarSense::Value,     1,    "[C] : ",    " [C] : "},
-    {"SunTemp1", "Solar Panel Temp. 1",    "Solar Panel Temp. 1",     "Solar Panel Temp. 1 (# 1C)",      19, BarSense::Value,     1,    "[C] : ",    " [C] : "},
-    {"SunTemp2", "Solar Panel Temp. 2",    "Solar Panel Temp. 2",     "Solar Panel Temp. 2 (# 1C)",      20, BarSense::Value,     1,    "[C] : ",    " [C] : "},
-    {"SunTemp3", "Solar Panel Temp. 3",    "Solar Panel Temp. 3",     "Solar Panel Temp. 3 (# 1C)",      21, BarSense::Value,     1,    "[C] : ",    " [C] : "},
-    {"DegiTemp", "Digital Tx Temp.",       "Digital Tx Temp.",        "Digital Tx Temp. (# 1C)",         22, BarSense::Value,     1,    "[C] : ",    " [C] : "},
-    {"Spin",     "Spin Period",            "Spin Period",             "Spin Period (# 1sec)",            0,  BarSense::Value,     1000, "[msec] : ", "[ms] : "},
-    {"SunAngle", "Sun Angle",              "Sun Angle",               "Sun Angle (# 5deg)",              1,  BarSense::Value,     5,    "[deg] : ",  " [d] : "},
+    {"Solar Current",          "Solar Current (# 50mA)",          2,  BarSense::Value,     50,   "[mA] : ",   "[mA] : "},
+    {"Battery Current",        "Battery Current (# -20mA)",       3,  BarSense::Negated,   20,   "[mA] : ",   "[mA] : "},
+    {"Battery Voltage",        "Battery Voltage (# 1V)",          4,  BarSense::Value,     1,    "[V] : ",    " [V] : "},
+    {"Battery Middle Voltage", "Battery Middle Voltage (# 1V)",   5,  BarSense::Value,     1,    "[V] : ",    " [V] : "},
+    {"Bus Voltage",            "Bus Voltage (# 1V)",              6,  BarSense::Value,     1,    "[V] : ",    " [V] : "},
+    {"+5V Stabilizer Voltage", "+5V Stabilizer Voltage (# 1V)",   7,  BarSense::Value,     1,    "[V] : ",    " [V] : "},
+    {"-5V Stabilizer Voltage", "-5V Stabilizer Voltage (# -1V)",  8,  BarSense::Negated,   1,    "[V] : ",    " [V] : "},
+    {"+10V Stabilizer Votage", "+10V Stabilizer Voltage (# 1V)",  9,  BarSense::Value,     1,    "[V] : ",    " [V] : "},
+    {"Analog  Tx Power",       "Analog Tx Power (# 20mW)",        10, BarSense::Magnitude, 20,   "[mW] : ",   "[mW] : "},
+    {"Degital Tx Power",       "Digital Tx Power (# 50mW)",       11, BarSense::Value,     50,   "[mW] : ",   "[mW] : "},
+    {"Battery Cell Temp.",     "Battery Cell Temp. (# 1C)",       12, BarSense::Value,     1,    "[C] : ",    " [C] : "},
+    {"Structure Temp. 1",      "Structure Temp. 1 (# 1C)",        13, BarSense::Value,     1,    "[C] : ",    " [C] : "},
+    {"Structure Temp. 2",      "Structure Temp. 2 (# 1C)",        14, BarSense::Value,     1,    "[C] : ",    " [C] : "},
+    {"Structure Temp. 3",      "Structure Temp. 3 (# 1C)",        15, BarSense::Value,     1,    "[C] : ",    " [C] : "},
+    {"Structure Temp. 4",      "Structure Temp. 4 (# 1C)",        16, BarSense::Value,     1,    "[C] : ",    " [C] : "},
+    {"Solar Panel Temp. 1",    "Solar Panel Temp. 1 (# 1C)",      19, BarSense::Value,     1,    "[C] : ",    " [C] : "},
+    {"Solar Panel Temp. 2",    "Solar Panel Temp. 2 (# 1C)",      20, BarSense::Value,     1,    "[C] : ",    " [C] : "},
+    {"Solar Panel Temp. 3",    "Solar Panel Temp. 3 (# 1C)",      21, BarSense::Value,     1,    "[C] : ",    " [C] : "},
+    {"Digital Tx Temp.",       "Digital Tx Temp. (# 1C)",         22, BarSense::Value,     1,    "[C] : ",    " [C] : "},
+    {"Spin Period",            "Spin Period (# 1sec)",            0,  BarSense::Value,     1000, "[msec] : ", "[ms] : "},
+    {"Sun Angle",              "Sun Angle (# 5deg)",              1,  BarSense::Value,     5,    "[deg] : ",  " [d] : "},
 }};
 // clang-format on
 
 const BarChannel* FindBarChannel(std::string_view menuItem) {
     for (const BarChannel& channel : BarChannels) {
-        if (channel.menuItem == menuItem) return &channel;
+        if (channel.menuItem() == menuItem) return &channel;
     }
     return nullptr;
 }

@@ -17,9 +17,7 @@ namespace kestrova {
 enum class BarSense { Value, Negated, Magnitude };
 
 struct BarChannel {
-    std::string_view menuItem;  // the bar graph window's Select menu item
-    std::string_view caption;   // that item's caption
-    std::string_view title;     // the window's Title; names the line graph's channel
+    std::string_view caption;  // the caption of the channel's item in the Select menu
     std::string_view header;
     int slot;  // the channel in the catalogue
     BarSense sense;
@@ -28,6 +26,10 @@ struct BarChannel {
     std::string_view allLabel;  // unit label in the all-channel graph
 
     [[nodiscard]] const ReportChannel& channel() const { return ChannelOfSlot(slot); }
+    // The bar graph window's Select menu item.
+    [[nodiscard]] std::string_view menuItem() const { return channel().barMenuItem; }
+    // The window's Title; names the line graph's channel.
+    [[nodiscard]] std::string_view title() const { return channel().name; }
 };
 
 inline constexpr int kBarChannelCount = 21;

@@ -36,40 +36,40 @@ void printAt(DrawingSurface& surface, double x, double y, std::string_view text)
 
 // clang-format off
 const std::array<OresenChannel, kOresenChannelCount> OresenChannels = {{
-    {"Spin",     "Spin Period",             "Spin Period",             0},
-    {"SunAngle", "Sun Angle",               "Sun Angle",               1},
-    {"SunAmp",   "Solar Current",           "Solar Current",           2},
-    {"BatAmp",   "Battery Current",         "Battery Current",         3},
-    {"BatAVol",  "Battery Voltage",         "Battery Voltage",         4},
-    {"BatBVol",  "Battery Middle Voltage",  "Battery Middle Voltage",  5},
-    {"BusVol",   "Bus Voltage",             "Bus Voltage",             6},
-    {"Vol5",     "+5V Stabilizer Voltage",  "+5V Stabilizer Voltage",  7},
-    {"Vol_5",    "-5V Stabilizer Voltage",  "-5V Stabilizer Voltage",  8},
-    {"Vol10",    "+10V Stabilizer Voltage", "+10V Stabilizer Voltage", 9},
-    {"AnalWatt", "Analog  Tx Power",        "Analog Tx Power",         10},
-    {"DegiWatt", "Digital Tx Power",        "Digital Tx Power",        11},
-    {"ButTemp",  "Battery Cell Temp.",      "Battery Cell Temp.",      12},
-    {"KouTemp1", "Structure Temp. 1",       "Structure Temp. 1",       13},
-    {"KouTemp2", "Structure Temp. 2",       "Structure Temp. 2",       14},
-    {"KouTemp3", "Structure Temp. 3",       "Structure Temp. 3",       15},
-    {"KouTemp4", "Structure Temp. 4",       "Structure Temp. 4",       16},
-    {"SunTemp1", "Solar Panel Temp. 1",     "Solar Panel Temp. 1",     19},
-    {"SunTemp2", "Solar Panel Temp. 2",     "Solar Panel Temp. 2",     20},
-    {"SunTemp3", "Solar Panel Temp. 3",     "Solar Panel Temp. 3",     21},
-    {"DegiTemp", "Digital Tx Temp.",        "Digital Tx Temp.",        22},
+    {"Spin Period",            0},
+    {"Sun Angle",              1},
+    {"Solar Current",          2},
+    {"Battery Current",        3},
+    {"Battery Voltage",        4},
+    {"Battery Middle Voltage", 5},
+    {"Bus Voltage",            6},
+    {"+5V Stabilizer Voltage", 7},
+    {"-5V Stabilizer Voltage", 8},
+    {"+10V Stabilizer Voltage",9},
+    {"Analog  Tx Power",       10},
+    {"Digital Tx Power",       11},
+    {"Battery Cell Temp.",     12},
+    {"Structure Temp. 1",      13},
+    {"Structure Temp. 2",      14},
+    {"Structure Temp. 3",      15},
+    {"Structure Temp. 4",      16},
+    {"Solar Panel Temp. 1",    19},
+    {"Solar Panel Temp. 2",    20},
+    {"Solar Panel Temp. 3",    21},
+    {"Digital Tx Temp.",       22},
 }};
 // clang-format on
 
 const OresenChannel* FindOresenChannelByTitle(std::string_view title) {
     for (const OresenChannel& channel : OresenChannels) {
-        if (channel.title == title) return &channel;
+        if (channel.title() == title) return &channel;
     }
     return nullptr;
 }
 
 const OresenChannel* FindOresenChannelByMenuItem(std::string_view menuItem) {
     for (const OresenChannel& channel : OresenChannels) {
-        if (channel.menuItem == menuItem) return &channel;
+        if (channel.menuItem() == menuItem) return &channel;
     }
     return nullptr;
 }
@@ -108,7 +108,7 @@ void DrawOresenTrace(DrawingSurface& surface, const TelemetryStore& store,
     surface.setForeground(kBlack);
     surface.setFontBold(true);
     surface.setFontSize(kTitleFontPt);
-    surface.printText(channel.title);
+    surface.printText(channel.title());
     surface.setFontBold(false);
     surface.setFontSize(kOresenTraceFontPt);
     surface.setPenWidth(kTracePenWidthPx);

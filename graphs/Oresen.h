@@ -14,12 +14,14 @@
 namespace kestrova {
 
 struct OresenChannel {
-    std::string_view menuItem;  // the line graph window's menu item
-    std::string_view caption;   // that item's caption
-    std::string_view title;     // printed above the graph; the bar graph window's Title
-    int slot;                   // the channel in the catalogue, whose MaxData slot scales the graph
+    std::string_view caption;  // the caption of the channel's item in the window's menu
+    int slot;                  // the channel in the catalogue, whose MaxData slot scales the graph
 
     [[nodiscard]] const ReportChannel& channel() const { return ChannelOfSlot(slot); }
+    // The line graph window's menu item.
+    [[nodiscard]] std::string_view menuItem() const { return channel().lineMenuItem; }
+    // Printed above the graph; the bar graph window's Title.
+    [[nodiscard]] std::string_view title() const { return channel().name; }
 };
 
 inline constexpr int kOresenChannelCount = 21;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "RunCli.h"
 #include "TempFolderTest.h"
@@ -147,6 +150,42 @@ TEST(Cli, AnswersHelpAndVersion) {
     const auto none = RunCli({});
     EXPECT_EQ(none.exitCode, 64);
     EXPECT_EQ(none.out, "");
+}
+
+// A file cut short in a group: the missing rows read as zeros and a missing frame as one
+// that starts with an even byte, so the group decodes only when the first row of its
+// second frame is there, and otherwise ends in "Data Error" or is left out.
+TEST_F(ReportCommand, AGroupCutShortDecodesOnlyWithTheFirstRowOfItsSecondFrame) {
+    std::vector<std::string> rows;
+    std::istringstream sample(ReadFileBytes(kFixtures + "/sample12.txt"));
+    for (std::string row; std::getline(sample, row);) rows.push_back(row + "\n");
+    const auto linesOf = [&](std::initializer_list<int> numbers) {
+        std::string text;
+        for (int n : numbers) text += rows.at(static_cast<std::size_t>(n - 1));
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        int exitCode;
+        int groupsShown;
+    } cases[] = {
+        {"first 9 lines: the second frame missing", linesOf({1, 2, 3, 4, 5, 6, 7, 8, 9}), 65, 0},
+        {"first 10 lines", linesOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), 0, 2},
+        {"first 11 lines", linesOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), 0, 2},
+        {"an odd frame alone", linesOf({1, 2, 3, 4, 5, 6, 10, 11}), 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = RunCli({"report", write("cut.txt", c.text)});
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        int shown = 0;
+        for (std::size_t at = run.out.find(" Data "); at != std::string::npos;
+             at = run.out.find(" Data ", at + 1)) {
+            if (std::isdigit(static_cast<unsigned char>(run.out[at + 6]))) ++shown;
+        }
+        EXPECT_EQ(shown, c.groupsShown);
+    }
 }
 
 }  // namespace

@@ -10,13 +10,16 @@
 namespace kestrova {
 namespace {
 
-TEST(ChannelCatalogue, FindsAChannelByItsExactName) {
-    const ReportChannel* sun = FindChannelByName("Sun Angle");
-    ASSERT_NE(sun, nullptr);
-    EXPECT_EQ(sun->slot, 1);
-    EXPECT_EQ(FindChannelByName("sun angle"), nullptr);
-    EXPECT_EQ(FindChannelByName("Analog  Tx Power"), nullptr);  // the label's spacing
-    EXPECT_EQ(FindChannelByName("Analog Tx Power")->slot, 10);
+// The two magnetometer channels are in the report only; every other one has both graphs.
+TEST(ChannelCatalogue, EveryChannelButTheMagnetometersHasBothGraphs) {
+    for (const ReportChannel& channel : ReportChannels()) {
+        SCOPED_TRACE(std::string(channel.name));
+        const bool magnetometer = channel.slot == 17 || channel.slot == 18;
+        EXPECT_EQ(channel.hasBarGraph(), !magnetometer);
+        EXPECT_EQ(channel.hasLineGraph(), !magnetometer);
+    }
+    EXPECT_EQ(ChannelOfSlot(12).barMenuItem, "BatTemp");
+    EXPECT_EQ(ChannelOfSlot(12).lineMenuItem, "ButTemp");
 }
 
 TEST(ChannelCatalogue, CsvColumnsAreDistinct) {
@@ -41,15 +44,18 @@ TEST(ChannelCatalogue, ReadsAGroupsValuesFromTheStore) {
     const DecodeResult result = DecodeTelemetryBytes(group, store);
     ASSERT_EQ(result.outcome.status, DecodeStatus::Ok);
     const struct {
-        const char* name;
+        int slot;
         const char* text;
     } cases[] = {
-        {"Battery Voltage", "    15.8"}, {"Solar Current", "  1235.3"}, {"Spin Period", " 25274.0"},
-        {"Sun Angle", "    19.5"},       {"GAS-X", "115686.3"},
+        {kBatteryVoltageSlot, "    15.8"},
+        {2, "  1235.3"},
+        {kSpinSlot, " 25274.0"},
+        {kSunSlot, "    19.5"},
+        {17, "115686.3"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ReportChannel& channel = *FindChannelByName(c.name);
+        const ReportChannel& channel = ChannelOfSlot(c.slot);
+        SCOPED_TRACE(std::string(channel.name));
         EXPECT_EQ(ChannelValueText(store, channel, 0), c.text);
         EXPECT_EQ(ChannelValue(store, channel, 0), std::stod(c.text));
     }

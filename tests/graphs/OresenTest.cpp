@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,20 +65,29 @@ Calls labels(const Calls& calls) {
     return placed;
 }
 
-// The commands take a channel by any of its names; the windows' menu items must be among
-// them, each naming the channel its window graphs.
-TEST(GraphMenus, EveryMenuItemIsANameOfItsChannel) {
+// Each graph window offers every channel the catalogue gives that graph, once, under the
+// item the catalogue names; the commands take the same item as a name of the channel.
+TEST(GraphMenus, EachWindowOffersEveryChannelOfItsGraphOnce) {
+    std::map<int, int> barRows;
     for (const BarChannel& bar : BarChannels) {
-        SCOPED_TRACE(bar.menuItem);
-        const ReportChannel* channel = FindChannel(bar.menuItem);
-        ASSERT_NE(channel, nullptr);
-        EXPECT_EQ(channel->slot, bar.slot);
+        SCOPED_TRACE(std::string(bar.menuItem()));
+        ++barRows[bar.slot];
+        EXPECT_EQ(FindBarChannel(bar.menuItem()), &bar);
+        ASSERT_NE(FindChannel(bar.menuItem()), nullptr);
+        EXPECT_EQ(FindChannel(bar.menuItem())->slot, bar.slot);
     }
+    std::map<int, int> lineRows;
     for (const OresenChannel& line : OresenChannels) {
-        SCOPED_TRACE(line.menuItem);
-        const ReportChannel* channel = FindChannel(line.menuItem);
-        ASSERT_NE(channel, nullptr);
-        EXPECT_EQ(channel->slot, line.slot);
+        SCOPED_TRACE(std::string(line.menuItem()));
+        ++lineRows[line.slot];
+        EXPECT_EQ(FindOresenChannelByMenuItem(line.menuItem()), &line);
+        ASSERT_NE(FindChannel(line.menuItem()), nullptr);
+        EXPECT_EQ(FindChannel(line.menuItem())->slot, line.slot);
+    }
+    for (const ReportChannel& channel : ReportChannels()) {
+        SCOPED_TRACE(std::string(channel.name));
+        EXPECT_EQ(barRows[channel.slot], channel.hasBarGraph() ? 1 : 0);
+        EXPECT_EQ(lineRows[channel.slot], channel.hasLineGraph() ? 1 : 0);
     }
 }
 
@@ -216,7 +226,7 @@ TEST(OresenChannelTitles, LookupIsExactAndCaseSensitive) {
             EXPECT_EQ(row, nullptr);
         } else {
             ASSERT_NE(row, nullptr);
-            EXPECT_EQ(row->menuItem, c.expectedMenuItem);
+            EXPECT_EQ(row->menuItem(), c.expectedMenuItem);
         }
     }
 }
@@ -224,29 +234,10 @@ TEST(OresenChannelTitles, LookupIsExactAndCaseSensitive) {
 // The line graph window picks its channel by the title the bar graph window kept.
 TEST(OresenChannelTitles, EveryBarChannelTitleNamesALineGraphOfTheSameCell) {
     for (const BarChannel& bar : BarChannels) {
-        SCOPED_TRACE(std::string(bar.title));
-        const OresenChannel* row = FindOresenChannelByTitle(bar.title);
+        SCOPED_TRACE(std::string(bar.title()));
+        const OresenChannel* row = FindOresenChannelByTitle(bar.title());
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->slot, bar.slot);
-    }
-}
-
-// Each graph table names its channel by slot and keeps the title it shows; a wrong slot
-// would draw another channel's values or scale by another channel's maximum, and shows as
-// a title that is not its channel's name.
-TEST(GraphChannelTables, EveryRowIsTheCatalogueChannelItsTitleNames) {
-    for (const BarChannel& bar : BarChannels) {
-        SCOPED_TRACE(std::string(bar.menuItem));
-        ASSERT_GE(bar.slot, 0);
-        ASSERT_LT(bar.slot, kReportChannelCount);
-        EXPECT_EQ(bar.channel().name, bar.title);
-    }
-    for (const OresenChannel& line : OresenChannels) {
-        SCOPED_TRACE(std::string(line.menuItem));
-        ASSERT_GE(line.slot, 0);
-        ASSERT_LT(line.slot, kReportChannelCount);
-        EXPECT_EQ(line.channel().name, line.title);
-        EXPECT_EQ(line.channel().slot, line.slot);
     }
 }
 

@@ -45,15 +45,32 @@ kestrova-cli history SunAmp --f|--from
 kestrova-cli history SunAmp --a|--against --archive
 kestrova-cli history SunAmp --against BatA|BatAVol BatAmp
 kestrova-cli history SunAmp --from 2026-01-01 p|pass.ks41 plus10v_stabilizer_voltage_V plus5v_stabilizer_voltage_V
-kestrova-cli history SunAmp Spin BusVol BatAmp p|pass.ks41
+kestrova-cli history SunAmp Spin BusVol BatAmp pa|pass.ks41
+kestrova-cli history bat|BatAVol BatAmp BatBVol BatTemp battery_cell_temp_C battery_current_mA battery_middle_voltage_V battery_voltage_V
+kestrova-cli history SOLAR_c|solar_current_mA
+kestrova-cli history gas|GAS-X GAS-Z gas_x_nT gas_z_nT
+kestrova-cli history SunAmp --against gas_|gas_x_nT gas_z_nT
+kestrova-cli history SunAmp --|--against --archive --from --help --to
 kestrova-cli bars pass.ks41 KouT|KouTemp1 KouTemp2 KouTemp3 KouTemp4
+kestrova-cli bars pass.ks41 kout|KouTemp1 KouTemp2 KouTemp3 KouTemp4
 kestrova-cli bars pass.ks41 al|all
-kestrova-cli line pass.ks41 B|BatAVol BatAmp BatBVol BatTemp BusVol ButTemp
+kestrova-cli bars pass.ks41 ga|
+kestrova-cli bars pass.ks41 --|--help
+kestrova-cli line pass.ks41 Bu|BusVol ButTemp bus_voltage_V
+kestrova-cli line pass.ks41 g|
 kestrova-cli line pass.ks41 ButTemp p|pass.ks41
+kestrova-cli line pass.ks41 ButTemp out.png |
 kestrova-cli report |pass.ks41
+kestrova-cli report --|--help
+kestrova-cli report -- |pass.ks41
+kestrova-cli csv --h|--help
 kestrova-cli archive |add backup check list remove
+kestrova-cli archive --archive pass.ks41 l|list
 kestrova-cli archive add --t|--time
-kestrova-cli archive list --|--archive --from --to
+kestrova-cli archive add --time 2026-03-14 |pass.ks41
+kestrova-cli archive list --|--archive --from --help --to
+kestrova-cli archive backup --|--archive --help
+kestrova-cli archive remove |
 kestrova-cli check --s|--strict
 kestrova --h|--help --history
 kestrova |pass.ks41

@@ -34,7 +34,7 @@ std::optional<ChannelMenuEntry> ChannelItemFromTable(const ChannelTable& table, 
     for (const auto& row : table) {
         if (row.slot != slot) continue;
         return ChannelMenuEntry{
-            QString::fromLatin1(row.menuItem.data(), qsizetype(row.menuItem.size())),
+            QString::fromLatin1(row.menuItem().data(), qsizetype(row.menuItem().size())),
             QString::fromLatin1(row.caption.data(), qsizetype(row.caption.size())),
             {}};
     }

@@ -165,7 +165,7 @@ bool TlmGrph::haveGraph() {
 }
 
 void TlmGrph::onChannelItemTriggered(const BarChannel& channel) {
-    state_.Title = QString::fromLatin1(channel.title.data(), qsizetype(channel.title.size()));
+    state_.Title = QString::fromLatin1(channel.title().data(), qsizetype(channel.title().size()));
     showText(QString::fromStdString(BuildChannelBarText(state_.store, channel)));
     tag_.clear();
     // A line needs two groups; a file of one group gets its bars and no question.
