@@ -106,7 +106,7 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
       saveComd_(new QPushButton(QStringLiteral("&Save"), this)),
       prntComd_(new QPushButton(QStringLiteral("&Print"), this)),
       closeComd_(new QPushButton(QStringLiteral("&Close"), this)),
-      perChannel_(new QCheckBox(QStringLiteral("&Panel per channel"), this)),
+      perChannel_(new QCheckBox(QStringLiteral("Panel per c&hannel"), this)),
       model_([&state](archive::Access access, archive::ArchiveOutcome& outcome) {
           BusyPointer busy;
           return state.archive().open(access, outcome);
@@ -178,12 +178,14 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     rangeLabelled(QStringLiteral("&Range:"), range_);
     rangeLabelled(QStringLiteral("&From:"), from_);
     rangeLabelled(QStringLiteral("&To:"), to_);
+    rangeChoices->addSpacing(12);
+    rangeChoices->addWidget(perChannel_);
     rangeChoices->addStretch();
     choices->addLayout(rangeChoices, 1, 2, 1, 3);
     perChannel_->setObjectName(QStringLiteral("PanelPerChannel"));
     perChannel_->setToolTip(
         QStringLiteral("A panel for each channel, or one for each unit its channels share"));
-    choices->addWidget(perChannel_, 0, 5);
+
     choices->setColumnStretch(5, 1);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
