@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "cmdline/ArgumentParser.h"
 #include "kestrova/Version.h"
 
 namespace kestrova::app {
@@ -11,7 +10,9 @@ namespace {
 
 constexpr std::string_view kUsage = "Usage: kestrova [--archive PATH] [--history] [FILE]\n";
 
-const cmdline::CommandSyntax& desktopProgram() {
+}  // namespace
+
+const cmdline::CommandSyntax& DesktopProgram() {
     static const cmdline::CommandSyntax program{
         "kestrova",
         "[FILE]",
@@ -22,12 +23,11 @@ const cmdline::CommandSyntax& desktopProgram() {
     return program;
 }
 
-}  // namespace
-
 StartRequest ParseCommandLine(const std::vector<std::string>& args) {
     using Outcome = cmdline::ParsedArguments::Outcome;
-    const cmdline::ParsedArguments parsed = cmdline::ParseArguments(desktopProgram(), args);
+    const cmdline::ParsedArguments parsed = cmdline::ParseArguments(DesktopProgram(), args);
     StartRequest request;
+    request.unknownOption = parsed.unknownOption;
     if (parsed.outcome == Outcome::Help) {
         request.action = StartRequest::Action::Help;
     } else if (parsed.has("--version")) {
@@ -38,6 +38,9 @@ StartRequest ParseCommandLine(const std::vector<std::string>& args) {
     } else if (parsed.operands.size() > 1) {
         request.action = StartRequest::Action::UsageError;
         request.error = "only one FILE can be opened";
+    } else if (parsed.value("--archive") == "") {
+        request.action = StartRequest::Action::UsageError;
+        request.error = "--archive needs a path; an empty one names no archive";
     } else {
         request.file = parsed.operands.empty() ? "" : parsed.operands.front();
         request.archive = parsed.value("--archive").value_or("");
@@ -65,17 +68,20 @@ std::string HelpText() {
            "unless KESTROVA_ARCHIVE or --archive names another file. A pass the archive\n"
            "cannot take at once (another program holds it, the disk is full) waits beside\n"
            "it, in ARCHIVE.waiting, and goes in as soon as it can, in this run or the next;\n"
-           "the History window lists it as waiting.\n\n"
+           "the History window lists it as waiting. A waiting pass that cannot be read back\n"
+           "is kept, as it is, in ARCHIVE.waiting/damaged and named in a message.\n\n"
            "Options:\n"
            "  --archive PATH  keep passes in the archive PATH\n"
            "  --history       open the History window at start-up\n"
            "  -h, --help      show this help and exit\n"
            "  --version       show the version and exit\n\n"
            "Options may stand before or after FILE, --archive=PATH is --archive PATH, and\n"
-           "\"--\" ends the options.\n"
+           "\"--\" ends the options. Each option is given once at the most.\n"
            "The options of every Qt program (-platform, -style, ...) are accepted too.\n"
            "The same decoding without windows: kestrova-cli(1).\n\n"
-           "Exit status: 0 when the program ends, 64 for a wrong command line.\n";
+           "Exit status: 0 when the program ends, 64 for a wrong command line (an unknown\n"
+           "option, a value given to a switch, an option given twice, an empty --archive, two\n"
+           "FILEs).\n";
 }
 
 std::string VersionText() {

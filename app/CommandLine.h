@@ -7,20 +7,29 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/ArgumentParser.h"
+
 namespace kestrova::app {
+
+// The program's options and operand, for the parser.
+[[nodiscard]] const cmdline::CommandSyntax& DesktopProgram();
 
 struct StartRequest {
     enum class Action { Run, Help, Version, UsageError };
     Action action = Action::Run;
-    std::string file;      // Run: the data file to open at start-up, or empty
-    std::string error;     // UsageError: what is wrong, for standard error
+    std::string file;   // Run: the data file to open at start-up, or empty
+    std::string error;  // UsageError: what is wrong, for standard error
+    // An option the program does not know, which may yet be one of Qt's (-platform): a
+    // usage error then waits until Qt has taken its own options. Empty when there is none.
+    std::string unknownOption;
     std::string archive;   // Run: --archive PATH, or empty for the usual place
     bool history = false;  // Run: --history, the History window opened at start-up
 };
 
 // Reads the arguments after the program's name: --help (or -h), --version, --archive
 // PATH (or --archive=PATH), --history and at most one FILE, in any order; "--" ends the
-// options. Help wins over anything else, then version.
+// options. Help wins over anything else, then version. A switch given a value, an option
+// given twice and an empty --archive are usage errors.
 [[nodiscard]] StartRequest ParseCommandLine(const std::vector<std::string>& args);
 
 // The usage line that starts --help, and follows a wrong command line on standard error.

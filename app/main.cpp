@@ -20,6 +20,12 @@ std::vector<std::string> ArgumentsOf(int argc, char* argv[]) {
     return std::vector<std::string>(argv + 1, argv + argc);
 }
 
+int usageError(const kestrova::app::StartRequest& request) {
+    std::cerr << "kestrova: " << request.error << "; see kestrova --help\n"
+              << kestrova::app::UsageText();
+    return 64;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -34,6 +40,11 @@ int main(int argc, char* argv[]) {
         std::cout << kestrova::app::VersionText();
         return 0;
     }
+    // A wrong command line is answered without a display too, unless an option it does
+    // not know may be Qt's.
+    if (asked.action == StartRequest::Action::UsageError && asked.unknownOption.empty()) {
+        return usageError(asked);
+    }
 
     // Past a file size limit a save then fails with EFBIG and says so, instead of the
     // signal ending the program.
@@ -41,11 +52,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // Read again without the options Qt took for itself (-platform, -style, ...).
     const StartRequest request = kestrova::app::ParseCommandLine(ArgumentsOf(argc, argv));
-    if (request.action == StartRequest::Action::UsageError) {
-        std::cerr << "kestrova: " << request.error << "; see kestrova --help\n"
-                  << kestrova::app::UsageText();
-        return 64;
-    }
+    if (request.action == StartRequest::Action::UsageError) return usageError(request);
     // Task bars find the desktop entry, and with it the icon, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(KESTROVA_APP_ID));
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kestrova::ui::SatelliteIcon(128))));

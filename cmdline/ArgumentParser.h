@@ -4,8 +4,9 @@
 // commands, options and operands as tables, and this reads a command line against them,
 // with the conventions of command-line programs: "--" ends the options, an option may
 // stand before or after the operands, "--opt=VALUE" and "--opt VALUE" are the same, an
-// option of a command also holds after its subcommand ("archive --archive PATH list" and
-// "archive list --archive PATH"), and "-h" or "--help" asks for help at any level.
+// option of a command also holds before it and after its subcommand ("--archive PATH archive
+// list", "archive --archive PATH list" and "archive list --archive PATH"), and "-h" or
+// "--help" asks for help at any level.
 // Plain C++: answering --help needs no display, and kestrova-cli loads no Qt.
 
 #include <map>
@@ -44,16 +45,22 @@ struct ParsedArguments {
     std::vector<std::string> commands;
     std::vector<std::string> operands;
     std::map<std::string, std::string, std::less<>> values;  // option name -> value ("" for
-                                                             // a switch); the last one given
+                                                             // a switch)
     std::string error;
+    // The first word that looks like an option and is none of the chosen commands', whatever
+    // the outcome; empty when there is none. The desktop program leaves it to Qt, whose
+    // options (-platform) it does not know.
+    std::string unknownOption;
 
     [[nodiscard]] bool has(std::string_view option) const;
     [[nodiscard]] std::optional<std::string> value(std::string_view option) const;
 };
 
-// Reads args (without the program's name) against program. Help wins over every error;
-// an unknown option gives "unknown option "-x"", an option without its value "--time needs
-// an ISO8601".
+// Reads args (without the program's name) against program. Help wins over every error,
+// then an unknown option ("unknown option "-x""), then a wrong value: a switch given one
+// ("--strict takes no value"), an option without one ("--time needs an ISO8601") or given
+// twice ("--time can be given only once"). An option of a command may also stand before
+// the command ("--archive PATH archive list"). Never throws.
 [[nodiscard]] ParsedArguments ParseArguments(const CommandSyntax& program,
                                              const std::vector<std::string>& args);
 

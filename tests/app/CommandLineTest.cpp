@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "OddForms.h"
 #include "app/CommandLine.h"
 #include "kestrova/Version.h"
 
@@ -46,6 +47,27 @@ TEST(ParseCommandLine, ReadsAtMostOneFileAndAnswersHelpAndVersion) {
          "unknown option \"-x\""},
         {"help after the end of the options is a name", {"--", "-h"}, Action::Run, "-h", ""},
         {"version wins over an unknown option", {"-x", "--version"}, Action::Version, "", ""},
+        {"help given a value", {"--help=x"}, Action::UsageError, "", "--help takes no value"},
+        {"version given a value",
+         {"--version=1"},
+         Action::UsageError,
+         "",
+         "--version takes no value"},
+        {"history given a value",
+         {"--history=yes", "pass.txt"},
+         Action::UsageError,
+         "",
+         "--history takes no value"},
+        {"two archives",
+         {"--archive=a.sqlite", "pass.txt", "--archive", "b.sqlite"},
+         Action::UsageError,
+         "",
+         "--archive can be given only once"},
+        {"an empty archive",
+         {"--archive=", "pass.txt"},
+         Action::UsageError,
+         "",
+         "--archive needs a path; an empty one names no archive"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,6 +113,19 @@ TEST(ParseCommandLine, TakesOptionsAfterTheFileAndWithTheirValueJoined) {
         EXPECT_TRUE(request.history);
         EXPECT_EQ(request.file, "pass.txt");
     }
+}
+
+TEST(ParseCommandLine, AnswersEveryOddFormOfEveryOption) {
+    testing::ExpectOddFormsAnswered(DesktopProgram());
+    testing::ExpectNoWordsThrow(DesktopProgram());
+}
+
+// Qt takes its own options (-platform NAME) only once it starts; until then a wrong
+// command line that holds an unknown option may still be right.
+TEST(ParseCommandLine, TellsWhetherAnOptionMayBeQts) {
+    EXPECT_EQ(ParseCommandLine({"-platform", "offscreen", "--help=x"}).unknownOption, "-platform");
+    EXPECT_EQ(ParseCommandLine({"--history=x"}).unknownOption, "");
+    EXPECT_EQ(ParseCommandLine({"pass.txt", "more.txt"}).unknownOption, "");
 }
 
 TEST(HelpText, NamesTheFileArgumentAndTheOptionsForTheManualPage) {

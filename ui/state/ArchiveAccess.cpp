@@ -16,6 +16,8 @@ namespace {
 const QString kNoPlace =
     QStringLiteral("There is no place for the archive: set HOME or KESTROVA_ARCHIVE.");
 constexpr int kNoticeCheckMs = 500;
+const QString kPassesWait = QStringLiteral(
+    "\nThe decoded passes wait beside the archive and go into it as soon as it can take them.");
 }  // namespace
 
 ArchiveAccess::ArchiveAccess(QString path, int retryMs)
@@ -42,6 +44,8 @@ void ArchiveAccess::startWriter() {
     writer_ = new ArchiveWriter(path_, retryMs_, kBusyTimeoutMs);
     writer_->moveToThread(&thread_);
     connect(writer_, &ArchiveWriter::tried, this, &ArchiveAccess::onTried);
+    connect(writer_, &ArchiveWriter::setAside, this, &ArchiveAccess::onSetAside);
+    connect(writer_, &ArchiveWriter::notKept, this, &ArchiveAccess::onNotKept);
     thread_.start();
 }
 
@@ -72,20 +76,36 @@ void ArchiveAccess::keepPass(QWidget* parent, const QString& filePath, const Tel
     }
     QString spoolName;
     QString reason;
+    startWriter();
     if (!spool_.put(pass, spoolName, reason)) {
-        showTrouble(parent, QStringLiteral("%1 could not be kept for the archive: %2.\n"
-                                           "It is not in the archive.")
-                                .arg(info.fileName(), reason));
+        QMetaObject::invokeMethod(
+            writer_,
+            [writer = writer_, pass, name = info.fileName(), reason] {
+                writer->keepNow(pass, name, reason);
+            },
+            Qt::QueuedConnection);
         return;
     }
-    startWriter();
     QMetaObject::invokeMethod(writer_, &ArchiveWriter::drain, Qt::QueuedConnection);
     emit waitingChanged();
 }
 
+void ArchiveAccess::tellReadTrouble(QWidget* parent, const QString& trouble) {
+    if (trouble == toldTrouble_) return;
+    toldTrouble_ = trouble;
+    // The writer's same trouble, not told yet, is told now with it.
+    if (trouble == untold_) {
+        untold_.clear();
+        told_ = true;
+        ShowMessage(parent, trouble + kPassesWait);
+        return;
+    }
+    ShowMessage(parent, trouble);
+}
+
 std::vector<WaitingPass> ArchiveAccess::waitingPasses() const {
     if (path_.isEmpty()) return {};
-    return spool_.load();
+    return spool_.load().waiting;
 }
 
 void ArchiveAccess::retryWaiting() {
@@ -98,15 +118,20 @@ void ArchiveAccess::flush() {
     if (path_.isEmpty()) return;
     startWriter();
     QMetaObject::invokeMethod(writer_, &ArchiveWriter::drain, Qt::BlockingQueuedConnection);
-    // The writer's reports wait in the queue; take them now.
+    // The writer's reports wait in the queue; take them now, and tell what waited for a
+    // window to close.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    tellTrouble();
 }
 
 void ArchiveAccess::onTried(int waiting, const QString& trouble) {
     emit waitingChanged();
     if (trouble.isEmpty()) {
         // Every pass is in: the next trouble is news again.
-        if (waiting == 0) told_ = false;
+        if (waiting == 0) {
+            told_ = false;
+            toldTrouble_.clear();
+        }
         untold_.clear();
         return;
     }
@@ -115,18 +140,44 @@ void ArchiveAccess::onTried(int waiting, const QString& trouble) {
     tellTrouble();
 }
 
+void ArchiveAccess::onSetAside(const QStringList& files) {
+    notices_ << (files.size() == 1
+                     ? QStringLiteral("A waiting pass could not be read back and is not in the "
+                                      "archive:\n")
+                     : QStringLiteral("%1 waiting passes could not be read back and are not in "
+                                      "the archive:\n")
+                           .arg(files.size())) +
+                    files.join(QLatin1Char('\n'));
+    tellTrouble();
+}
+
+void ArchiveAccess::onNotKept(const QString& shownName, const QString& spoolTrouble,
+                              const QString& trouble) {
+    toldTrouble_ = trouble;
+    notices_ << QStringLiteral(
+                    "%1 could not be kept for the archive: %2.\n"
+                    "The archive could not take it either: %3\n"
+                    "It is not in the archive.")
+                    .arg(shownName, spoolTrouble, trouble);
+    tellTrouble();
+}
+
 void ArchiveAccess::tellTrouble() {
-    if (untold_.isEmpty()) return;
+    if (untold_.isEmpty() && notices_.isEmpty()) return;
     // A message over the analysis window or a question would come between the user and
     // what they are doing: it waits until they are back at the main window.
     if (QApplication::activeModalWidget() != nullptr) {
         noticeLater_.start();
         return;
     }
+    while (!notices_.isEmpty()) ShowMessage(QApplication::activeWindow(), notices_.takeFirst());
+    if (untold_.isEmpty()) return;
     const QString trouble = std::exchange(untold_, QString());
-    showTrouble(QApplication::activeWindow(),
-                trouble + QStringLiteral("\nThe decoded passes wait beside the archive and go "
-                                         "into it as soon as it can take them."));
+    told_ = true;
+    // A window told the same trouble already.
+    if (trouble == toldTrouble_) return;
+    toldTrouble_ = trouble;
+    ShowMessage(QApplication::activeWindow(), trouble + kPassesWait);
 }
 
 void ArchiveAccess::showTrouble(QWidget* parent, const QString& trouble) {

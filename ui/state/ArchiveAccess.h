@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 #include <memory>
@@ -47,10 +48,14 @@ public:
 
     // Keeps the decoded file at filePath (its groups in store, its raw text in result) as
     // a pass, timed by the file's modification time, and returns at once. A file without
-    // groups is not kept. When the pass cannot even be put into the spool, says so above
-    // parent.
+    // groups is not kept. A pass that cannot be put into the spool goes into the archive
+    // at once; when the archive cannot take it either, a message says it is not kept.
     void keepPass(QWidget* parent, const QString& filePath, const TelemetryStore& store,
                   const DecodeResult& result);
+
+    // Tells trouble a window met reading the archive above parent, unless this run told the
+    // same already, so that one trouble makes one message whoever meets it.
+    void tellReadTrouble(QWidget* parent, const QString& trouble);
 
     // The passes waiting for the archive, oldest first.
     [[nodiscard]] std::vector<WaitingPass> waitingPasses() const;
@@ -70,7 +75,10 @@ signals:
 private:
     void startWriter();
     void onTried(int waiting, const QString& trouble);
-    // Shows the trouble not told yet, or waits until no other window waits for an answer.
+    void onSetAside(const QStringList& files);
+    void onNotKept(const QString& shownName, const QString& spoolTrouble, const QString& trouble);
+    // Shows the notices and the trouble not told yet, or waits until no other window waits
+    // for an answer.
     void tellTrouble();
     void showTrouble(QWidget* parent, const QString& trouble);
 
@@ -80,8 +88,10 @@ private:
     QThread thread_;
     ArchiveWriter* writer_ = nullptr;
     QTimer noticeLater_;
-    QString untold_;
-    bool told_ = false;
+    QString untold_;       // the writer's trouble, to be told
+    QStringList notices_;  // passes not kept or set aside, each to be told
+    bool told_ = false;    // the writer's trouble was told, until every pass is in
+    QString toldTrouble_;  // the archive's trouble told this run, by anyone
 };
 
 }  // namespace kestrova::ui

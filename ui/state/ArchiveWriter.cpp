@@ -29,7 +29,9 @@ archive::ArchiveOutcome ArchiveWriter::openArchive() {
 
 void ArchiveWriter::drain() {
     retry_->stop();
-    const std::vector<WaitingPass> waiting = spool_.load();
+    const SpoolContents contents = spool_.load();
+    setAsideUnreadable(contents.unreadable);
+    const std::vector<WaitingPass>& waiting = contents.waiting;
     std::size_t next = 0;
     archive::ArchiveOutcome outcome;
     if (!waiting.empty()) outcome = openArchive();
@@ -49,11 +51,41 @@ void ArchiveWriter::drain() {
     emit tried(static_cast<int>(waiting.size() - next), QString::fromStdString(outcome.message));
 }
 
+void ArchiveWriter::setAsideUnreadable(const std::vector<UnreadablePass>& unreadable) {
+    QStringList told;
+    for (const UnreadablePass& file : unreadable) {
+        QString why;
+        if (spool_.setAside(file, why)) {
+            told << QStringLiteral("%1: %2; it is kept in %3.")
+                        .arg(file.spoolName, file.reason, spool_.damagedFolder());
+        } else if (!reported_.contains(file.spoolName)) {
+            reported_.insert(file.spoolName);
+            told << QStringLiteral("%1: %2; it stays in %3, as it could not be moved to %4: %5.")
+                        .arg(file.spoolName, file.reason, spool_.folder(), spool_.damagedFolder(),
+                             why);
+        }
+    }
+    if (!told.isEmpty()) emit setAside(told);
+}
+
+void ArchiveWriter::keepNow(const archive::PassInput& pass, const QString& shownName,
+                            const QString& spoolTrouble) {
+    archive::ArchiveOutcome outcome = openArchive();
+    if (outcome.ok()) {
+        std::vector<archive::AddedPass> added;
+        outcome = archive_->addPasses({pass}, added);
+    }
+    if (outcome.ok()) return;
+    archive_.reset();
+    emit notKept(shownName, spoolTrouble, QString::fromStdString(outcome.message));
+}
+
 void ArchiveWriter::finish() {
     drain();
     retry_->stop();
     if (archive_) closing_ = archive_->close();
     archive_.reset();
+    spool_.removeFolderIfEmpty();
 }
 
 }  // namespace kestrova::ui

@@ -386,7 +386,7 @@ archive::TimeRange TlmHist::range() const {
 void TlmHist::tellTrouble(const archive::ArchiveOutcome& outcome) {
     if (outcome.ok() || readTroubleTold_) return;
     readTroubleTold_ = true;
-    ShowMessage(this, QString::fromStdString(outcome.message));
+    state_.archive().tellReadTrouble(this, QString::fromStdString(outcome.message));
 }
 
 history::HistoryRequest TlmHist::request() const {

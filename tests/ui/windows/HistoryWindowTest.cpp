@@ -140,25 +140,6 @@ TEST(ArchiveInTheProgram, AnUnusableArchiveIsNamedOnceAndFilesStillDecode) {
     EXPECT_EQ(state.archive().waitingPasses().size(), 2u);
 }
 
-TEST(ArchiveInTheProgram, APassThatCannotWaitBesideTheArchiveIsSaidToBeLeftOut) {
-    test::TempCurrentFolder folder;
-    folder.addFixture("sample12.txt");
-    // A file where the folder of waiting passes would be.
-    test::WriteAll(folder.file("archive.sqlite.waiting"), "not a folder\n");
-    AppState state;
-    state.setArchivePath(folder.file("archive.sqlite"));
-    TlmCntr window(state);
-
-    SeenMessage message;
-    OpenThroughTheFileWindow(window, "sample12.txt", &message);
-    EXPECT_EQ(message.title, "kestrova");
-    EXPECT_TRUE(message.text.startsWith("sample12.txt could not be kept for the archive"))
-        << message.text.toStdString();
-    EXPECT_TRUE(message.text.contains("It is not in the archive."));
-    state.archive().flush();
-    EXPECT_TRUE(PassesIn(folder.file("archive.sqlite")).empty());
-}
-
 // Holds the write lock of the archive at path, as kestrova-cli archive add does while it
 // imports, until released or destroyed.
 class LockHolder {
