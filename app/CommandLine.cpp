@@ -8,7 +8,8 @@ namespace kestrova::app {
 
 namespace {
 
-constexpr std::string_view kUsage = "Usage: kestrova [--archive PATH] [--history] [FILE]\n";
+constexpr std::string_view kUsage =
+    "Usage: kestrova [--archive PATH] [--limits FILE] [--history] [FILE]\n";
 
 }  // namespace
 
@@ -18,6 +19,7 @@ const cmdline::CommandSyntax& DesktopProgram() {
         "[FILE]",
         "",
         {{"--archive", "PATH", "keep passes in the archive PATH"},
+         {"--limits", "FILE", "mark the values out of the limits in FILE"},
          {"--history", "", "open the History window at start-up"},
          {"--version", "", "show the version and exit"}}};
     return program;
@@ -44,6 +46,7 @@ StartRequest ParseCommandLine(const std::vector<std::string>& args) {
     } else {
         request.file = parsed.operands.empty() ? "" : parsed.operands.front();
         request.archive = parsed.value("--archive").value_or("");
+        request.limits = parsed.value("--limits");
         request.history = parsed.has("--history");
     }
     return request;
@@ -70,8 +73,15 @@ std::string HelpText() {
            "it, in ARCHIVE.waiting, and goes in as soon as it can, in this run or the next;\n"
            "the History window lists it as waiting. A waiting pass that cannot be read back\n"
            "is kept, as it is, in ARCHIVE.waiting/damaged and named in a message.\n\n"
+           "The analysis window marks the values out of their limits, red or yellow, beside\n"
+           "the report, and sums them up above it. The limits file (TOML; kestrova-cli\n"
+           "limits --example prints an example) is --limits FILE, else $KESTROVA_LIMITS,\n"
+           "else $XDG_CONFIG_HOME/kestrova/limits.toml (~/.config/kestrova/limits.toml),\n"
+           "read at start-up; a file that cannot be used is told once, and the program goes\n"
+           "on without limits.\n\n"
            "Options:\n"
            "  --archive PATH  keep passes in the archive PATH\n"
+           "  --limits FILE   mark the values out of the limits in FILE\n"
            "  --history       open the History window at start-up\n"
            "  -h, --help      show this help and exit\n"
            "  --version       show the version and exit\n\n"

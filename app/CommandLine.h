@@ -4,6 +4,7 @@
 // and --version are answered before any window system is needed (help2man runs them on a
 // build machine without a display).
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,15 @@ struct StartRequest {
     // An option the program does not know, which may yet be one of Qt's (-platform): a
     // usage error then waits until Qt has taken its own options. Empty when there is none.
     std::string unknownOption;
-    std::string archive;   // Run: --archive PATH, or empty for the usual place
-    bool history = false;  // Run: --history, the History window opened at start-up
+    std::string archive;                // Run: --archive PATH, or empty for the usual place
+    std::optional<std::string> limits;  // Run: --limits FILE, or none for the usual place
+    bool history = false;               // Run: --history, the History window opened at start-up
 };
 
 // Reads the arguments after the program's name: --help (or -h), --version, --archive
-// PATH (or --archive=PATH), --history and at most one FILE, in any order; "--" ends the
-// options. Help wins over anything else, then version. A switch given a value, an option
-// given twice and an empty --archive are usage errors.
+// PATH (or --archive=PATH), --limits FILE, --history and at most one FILE, in any order; "--" ends
+// the options. Help wins over anything else, then version. A switch given a value, an option given
+// twice and an empty --archive are usage errors.
 [[nodiscard]] StartRequest ParseCommandLine(const std::vector<std::string>& args);
 
 // The usage line that starts --help, and follows a wrong command line on standard error.

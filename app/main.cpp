@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "app/CommandLine.h"
+#include "ui/base/Messages.h"
 #include "ui/parts/SatellitePicture.h"
 #include "ui/state/AppState.h"
 #include "ui/windows/TlmCntr.h"
@@ -61,8 +62,14 @@ int main(int argc, char* argv[]) {
     if (!request.archive.empty()) state.setArchivePath(QFile::decodeName(request.archive.c_str()));
     // Passes an earlier run could not put into the archive go in now.
     state.archive().retryWaiting();
+    const QString limitsTrouble = state.loadLimits(request.limits);
     kestrova::ui::TlmCntr mainWindow(state);
     mainWindow.show();
+    // Told once the main window shows; the run goes on without limits.
+    if (!limitsTrouble.isEmpty()) {
+        QTimer::singleShot(0, &mainWindow,
+                           [&] { kestrova::ui::ShowMessage(&mainWindow, limitsTrouble); });
+    }
     if (!request.file.empty()) mainWindow.OpenDataFileLater(QString::fromStdString(request.file));
     if (request.history) {
         QTimer::singleShot(0, &mainWindow, [&] { kestrova::ui::OpenHistory(state, &mainWindow); });

@@ -2,15 +2,19 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -97,6 +101,30 @@ std::string fileUri(const std::string& path) {
     return uri;
 }
 
+// The file of the archive at archivePath (the archive or one of SQLite's companions) that
+// writing destination would write over, through any path or link; nothing when none.
+std::optional<std::string> archiveFileAt(const std::string& archivePath,
+                                         const std::string& destination) {
+    struct stat written {};
+    const bool exists = ::stat(destination.c_str(), &written) == 0;
+    std::error_code error;
+    const std::filesystem::path named = std::filesystem::weakly_canonical(destination, error);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::string own = archivePath + suffix;
+        struct stat used {};
+        if (exists && ::stat(own.c_str(), &used) == 0 && used.st_dev == written.st_dev &&
+            used.st_ino == written.st_ino) {
+            return own;
+        }
+        // A companion that is not there now may be made at any moment.
+        std::error_code ownError;
+        if (!error && named == std::filesystem::weakly_canonical(own, ownError) && !ownError) {
+            return own;
+        }
+    }
+    return std::nullopt;
+}
+
 bool folderWritable(const std::string& path) {
     std::string folder = std::filesystem::path(path).parent_path().string();
     if (folder.empty()) folder = ".";
@@ -109,6 +137,90 @@ Archive::Archive(sqlite3* db, std::string path) : db_(db), path_(std::move(path)
 
 Archive::~Archive() {
     sqlite3_close_v2(db_);
+    if (!copyFolder_.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(copyFolder_, error);
+    }
+}
+
+std::unique_ptr<Archive> Archive::OpenForReading(
+    const std::string& path, ArchiveOutcome& outcome, const OpenOptions& options,
+    const std::function<void(const std::string& sentence)>& tell) {
+    OpenOptions reading = options;
+    reading.access = Access::ReadOnly;
+    auto opened = Open(path, outcome, reading);
+    if (opened != nullptr || outcome.status != ArchiveStatus::OlderSchema) return opened;
+    if (tell) tell("bringing the archive \"" + path + "\" up to date (once)");
+    OpenOptions writing = reading;
+    writing.access = Access::ReadWrite;
+    ArchiveOutcome upgraded;
+    if (auto writable = Open(path, upgraded, writing)) upgraded = writable->close();
+    if (upgraded.ok()) return Open(path, outcome, reading);
+    if (upgraded.status != ArchiveStatus::ReadOnly && upgraded.status != ArchiveStatus::Failed) {
+        outcome = upgraded;
+        return nullptr;
+    }
+    if (tell) {
+        tell(upgraded.message + " It is read as an up-to-date copy in the temporary folder.");
+    }
+    return openUpgradedCopy(path, outcome, reading);
+}
+
+std::unique_ptr<Archive> Archive::openUpgradedCopy(const std::string& path, ArchiveOutcome& outcome,
+                                                   const OpenOptions& options) {
+    std::error_code error;
+    std::string folder =
+        (std::filesystem::temp_directory_path(error) / "kestrova-archive-XXXXXX").string();
+    if (error || ::mkdtemp(folder.data()) == nullptr) {
+        outcome = {ArchiveStatus::Failed,
+                   "No temporary folder can be made for a copy of the "
+                   "archive \"" +
+                       path + "\": " + std::strerror(errno) + "."};
+        return nullptr;
+    }
+    const auto removeFolder = [&folder] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    };
+    const std::string copyPath = folder + "/archive.sqlite";
+    sqlite3* source = nullptr;
+    sqlite3* copy = nullptr;
+    // Without a log beside it the file is all there is, also where SQLite could not make
+    // the companions a WAL archive needs.
+    const std::string sourceName =
+        fileExists(path + "-wal") ? path : fileUri(path) + "?immutable=1";
+    int code = sqlite3_open_v2(sourceName.c_str(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                               nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> sourceOwner(source, sqlite3_close_v2);
+    if (code == SQLITE_OK) {
+        code = sqlite3_open_v2(copyPath.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                               nullptr);
+    }
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> copyOwner(copy, sqlite3_close_v2);
+    if (code == SQLITE_OK) {
+        sqlite3_backup* job = sqlite3_backup_init(copy, "main", source, "main");
+        code = job == nullptr ? sqlite3_errcode(copy) : sqlite3_backup_step(job, -1);
+        const int finished = job == nullptr ? SQLITE_OK : sqlite3_backup_finish(job);
+        if (code == SQLITE_DONE) code = finished;
+    }
+    if (code != SQLITE_OK) {
+        outcome = failure(source, code, path);
+        removeFolder();
+        return nullptr;
+    }
+    OpenOptions writing = options;
+    writing.access = Access::ReadWrite;
+    auto writable = Open(copyPath, outcome, writing);
+    if (writable != nullptr) outcome = writable->close();
+    writable.reset();
+    std::unique_ptr<Archive> opened = outcome.ok() ? Open(copyPath, outcome, options) : nullptr;
+    if (opened == nullptr) {
+        removeFolder();
+        return nullptr;
+    }
+    opened->copiedFrom_ = path;
+    opened->copyFolder_ = folder;
+    return opened;
 }
 
 int Archive::waitForLock(void* data, int attempts) {
@@ -272,8 +384,14 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveOutcome& 
         }
         if (version >= kSchemaVersion) break;
         const Migration& migration = Migrations()[static_cast<std::size_t>(version)];
-        const std::string sql =
+        std::string sql =
             migration.sql + "PRAGMA user_version = " + std::to_string(version + 1) + ";";
+        // An archive that held passes keeps its old size after an upgrade until its file is
+        // built again; the task is kept with the last step, so that it outlives a failure.
+        if (marks.version >= 1 && version + 1 == kSchemaVersion) {
+            sql += "INSERT OR IGNORE INTO archive_task (name) VALUES ('" +
+                   std::string(kVacuumTask) + "');";
+        }
         if ((code = execute(db, sql.c_str())) != SQLITE_OK ||
             (migration.step != nullptr && (code = migration.step(db)) != SQLITE_OK) ||
             (code = transaction.commit()) != SQLITE_OK) {
@@ -283,11 +401,23 @@ std::unique_ptr<Archive> Archive::Open(const std::string& path, ArchiveOutcome& 
         ++version;
     }
     execute(db, "PRAGMA foreign_keys = ON");
-    // Schema 5 keeps a pass in a sixth of the room, but the file keeps its size until it is
-    // built again. A VACUUM that fails (a full disk) leaves the archive as it was,
-    // only larger than it need be.
-    if (marks.version >= 1 && marks.version < kCompactSchemaVersion) execute(db, "VACUUM");
+    archive->finishVacuum();
     return archive;
+}
+
+void Archive::finishVacuum() {
+    // The task's name is a constant of the program, never outside input.
+    const std::string task = std::string("'") + kVacuumTask + "'";
+    bool pending = false;
+    {
+        Statement read(db_, "SELECT 1 FROM archive_task WHERE name = " + task);
+        pending = read.prepareCode() == SQLITE_OK && read.step() == SQLITE_ROW;
+    }
+    // A VACUUM that fails (a full disk, another program reading) leaves the archive as it
+    // was, only larger than it need be, and the task for the next opening.
+    if (pending && execute(db_, "VACUUM") == SQLITE_OK) {
+        execute(db_, ("DELETE FROM archive_task WHERE name = " + task).c_str());
+    }
 }
 
 ArchiveOutcome Archive::close() {
@@ -301,7 +431,7 @@ ArchiveOutcome Archive::close() {
         if (code != SQLITE_OK && (code & 0xff) != SQLITE_BUSY && (code & 0xff) != SQLITE_LOCKED) {
             const int error = sqlite3_system_errno(db_);
             const std::string reason = error != 0 ? std::strerror(error) : sqlite3_errstr(code);
-            outcome = {ArchiveStatus::Failed,
+            outcome = {ArchiveStatus::NotMovedIn,
                        "The new passes of the archive \"" + path_ +
                            "\" could not be moved into it (" + reason + "); they are safe in \"" +
                            path_ +
@@ -311,6 +441,11 @@ ArchiveOutcome Archive::close() {
     }
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    if (!copyFolder_.empty()) {
+        std::error_code error;
+        std::filesystem::remove_all(copyFolder_, error);
+        copyFolder_.clear();
+    }
     return outcome;
 }
 
@@ -350,27 +485,32 @@ int Archive::deletePass(std::int64_t id) {
 ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& added,
                                   const PassAdded& onPassAdded) {
     added.clear();
+    skipped_.clear();
     Transaction transaction(db_);
     if (const int code = transaction.begin(); code != SQLITE_OK) return failure(db_, code, path_);
 
-    Statement find(db_,
-                   "SELECT id, size, packed FROM pass JOIN pass_text ON pass_text.pass_id = pass.id"
-                   " WHERE content_hash = ?1");
-    Statement sameName(
-        db_,
-        "SELECT id, size, packed FROM pass JOIN pass_text ON pass_text.pass_id = pass.id"
-        " WHERE file_name = ?1 AND group_count > 0");
+    // The passes a new one is weighed against: those of its content (revisions too), and the
+    // current ones of its full path or of its file name that could hold it.
+    constexpr const char* kKeptColumns =
+        "SELECT id, time, file_name, file_path, superseded_by IS NULL, size, packed"
+        " FROM pass JOIN pass_text ON pass_text.pass_id = pass.id";
+    Statement find(db_, std::string(kKeptColumns) + " WHERE content_hash = ?1");
+    Statement related(db_, std::string(kKeptColumns) +
+                               " WHERE superseded_by IS NULL AND group_count > 0 AND"
+                               " ((file_path = ?1 AND ?1 <> '') OR"
+                               " (file_name = ?2 AND group_count >= ?3))");
+    Statement supersede(db_, "UPDATE pass SET superseded_by = ?2 WHERE id = ?1");
     Statement insertPass(db_,
-                         "INSERT INTO pass (time, file_name, group_count, content_hash, added_at)"
-                         " VALUES (?1, ?2, ?3, ?4, ?5)");
+                         "INSERT INTO pass (time, file_name, group_count, content_hash, added_at,"
+                         " file_path) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     Statement insertText(db_, "INSERT INTO pass_text (pass_id, size, packed) VALUES (?1, ?2, ?3)");
     Statement insertGroup(db_, "INSERT INTO grp (pass_id, number, status_id) VALUES (?1, ?2, ?3)");
     Statement insertValues(
         db_, "INSERT INTO channel_values (channel, pass_id, vals) VALUES (?1, ?2, ?3)");
     Statement insertWarning(
         db_, "INSERT INTO pass_warning (pass_id, line, col, message) VALUES (?1, ?2, ?3, ?4)");
-    for (const Statement* statement : {&find, &sameName, &insertPass, &insertText, &insertGroup,
-                                       &insertValues, &insertWarning}) {
+    for (const Statement* statement : {&find, &related, &supersede, &insertPass, &insertText,
+                                       &insertGroup, &insertValues, &insertWarning}) {
         if (statement->prepareCode() != SQLITE_OK) {
             return failure(db_, statement->prepareCode(), path_);
         }
@@ -383,44 +523,69 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
 
     const auto now = static_cast<std::int64_t>(std::time(nullptr));
     std::vector<AddedPass> result;
-    for (PassInput pass; next(pass);) {
-        const PassContent content = ReadPassContent(pass.rawText);
-        const std::string hash = ContentHash(content.bytes);
-        find.reset();
-        find.bindText(1, hash);
-        AddedPass done;
+    std::vector<KeptPass> kept;
+    // Reads the rows of statement into kept, each pass once; an SQLite code.
+    const auto readKept = [&](Statement& statement) {
         int code;
         std::string archivedText;
-        while ((code = find.step()) == SQLITE_ROW) {
-            if ((code = StoredText(find, 1, archivedText)) != SQLITE_OK) {
-                return failure(db_, code, path_);
+        while ((code = statement.step()) == SQLITE_ROW) {
+            const std::int64_t id = statement.int64(0);
+            if (std::any_of(kept.begin(), kept.end(),
+                            [id](const KeptPass& k) { return k.id == id; }))
+                continue;
+            if (StoredText(statement, 5, archivedText) != SQLITE_OK) {
+                skipDamaged(
+                    {id, statement.int64(1), statement.text(2), "its raw text cannot be unpacked"});
+                continue;
             }
-            if (ReadPassContent(archivedText).bytes == content.bytes) done.id = find.int64(0);
+            kept.push_back(
+                {id, statement.text(3), statement.int64(4) != 0, ReadPassContent(archivedText)});
         }
-        if (code != SQLITE_DONE) return failure(db_, code, path_);
+        statement.reset();
+        return code == SQLITE_DONE ? SQLITE_OK : code;
+    };
+    for (PassInput pass; next(pass);) {
+        const PassContent content = ReadPassContent(pass.rawText);
+        AddedPass done;
+        if (content.completeGroups.empty()) {
+            done.refused = true;
+            result.push_back(std::move(done));
+            if (onPassAdded) onPassAdded(result.size());
+            continue;
+        }
+        const std::string hash = ContentHash(content.bytes);
+        const std::string filePath = PassFilePath(pass.filePath);
+        kept.clear();
+        find.bindText(1, hash);
+        related.bindText(1, filePath);
+        related.bindText(2, pass.fileName);
+        related.bind(3, static_cast<std::int64_t>(content.groupCount()));
+        int code;
+        if ((code = readKept(find)) != SQLITE_OK || (code = readKept(related)) != SQLITE_OK) {
+            return failure(db_, code, path_);
+        }
+        const PassVerdict verdict = JudgePass(content, filePath, kept);
+        done.id = verdict.alreadyThere;
         done.isNew = done.id == 0;
-        find.reset();
-        // A file that grew into a pass archived under another name still replaces its own
-        // earlier state.
-        if (!content.completeGroups.empty()) {
-            sameName.reset();
-            sameName.bindText(1, pass.fileName);
-            while ((code = sameName.step()) == SQLITE_ROW) {
-                if (sameName.int64(0) == done.id) continue;
-                if ((code = StoredText(sameName, 1, archivedText)) != SQLITE_OK) {
-                    return failure(db_, code, path_);
-                }
-                if (RepeatsGroups(ReadPassContent(archivedText).bytes, content.bytes)) {
-                    done.replacedIds.push_back(sameName.int64(0));
-                }
+        done.replacedIds = verdict.supersedes;
+        done.keptBeside = verdict.tooShortToTell;
+        const auto supersedeReplaced = [&] {
+            for (const std::int64_t id : done.replacedIds) {
+                supersede.reset();
+                supersede.bind(1, id);
+                supersede.bind(2, done.id);
+                if (const int step = supersede.step(); step != SQLITE_DONE) return step;
             }
-            if (code != SQLITE_DONE) return failure(db_, code, path_);
-            sameName.reset();
-        }
-        for (const std::int64_t id : done.replacedIds) {
-            if ((code = deletePass(id)) != SQLITE_OK) return failure(db_, code, path_);
-        }
+            return SQLITE_OK;
+        };
         if (!done.isNew) {
+            if ((code = supersedeReplaced()) != SQLITE_OK) return failure(db_, code, path_);
+            if (verdict.revives) {
+                supersede.reset();
+                supersede.bind(1, done.id);
+                supersede.bindNull(2);
+                if ((code = supersede.step()) != SQLITE_DONE) return failure(db_, code, path_);
+            }
             result.push_back(std::move(done));
             if (onPassAdded) onPassAdded(result.size());
             continue;
@@ -440,8 +605,10 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
         insertPass.bind(3, static_cast<std::int64_t>(groups.size()));
         insertPass.bindText(4, hash);
         insertPass.bind(5, now);
+        insertPass.bindText(6, filePath);
         if ((code = insertPass.step()) != SQLITE_DONE) return failure(db_, code, path_);
         done.id = sqlite3_last_insert_rowid(db_);
+        if ((code = supersedeReplaced()) != SQLITE_OK) return failure(db_, code, path_);
         const std::string packed = packer.pack(pass.rawText);
         insertText.reset();
         insertText.bind(1, done.id);
@@ -501,11 +668,70 @@ ArchiveOutcome Archive::removePass(std::int64_t id, bool& removed) {
     return {};
 }
 
+ArchiveOutcome Archive::restorePass(std::int64_t id, Restored& restored) {
+    restored = {};
+    Transaction transaction(db_);
+    if (const int code = transaction.begin(); code != SQLITE_OK) return failure(db_, code, path_);
+    Statement supersededBy(db_, "SELECT superseded_by FROM pass WHERE id = ?1");
+    if (supersededBy.prepareCode() != SQLITE_OK) {
+        return failure(db_, supersededBy.prepareCode(), path_);
+    }
+    // Follows the passes that superseded id, each in turn, to the one standing now (none
+    // when the last of them was removed). A pass met twice would be a loop: damage.
+    std::int64_t standing = id;
+    std::vector<std::int64_t> met;
+    for (bool first = true;; first = false) {
+        if (std::find(met.begin(), met.end(), standing) != met.end()) {
+            return failure(db_, SQLITE_CORRUPT, path_);
+        }
+        met.push_back(standing);
+        supersededBy.reset();
+        supersededBy.bind(1, standing);
+        const int code = supersededBy.step();
+        if (code == SQLITE_DONE) {
+            if (first) return {};
+            standing = 0;
+            break;
+        }
+        if (code != SQLITE_ROW) return failure(db_, code, path_);
+        if (first) restored.found = true;
+        if (sqlite3_column_type(supersededBy.get(), 0) == SQLITE_NULL) break;
+        standing = supersededBy.int64(0);
+    }
+    supersededBy.reset();
+    if (standing == id) {
+        restored.wasCurrent = true;
+        return {};
+    }
+    int code = runStatement(db_, "UPDATE pass SET superseded_by = NULL WHERE id = ?1",
+                            [id](Statement& s) { s.bind(1, id); });
+    if (code == SQLITE_OK && standing != 0) {
+        code = runStatement(db_, "UPDATE pass SET superseded_by = ?2 WHERE id = ?1",
+                            [&](Statement& s) {
+                                s.bind(1, standing);
+                                s.bind(2, id);
+                            });
+        restored.supersededId = standing;
+    }
+    if (code != SQLITE_OK) return failure(db_, code, path_);
+    if ((code = transaction.commit()) != SQLITE_OK) return failure(db_, code, path_);
+    return {};
+}
+
+void Archive::skipDamaged(DamagedPass pass) {
+    for (const DamagedPass& skipped : skipped_) {
+        if (skipped.id == pass.id) return;
+    }
+    skipped_.push_back(std::move(pass));
+}
+
 ArchiveOutcome Archive::backup(const std::string& destination) {
-    std::error_code error;
-    if (std::filesystem::equivalent(destination, path_, error)) {
+    std::optional<std::string> own = archiveFileAt(path_, destination);
+    if (!own && !copiedFrom_.empty()) own = archiveFileAt(copiedFrom_, destination);
+    if (own) {
         return {ArchiveStatus::Failed,
-                "The backup cannot replace the archive \"" + path_ + "\" itself."};
+                "The backup \"" + destination + "\" is not written: it is \"" + *own +
+                    "\", a file the archive itself uses; name another file."};
     }
     // A log left by an archive that stood there would be read into the copy.
     if (fileExists(destination + "-wal")) {
@@ -543,8 +769,10 @@ ArchiveOutcome Archive::backup(const std::string& destination) {
     return {};
 }
 
-ArchiveOutcome Archive::check(std::vector<std::string>& problems) {
+ArchiveOutcome Archive::check(std::vector<std::string>& problems,
+                              std::vector<DamagedPass>& damaged) {
     problems.clear();
+    damaged.clear();
     Statement check(db_, "PRAGMA integrity_check(100)");
     if (check.prepareCode() != SQLITE_OK) return failure(db_, check.prepareCode(), path_);
     int code;
@@ -558,23 +786,87 @@ ArchiveOutcome Archive::check(std::vector<std::string>& problems) {
         return failure(db_, code, path_);
     }
     if (problems.size() == 1 && problems[0] == "ok") problems.clear();
+    if (!problems.empty()) return {};
+    return checkPasses(damaged);
+}
+
+ArchiveOutcome Archive::checkPasses(std::vector<DamagedPass>& damaged) {
+    Statement passes(db_,
+                     "SELECT id, time, file_name, content_hash, group_count, size, packed"
+                     " FROM pass LEFT JOIN pass_text ON pass_text.pass_id = pass.id ORDER BY id");
+    std::string channels;
+    for (int channel = 0; channel < kArchiveChannelCount; ++channel) {
+        channels += (channel == 0 ? "" : ", ") + std::to_string(channel);
+    }
+    // The channels are listed so that SQLite finds each row through the key.
+    Statement values(db_, "SELECT channel, vals FROM channel_values WHERE channel IN (" + channels +
+                              ") AND pass_id = ?1");
+    if (passes.prepareCode() != SQLITE_OK) return failure(db_, passes.prepareCode(), path_);
+    if (values.prepareCode() != SQLITE_OK) return failure(db_, values.prepareCode(), path_);
+    int code;
+    std::string rawText;
+    while ((code = passes.step()) == SQLITE_ROW) {
+        const std::int64_t id = passes.int64(0);
+        const auto groupCount = static_cast<std::size_t>(passes.int64(4));
+        std::string reason;
+        if (sqlite3_column_type(passes.get(), 6) == SQLITE_NULL) {
+            reason = "its raw text is missing";
+        } else if (StoredText(passes, 5, rawText) != SQLITE_OK) {
+            reason = "its raw text cannot be unpacked";
+        } else if (ContentHash(ReadPassContent(rawText).bytes) != passes.text(3)) {
+            reason = "its raw text does not decode to the content it was kept with";
+        }
+        values.reset();
+        values.bind(1, id);
+        int rows = 0;
+        while (reason.empty() && (code = values.step()) == SQLITE_ROW) {
+            ++rows;
+            GroupValues read(values.blob(1));
+            std::size_t groups = 0;
+            int group = 0;
+            std::optional<double> value;
+            while (read.next(group, value)) ++groups;
+            if (read.damaged() || groups != groupCount) {
+                reason =
+                    "its values of " +
+                    std::string(kChannelColumns[static_cast<std::size_t>(
+                        std::clamp<std::int64_t>(values.int64(0), 0, kArchiveChannelCount - 1))]) +
+                    " cannot be unpacked";
+            }
+        }
+        if (reason.empty() && code != SQLITE_DONE && code != SQLITE_ROW) {
+            return failure(db_, code, path_);
+        }
+        if (reason.empty() && groupCount > 0 && rows != kArchiveChannelCount) {
+            reason = "some of its values are missing";
+        }
+        if (!reason.empty()) damaged.push_back({id, passes.int64(1), passes.text(2), reason});
+    }
+    if (code != SQLITE_DONE) return failure(db_, code, path_);
     return {};
 }
 
-ArchiveOutcome Archive::listPasses(const TimeRange& range, std::vector<PassSummary>& passes) {
+ArchiveOutcome Archive::listPasses(const TimeRange& range, std::vector<PassSummary>& passes,
+                                   Listing listing) {
     passes.clear();
     Statement statement(
         db_,
         "SELECT id, time, file_name, group_count,"
-        " (SELECT count(DISTINCT line) FROM pass_warning WHERE pass_id = pass.id) FROM pass" +
-            rangeCondition(range, "time") + " ORDER BY time, id");
+        " (SELECT count(DISTINCT line) FROM pass_warning WHERE pass_id = pass.id), file_path,"
+        " coalesce(superseded_by, 0),"
+        " coalesce((SELECT max(id) FROM pass AS earlier WHERE earlier.superseded_by = pass.id),"
+        " 0) FROM pass" +
+            rangeCondition(range, "time") +
+            (listing == Listing::Current ? " AND superseded_by IS NULL" : "") +
+            " ORDER BY time, id");
     if (statement.prepareCode() != SQLITE_OK) return failure(db_, statement.prepareCode(), path_);
     bindRange(statement, range);
     int code;
     while ((code = statement.step()) == SQLITE_ROW) {
         passes.push_back({statement.int64(0), statement.int64(1), statement.text(2),
                           static_cast<int>(statement.int64(3)),
-                          static_cast<int>(statement.int64(4))});
+                          static_cast<int>(statement.int64(4)), statement.text(5),
+                          statement.int64(6), statement.int64(7)});
     }
     if (code != SQLITE_DONE) {
         passes.clear();
@@ -587,7 +879,8 @@ ArchiveOutcome Archive::passText(std::int64_t id, PassSummary& pass, std::string
                                  bool& found) {
     found = false;
     Statement statement(db_,
-                        "SELECT id, time, file_name, group_count, size, packed"
+                        "SELECT id, time, file_name, group_count, size, packed, file_path,"
+                        " coalesce(superseded_by, 0)"
                         " FROM pass JOIN pass_text ON pass_text.pass_id = pass.id WHERE id = ?1");
     if (statement.prepareCode() != SQLITE_OK) return failure(db_, statement.prepareCode(), path_);
     statement.bind(1, id);
@@ -596,8 +889,13 @@ ArchiveOutcome Archive::passText(std::int64_t id, PassSummary& pass, std::string
         if ((code = StoredText(statement, 4, rawText)) != SQLITE_OK) {
             return failure(db_, code, path_);
         }
-        pass = {statement.int64(0), statement.int64(1), statement.text(2),
-                static_cast<int>(statement.int64(3))};
+        pass = {statement.int64(0),
+                statement.int64(1),
+                statement.text(2),
+                static_cast<int>(statement.int64(3)),
+                0,
+                statement.text(6),
+                statement.int64(7)};
         found = true;
         return {};
     }
@@ -608,29 +906,35 @@ ArchiveOutcome Archive::passText(std::int64_t id, PassSummary& pass, std::string
 ArchiveOutcome Archive::history(int channel, const TimeRange& range,
                                 std::vector<HistoryPoint>& points) {
     points.clear();
+    skipped_.clear();
     if (channel < 0 || channel >= kArchiveChannelCount) {
         return {ArchiveStatus::Failed,
                 "There is no archived channel number " + std::to_string(channel) + "."};
     }
     // The number comes from the check above, never from outside input.
     Statement statement(db_,
-                        "SELECT pass.time, pass.id, channel_values.vals FROM pass JOIN"
-                        " channel_values ON channel_values.channel = " +
+                        "SELECT pass.time, pass.id, channel_values.vals, pass.file_name FROM pass"
+                        " JOIN channel_values ON channel_values.channel = " +
                             std::to_string(channel) + " AND channel_values.pass_id = pass.id" +
-                            rangeCondition(range, "pass.time") + " ORDER BY pass.time, pass.id");
+                            rangeCondition(range, "pass.time") +
+                            " AND pass.superseded_by IS NULL ORDER BY pass.time, pass.id");
     if (statement.prepareCode() != SQLITE_OK) return failure(db_, statement.prepareCode(), path_);
     bindRange(statement, range);
     int code;
     while ((code = statement.step()) == SQLITE_ROW) {
         GroupValues values(statement.blob(2));
+        const std::size_t passStart = points.size();
         int group = 0;
         std::optional<double> value;
         while (values.next(group, value)) {
             if (value) points.push_back({statement.int64(0), statement.int64(1), group, *value});
         }
         if (values.damaged()) {
-            code = SQLITE_CORRUPT;
-            break;
+            points.resize(passStart);
+            skipDamaged({statement.int64(1), statement.int64(0), statement.text(3),
+                         "its values of " +
+                             std::string(kChannelColumns[static_cast<std::size_t>(channel)]) +
+                             " cannot be unpacked"});
         }
     }
     if (code != SQLITE_DONE) {
@@ -662,34 +966,55 @@ ArchiveOutcome Archive::historyRows(const std::vector<int>& channels, const Time
     }
     Statement statement(db_, "SELECT pass.time, pass.id, pass.file_name" + columns + " FROM pass" +
                                  joins + rangeCondition(range, "pass.time") +
-                                 " ORDER BY pass.time, pass.id");
+                                 " AND pass.superseded_by IS NULL ORDER BY pass.time, pass.id");
     if (statement.prepareCode() != SQLITE_OK) return failure(db_, statement.prepareCode(), path_);
     bindRange(statement, range);
+    skipped_.clear();
     HistoryRow row;
     row.values.resize(channels.size());
-    std::vector<GroupValues> values;
+    // A pass's groups and its values, channel after channel, read whole before any row goes
+    // out, so that a pass with damaged values is left out whole.
+    std::vector<int> groups;
+    std::vector<std::optional<double>> passValues;
     int code;
     while ((code = statement.step()) == SQLITE_ROW) {
+        groups.clear();
+        passValues.clear();
+        bool damaged = false;
+        for (std::size_t i = 0; i < read.size() && !damaged; ++i) {
+            GroupValues values(statement.blob(static_cast<int>(i) + 3));
+            std::size_t n = 0;
+            int group = 0;
+            std::optional<double> value;
+            while (!damaged && values.next(group, value)) {
+                if (i == 0) {
+                    groups.push_back(group);
+                    passValues.push_back(value);
+                } else if (n < groups.size() && groups[n] == group) {
+                    passValues[i * groups.size() + n] = value;
+                } else {
+                    damaged = true;
+                }
+                ++n;
+            }
+            damaged = damaged || values.damaged() || n != groups.size();
+            if (i == 0) passValues.resize(read.size() * groups.size());
+        }
+        if (damaged) {
+            skipDamaged({statement.int64(1), statement.int64(0), statement.text(2),
+                         "its values cannot be unpacked"});
+            continue;
+        }
         row.time = statement.int64(0);
         row.passId = statement.int64(1);
         row.fileName = statement.text(2);
-        values.clear();
-        for (std::size_t i = 0; i < read.size(); ++i) {
-            values.emplace_back(statement.blob(static_cast<int>(i) + 3));
-        }
-        // The rows of one pass list the same groups, read side by side.
-        std::optional<double> value;
-        while (values[0].next(row.group, value)) {
-            if (!channels.empty()) row.values[0] = value;
-            for (std::size_t i = 1; i < values.size(); ++i) {
-                int group = 0;
-                if (!values[i].next(group, row.values[i]) || group != row.group) {
-                    return failure(db_, SQLITE_CORRUPT, path_);
-                }
+        for (std::size_t n = 0; n < groups.size(); ++n) {
+            row.group = groups[n];
+            for (std::size_t i = 0; i < channels.size(); ++i) {
+                row.values[i] = passValues[i * groups.size() + n];
             }
             if (!sink(row)) return {};
         }
-        if (values[0].damaged()) return failure(db_, SQLITE_CORRUPT, path_);
     }
     if (code != SQLITE_DONE) return failure(db_, code, path_);
     return {};

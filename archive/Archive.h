@@ -24,16 +24,11 @@ using kestrova::UnixSeconds;
 
 // The schema this build writes. An archive of an older version is migrated when opened
 // for writing; one of a newer version is refused and left as it is.
-inline constexpr int kSchemaVersion = 5;
+inline constexpr int kSchemaVersion = 6;
 
 // The mark of a kestrova archive in the database header (PRAGMA application_id): "KS41".
 // Archives of schema 1 carry none and are known by their tables instead.
 inline constexpr std::int32_t kApplicationId = 0x4B533431;
-
-// Two groups at the same place count as one group, typed in again with a correction,
-// when at most this many of their 60 bytes differ. Consecutive groups of one pass differ
-// in some fifteen bytes, groups of different passes in more.
-inline constexpr int kCorrectedBytes = 4;
 
 enum class ArchiveStatus {
     Ok,
@@ -45,6 +40,8 @@ enum class ArchiveStatus {
                    // writing brings it up to date
     ReadOnly,      // cannot be written (file or folder permissions, read-only medium)
     Locked,        // another program holds the lock longer than the busy timeout
+    NotMovedIn,    // committed, but the passes stay in the "-wal" file beside the archive:
+                   // moving them into it (a checkpoint) failed, as on a full disk
     Failed,        // anything else: the system's or the database's reason is in message
 };
 
@@ -59,9 +56,13 @@ struct ArchiveOutcome {
 // One decoded data file.
 struct PassInput {
     UnixSeconds time = 0;
-    std::string fileName;
-    std::string rawText;  // the file's lines as the analysis window shows them
+    std::string fileName;  // the name shown for it, without its folder
+    std::string rawText;   // the file's lines as the analysis window shows them
     std::vector<GroupRecord> groups;
+    // The file's path, which tells which earlier passes are the same file (made absolute
+    // and free of "." and ".." by PassFilePath when kept); empty when there is no file
+    // (standard input), and then it supersedes nothing.
+    std::string filePath{};
 };
 
 // A pass found in the archive.
@@ -74,6 +75,35 @@ struct PassSummary {
     // warnings of the check of mistyped rows); 0 for a pass added before the archive kept
     // them.
     int mistypedRows = 0;
+    std::string filePath;  // its file's full path; empty when not known (older archives)
+    // The pass that superseded it, when it is a revision; 0 while it is current.
+    std::int64_t supersededBy = 0;
+    // The latest earlier version of it that it superseded and that is kept as a revision
+    // (`archive restore` brings it back); 0 when it replaced none.
+    std::int64_t replaces = 0;
+};
+
+// A pass whose stored data cannot be read back (its raw text or values damaged), left out
+// of a reading or a comparison so that the rest of the archive is still served.
+struct DamagedPass {
+    std::int64_t id = 0;
+    UnixSeconds time = 0;
+    std::string fileName;
+    std::string reason;  // what is damaged, as a phrase: "its raw text cannot be unpacked"
+};
+
+// Which passes a listing holds.
+enum class Listing {
+    Current,        // the passes history counts
+    WithRevisions,  // and the revisions later decodes superseded
+};
+
+// What restorePass did.
+struct Restored {
+    bool found = false;       // whether there is a pass of that id
+    bool wasCurrent = false;  // it was no revision: nothing changed
+    // The current pass that stood in its place and is now a revision of it; 0 for none.
+    std::int64_t supersededId = 0;
 };
 
 // One group's value of one channel.
@@ -119,11 +149,16 @@ struct OpenOptions {
 
 // What addPasses did with each pass, in input order.
 struct AddedPass {
-    bool isNew = false;   // false: the same content was already there
-    std::int64_t id = 0;  // the pass's id, new or found
-    // The earlier passes of the same file name this one grew from or corrects, removed in
-    // its favour: see addPasses.
+    bool isNew = false;   // false: already there, or refused
+    std::int64_t id = 0;  // the pass's id, new or found; 0 when refused
+    // It holds no complete group (a file of one part-group): nothing was kept.
+    bool refused = false;
+    // The current passes of the same file that this decode grew from or corrects, kept as
+    // revisions of pass id (also when its content was there already): see addPasses.
     std::vector<std::int64_t> replacedIds;
+    // Passes of the same file too short to tell a correction of them from a new pass: both
+    // are kept.
+    std::vector<std::int64_t> keptBeside;
 };
 
 // Called after each pass of addPasses is written, with the count so far.
@@ -142,6 +177,16 @@ public:
     [[nodiscard]] static std::unique_ptr<Archive> Open(const std::string& path,
                                                        ArchiveOutcome& outcome,
                                                        const OpenOptions& options = {});
+    // Opens the archive for reading whatever its schema. One of an older kestrova is brought
+    // up to date first (tell is called with a sentence saying so); where that cannot be done
+    // (a read-only medium or folder, a full disk), it is read as an up-to-date copy made in
+    // the temporary folder and removed on closing (tell says so), and the archive file is
+    // left as it is. An upgrade whose passes could not be moved into the file fails with
+    // NotMovedIn.
+    [[nodiscard]] static std::unique_ptr<Archive> OpenForReading(
+        const std::string& path, ArchiveOutcome& outcome, const OpenOptions& options = {},
+        const std::function<void(const std::string& sentence)>& tell = nullptr);
+
     // Closes without the checks of close(); SQLite still moves what it can into the file.
     ~Archive();
     Archive(const Archive&) = delete;
@@ -159,16 +204,16 @@ public:
 
     // Adds the passes in one transaction. A pass is known by its content, the bytes of its
     // complete groups as the decoder orders them (taken from its raw text), so that blank
-    // lines, letter case and line ends make no new pass; a raw text without a complete
-    // group is known by its bytes. A pass whose content is archived already is not stored
-    // again. A pass replaces every other pass of the same file name whose groups it
-    // repeats: the earlier one's groups at the same places as far as both go, each equal
-    // or differing in at most kCorrectedBytes bytes (the file grew, or a typo was
-    // corrected); a new pass typed into a reused file name differs at once and stays
-    // apart. Groups with missing rows are not stored. A new pass is kept with the warnings
-    // that the check of mistyped rows finds in its raw text. added tells, per pass, whether
-    // it was new, its id and what it replaced. On failure nothing of the call is kept and
-    // added is empty.
+    // lines, letter case and line ends make no new pass. Which pass is already there and
+    // which supersedes which is JudgePass's rule (PassIdentity.h), weighed against the
+    // passes of the same content, of the same full path and of the same file name. A
+    // superseded pass stays as a revision: history and the listing of current passes leave
+    // it out, restorePass brings it back. A pass without a complete group is refused.
+    // Groups with missing rows are not stored. A new pass is kept with the warnings that
+    // the check of mistyped rows finds in its raw text. added tells, per pass, whether it
+    // was new, its id and what it superseded. A kept pass that cannot be read back is left
+    // out of the comparison and named in skippedPasses(). On failure nothing of the call is
+    // kept and added is empty.
     [[nodiscard]] ArchiveOutcome addPasses(const std::vector<PassInput>& passes,
                                            std::vector<AddedPass>& added,
                                            const PassAdded& onPassAdded = {});
@@ -180,27 +225,36 @@ public:
                                            const PassAdded& onPassAdded = {});
 
     // Removes the pass with its groups; removed says whether there was one with that id.
-    // Ids are never given again, so a stale id removes nothing else.
+    // Ids are never given again, so a stale id removes nothing else. Its revisions stay
+    // revisions, for restorePass.
     [[nodiscard]] ArchiveOutcome removePass(std::int64_t id, bool& removed);
 
-    // The passes in range, oldest first (ties by id).
+    // Makes the revision id current again; the current pass that stands in its place (the
+    // last of the passes that superseded it in turn) becomes a revision of it.
+    [[nodiscard]] ArchiveOutcome restorePass(std::int64_t id, Restored& restored);
+
+    // The passes in range, oldest first (ties by id): the current ones, or with their
+    // revisions.
     [[nodiscard]] ArchiveOutcome listPasses(const TimeRange& range,
-                                            std::vector<PassSummary>& passes);
+                                            std::vector<PassSummary>& passes,
+                                            Listing listing = Listing::Current);
 
     // The pass with its raw text; found is false when there is none with that id.
     [[nodiscard]] ArchiveOutcome passText(std::int64_t id, PassSummary& pass, std::string& rawText,
                                           bool& found);
 
     // Every group's value of channel (an index of ArchiveChannels()) in range, by time,
-    // then pass, then group. Groups without a value (a sun angle when the sensor saw no
-    // sun) are left out.
+    // then pass, then group, of the current passes. Groups without a value (a sun angle
+    // when the sensor saw no sun) are left out, and so are the passes whose values cannot
+    // be read back (named in skippedPasses()).
     [[nodiscard]] ArchiveOutcome history(int channel, const TimeRange& range,
                                          std::vector<HistoryPoint>& points);
 
-    // Every group in range, by time, then pass, then group, handed to sink one at a time
-    // with its values of channels (indexes of ArchiveChannels(), in the order asked), with
-    // or without values, so that a long history is never held whole. A channel that is not
-    // archived fails before any row.
+    // Every group of the current passes in range, by time, then pass, then group, handed to
+    // sink one at a time with its values of channels (indexes of ArchiveChannels(), in the
+    // order asked), with or without values, so that a long history is never held whole. A
+    // channel that is not archived fails before any row. A pass whose values cannot be read
+    // back is left out whole and named in skippedPasses().
     [[nodiscard]] ArchiveOutcome historyRows(const std::vector<int>& channels,
                                              const TimeRange& range, const HistoryRowSink& sink);
 
@@ -209,9 +263,15 @@ public:
     // The copy holds every committed pass in the one file.
     [[nodiscard]] ArchiveOutcome backup(const std::string& destination);
 
-    // The full integrity check of the file (PRAGMA integrity_check): problems is empty
-    // when the archive is whole, else holds SQLite's findings (at most 100).
-    [[nodiscard]] ArchiveOutcome check(std::vector<std::string>& problems);
+    // The full check: SQLite's of the file (PRAGMA integrity_check; problems holds its
+    // findings, at most 100, and is empty when the file is whole), then every pass read
+    // back (its raw text unpacked and its content hash compared, every value row unpacked
+    // and its groups matched); damaged names each pass that fails.
+    [[nodiscard]] ArchiveOutcome check(std::vector<std::string>& problems,
+                                       std::vector<DamagedPass>& damaged);
+
+    // The damaged passes the last addPasses, history or historyRows left out, each once.
+    [[nodiscard]] const std::vector<DamagedPass>& skippedPasses() const { return skipped_; }
 
 private:
     // How long to wait for another program's lock, as OpenOptions asks.
@@ -228,11 +288,27 @@ private:
     static int waitForLock(void* wait, int attempts);
     // Removes the pass's rows inside the open transaction; an SQLite result code.
     int deletePass(std::int64_t id);
+    // An up-to-date copy of the older archive at path in a new temporary folder, opened as
+    // options ask.
+    static std::unique_ptr<Archive> openUpgradedCopy(const std::string& path,
+                                                     ArchiveOutcome& outcome,
+                                                     const OpenOptions& options);
+    // The read-back part of check().
+    ArchiveOutcome checkPasses(std::vector<DamagedPass>& damaged);
+    // Builds the file again when an upgrade left that task.
+    void finishVacuum();
+    // Adds pass to skipped_ unless it is named there already.
+    void skipDamaged(DamagedPass pass);
 
     sqlite3* db_;
     std::string path_;
     bool writing_ = false;
     LockWait lockWait_;
+    std::vector<DamagedPass> skipped_;
+    // For an archive read as an up-to-date copy: the archive it copies, whose files a backup
+    // must not write either, and the temporary folder of the copy.
+    std::string copiedFrom_;
+    std::string copyFolder_;
 };
 
 }  // namespace kestrova::archive

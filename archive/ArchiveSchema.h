@@ -64,8 +64,10 @@ inline constexpr std::array<const char*, kArchiveChannelCount> kChannelColumns =
     "digital_tx_temp_C",
 };
 
-// The first schema that keeps values, status items and raw texts compactly.
-inline constexpr int kCompactSchemaVersion = 5;
+// The archive's task of building its file again (VACUUM) once an upgrade has changed its
+// tables, kept in archive_task until done, so that a VACUUM a full disk or a kill stopped
+// is done at a later opening.
+inline constexpr const char* kVacuumTask = "vacuum";
 
 // Migration i takes an archive from user_version i to i + 1: its SQL, then a step in code
 // where SQL alone cannot do the work. Both run in the transaction of the version change,

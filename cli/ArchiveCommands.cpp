@@ -18,6 +18,7 @@
 #include "cli/Commands.h"
 #include "cli/PictureProgram.h"
 #include "decoder/ChannelNames.h"
+#include "decoder/DataFileReader.h"
 #include "fileio/FileWriter.h"
 #include "history/HistoryModel.h"
 
@@ -31,7 +32,14 @@ using archive::ArchiveStatus;
 using archive::UnixSeconds;
 
 int exitCodeOf(const ArchiveOutcome& outcome) {
-    return outcome.status == ArchiveStatus::Locked ? kExitArchiveLocked : kExitUnavailable;
+    switch (outcome.status) {
+        case ArchiveStatus::Locked:
+            return kExitArchiveLocked;
+        case ArchiveStatus::NotMovedIn:
+            return kExitIoError;
+        default:
+            return kExitUnavailable;
+    }
 }
 
 // The path of the archive the options name; prints why and sets code when there is none.
@@ -65,6 +73,15 @@ history::ArchiveOpener openerOf(const std::string& path, std::ostream& err) {
                                "\" is in use by another program; waiting for it (Ctrl+C stops)");
                 err.flush();
             };
+        }
+        // An archive of an older kestrova that cannot be written is read as an up-to-date
+        // copy; only writing needs the archive itself brought up to date.
+        if (access == archive::Access::ReadOnly) {
+            return Archive::OpenForReading(path, outcome, options,
+                                           [&err](const std::string& sentence) {
+                                               PrintError(err, sentence);
+                                               err.flush();
+                                           });
         }
         return Archive::Open(path, outcome, options);
     };
@@ -105,6 +122,17 @@ int closeArchive(Archive& opened, std::ostream& err, int code) {
         return kExitIoError;
     }
     return code;
+}
+
+// Names each damaged pass that a command left out, once; kExitDataError when there is
+// one, else kExitOk.
+int reportSkipped(const std::vector<archive::DamagedPass>& skipped, std::ostream& err) {
+    for (const archive::DamagedPass& pass : skipped) {
+        PrintError(err, "pass " + std::to_string(pass.id) + " (" + FormatIsoTime(pass.time) + ", " +
+                            pass.fileName + ") is damaged: " + pass.reason +
+                            "; it was left out (archive check names every damaged pass)");
+    }
+    return skipped.empty() ? kExitOk : kExitDataError;
 }
 
 // A file name on a line of tab-separated output: tabs, line ends and backslashes written
@@ -179,17 +207,13 @@ int runArchiveAdd(const CommandLine& line, std::ostream& out, std::ostream& err)
             return kExitUsage;
         }
     }
-    int code = kExitOk;
-    const auto opened = openArchive(line, archive::Access::ReadWrite, err, code);
-    if (opened == nullptr) return code;
-
     // Files are decoded as the transaction goes, so a large import holds one at a time.
     std::vector<std::string> paths;
     int worst = kExitOk;
     TelemetryStore store;
     DecodeResult result;
     std::size_t nextFile = 0;
-    const auto nextPass = [&](archive::PassInput& pass) {
+    const auto decodeNext = [&](archive::PassInput& pass) {
         while (nextFile < line.operands.size()) {
             const std::string& path = line.operands[nextFile++];
             const int decoded = DecodeFileOrReport(path, store, result, err, FileNaming::Named);
@@ -202,12 +226,24 @@ int runArchiveAdd(const CommandLine& line, std::ostream& out, std::ostream& err)
                 worst = std::max<int>(worst, kExitDataError);
                 continue;
             }
+            bool anyComplete = false;
+            for (int g = 0; g < store.groupCount() && !anyComplete; ++g) {
+                anyComplete = IsCompleteGroup(store, g);
+            }
+            if (!anyComplete) {
+                PrintError(err,
+                           "\"" + path + "\" holds no complete group (six rows); nothing to keep");
+                worst = std::max<int>(worst, kExitDataError);
+                continue;
+            }
             // Standard input has no modification time: the pass is timed as it is added.
             pass.time =
                 givenTime
                     ? *givenTime
                     : modificationTime(path).value_or(static_cast<UnixSeconds>(std::time(nullptr)));
             pass.fileName = fileNameOf(path);
+            // Standard input is no file that could be decoded again.
+            pass.filePath = path == kStandardInputName ? std::string() : path;
             pass.rawText = std::move(result.rawText);
             pass.groups.clear();
             for (int g = 0; g < store.groupCount(); ++g) {
@@ -218,30 +254,66 @@ int runArchiveAdd(const CommandLine& line, std::ostream& out, std::ostream& err)
         }
         return false;
     };
+    // The archive is opened (and made, when there is none yet) only for a file to keep.
+    archive::PassInput first;
+    const bool anyPass = decodeNext(first);
+    std::unique_ptr<Archive> opened;
+    if (anyPass) {
+        int code = kExitOk;
+        opened = openArchive(line, archive::Access::ReadWrite, err, code);
+        if (opened == nullptr) return code;
+    }
+    bool firstTaken = false;
+    const auto nextPass = [&](archive::PassInput& pass) {
+        if (!firstTaken) {
+            firstTaken = true;
+            pass = std::move(first);
+            return true;
+        }
+        return decodeNext(pass);
+    };
 
     std::vector<archive::AddedPass> added;
-    if (const ArchiveOutcome outcome = opened->addPasses(nextPass, added); !outcome.ok()) {
-        PrintError(err, outcome.message + " Nothing was added.");
-        return exitCodeOf(outcome);
+    if (anyPass) {
+        if (const ArchiveOutcome outcome = opened->addPasses(nextPass, added); !outcome.ok()) {
+            PrintError(err, outcome.message + " Nothing was added.");
+            return exitCodeOf(outcome);
+        }
     }
     std::size_t fresh = 0;
+    const std::size_t notDecoded = line.operands.size() - paths.size();
+    std::size_t refused = notDecoded;
     for (std::size_t i = 0; i < added.size(); ++i) {
-        out << (added[i].isNew ? "new " : "already there ") << "pass " << added[i].id;
-        for (const std::int64_t replaced : added[i].replacedIds) {
-            out << ", replacing pass " << replaced;
+        const archive::AddedPass& pass = added[i];
+        if (pass.refused) {
+            PrintError(err,
+                       "\"" + paths[i] + "\" holds no complete group (six rows); nothing to keep");
+            worst = std::max<int>(worst, kExitDataError);
+            ++refused;
+            continue;
+        }
+        out << (pass.isNew ? "new " : "already there ") << "pass " << pass.id;
+        for (const std::int64_t replaced : pass.replacedIds) {
+            out << ", replacing pass " << replaced << " (kept; `archive restore " << replaced
+                << "` brings it back)";
+        }
+        for (const std::int64_t beside : pass.keptBeside) {
+            out << ", beside pass " << beside
+                << " (too short to tell a correction of it from a new pass: both kept)";
         }
         out << ": " << fieldText(paths[i]) << '\n';
-        if (added[i].isNew) ++fresh;
+        if (pass.isNew) ++fresh;
     }
-    const std::size_t refused = line.operands.size() - paths.size();
-    out << fresh << " new, " << added.size() - fresh << " already there, " << refused
-        << " refused\n";
+    out << fresh << " new, " << added.size() - fresh - (refused - notDecoded) << " already there, "
+        << refused << " refused\n";
+    if (!anyPass) return worst;
+    worst = std::max(worst, reportSkipped(opened->skippedPasses(), err));
     return closeArchive(*opened, err, worst);
 }
 
 int runArchiveList(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (!line.operands.empty()) {
-        PrintError(err, "usage: kestrova-cli archive list [--from DATE] [--to DATE]");
+        PrintError(err, "usage: kestrova-cli archive list [--all] [--from DATE] [--to DATE]");
         return kExitUsage;
     }
     const auto range = parseRange(line, err);
@@ -250,7 +322,9 @@ int runArchiveList(const CommandLine& line, std::ostream& out, std::ostream& err
     const auto opened = openArchive(line, archive::Access::ReadOnly, err, code);
     if (opened == nullptr) return code;
     std::vector<archive::PassSummary> passes;
-    if (const ArchiveOutcome outcome = opened->listPasses(*range, passes); !outcome.ok()) {
+    const archive::Listing listing =
+        line.has("--all") ? archive::Listing::WithRevisions : archive::Listing::Current;
+    if (const ArchiveOutcome outcome = opened->listPasses(*range, passes, listing); !outcome.ok()) {
         return ReportArchiveFailure(outcome, err);
     }
     out << "id\ttime\tgroups\tfile\n";
@@ -262,25 +336,38 @@ int runArchiveList(const CommandLine& line, std::ostream& out, std::ostream& err
             out << '\t' << pass.mistypedRows
                 << (pass.mistypedRows == 1 ? " mistyped row" : " mistyped rows");
         }
+        if (pass.supersededBy != 0) out << "\treplaced by " << pass.supersededBy;
         out << '\n';
     }
     return kExitOk;
 }
 
-int runArchiveRemove(const CommandLine& line, std::ostream& out, std::ostream& err) {
-    const auto usage = [&] {
-        PrintError(err, "usage: kestrova-cli archive remove ID");
-        return kExitUsage;
-    };
-    if (line.operands.size() != 1) return usage();
-    const std::string& text = line.operands[0];
+// The pass id that is the one operand of an archive subcommand; nothing, after printing
+// usage, when there is none (ids start at 1).
+std::optional<std::int64_t> passIdOperand(const CommandLine& line, const char* usage,
+                                          std::ostream& err) {
     std::int64_t id = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9' || id > 100000000000000) return usage();
+    bool ok = line.operands.size() == 1 && !line.operands[0].empty();
+    for (const char c : ok ? line.operands[0] : std::string()) {
+        if (c < '0' || c > '9' || id > 100000000000000) {
+            ok = false;
+            break;
+        }
         id = id * 10 + (c - '0');
     }
-    // Ids start at 1.
-    if (text.empty() || id == 0) return usage();
+    if (!ok || id == 0) {
+        PrintError(err, usage);
+        return std::nullopt;
+    }
+    return id;
+}
+
+int runArchiveRemove(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    const std::optional<std::int64_t> operand =
+        passIdOperand(line, "usage: kestrova-cli archive remove ID", err);
+    if (!operand) return kExitUsage;
+    const std::int64_t id = *operand;
+    const std::string text = std::to_string(id);
     int code = kExitOk;
     const auto opened = openArchive(line, archive::Access::ReadWrite, err, code);
     if (opened == nullptr) return code;
@@ -293,6 +380,32 @@ int runArchiveRemove(const CommandLine& line, std::ostream& out, std::ostream& e
         return kExitDataError;
     }
     out << "removed pass " << id << '\n';
+    return closeArchive(*opened, err, kExitOk);
+}
+
+int runArchiveRestore(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    const std::optional<std::int64_t> id =
+        passIdOperand(line, "usage: kestrova-cli archive restore ID", err);
+    if (!id) return kExitUsage;
+    int code = kExitOk;
+    const auto opened = openArchive(line, archive::Access::ReadWrite, err, code);
+    if (opened == nullptr) return code;
+    archive::Restored restored;
+    if (const ArchiveOutcome outcome = opened->restorePass(*id, restored); !outcome.ok()) {
+        return ReportArchiveFailure(outcome, err);
+    }
+    if (!restored.found) {
+        PrintError(err, "there is no pass " + std::to_string(*id) + " in the archive");
+        return closeArchive(*opened, err, kExitDataError);
+    }
+    if (restored.wasCurrent) {
+        out << "pass " << *id << " is current already; nothing was changed\n";
+    } else if (restored.supersededId != 0) {
+        out << "restored pass " << *id << ", replacing pass " << restored.supersededId
+            << " (kept; `archive restore " << restored.supersededId << "` brings it back)\n";
+    } else {
+        out << "restored pass " << *id << '\n';
+    }
     return closeArchive(*opened, err, kExitOk);
 }
 
@@ -337,8 +450,9 @@ int runArchiveCheck(const CommandLine& line, std::ostream& out, std::ostream& er
         return code;
     }
     std::vector<std::string> problems;
+    std::vector<archive::DamagedPass> damaged;
     if (opened != nullptr) {
-        outcome = opened->check(problems);
+        outcome = opened->check(problems, damaged);
         if (!outcome.ok()) PrintError(openError, outcome.message);
     }
     // Damage that keeps the archive from opening at all is a finding too.
@@ -349,13 +463,24 @@ int runArchiveCheck(const CommandLine& line, std::ostream& out, std::ostream& er
         return exitCodeOf(outcome);
     }
     const std::string path = archive::ArchivePath(line.value("--archive"));
-    if (problems.empty()) {
+    if (problems.empty() && damaged.empty()) {
         out << "The archive \"" << path << "\" is whole.\n";
         return kExitOk;
     }
-    PrintError(err, "the archive \"" + path + "\" is damaged; SQLite finds:");
-    for (const std::string& problem : problems) err << "  " << problem << '\n';
-    printRecovery(path, err);
+    if (!problems.empty()) {
+        PrintError(err, "the archive \"" + path + "\" is damaged; SQLite finds:");
+        for (const std::string& problem : problems) err << "  " << problem << '\n';
+        printRecovery(path, err);
+        return kExitDataError;
+    }
+    PrintError(err, "the archive \"" + path + "\" holds " + std::to_string(damaged.size()) +
+                        (damaged.size() == 1 ? " damaged pass:" : " damaged passes:"));
+    for (const archive::DamagedPass& pass : damaged) {
+        err << "  pass " << pass.id << '\t' << FormatIsoTime(pass.time) << '\t'
+            << fieldText(pass.fileName) << '\t' << pass.reason << '\n';
+    }
+    err << "The other passes are whole and are still read. To mend a damaged pass, add its\n"
+           "data file again after `kestrova-cli archive remove ID`, or copy back a backup.\n";
     return kExitDataError;
 }
 
@@ -376,11 +501,9 @@ int RunArchive(const CommandLine& line, std::ostream& out, std::ostream& err) {
     // The parser has chosen one of the subcommands.
     static const std::map<std::string_view,
                           int (*)(const CommandLine&, std::ostream&, std::ostream&)>
-        subcommands = {{"add", runArchiveAdd},
-                       {"list", runArchiveList},
-                       {"remove", runArchiveRemove},
-                       {"backup", runArchiveBackup},
-                       {"check", runArchiveCheck}};
+        subcommands = {{"add", runArchiveAdd},       {"list", runArchiveList},
+                       {"remove", runArchiveRemove}, {"restore", runArchiveRestore},
+                       {"backup", runArchiveBackup}, {"check", runArchiveCheck}};
     return subcommands.at(line.commands.back())(line, out, err);
 }
 
@@ -396,7 +519,8 @@ int ReportArchiveFailure(const ArchiveOutcome& outcome, std::ostream& err) {
 namespace {
 
 constexpr const char* kHistoryUsage =
-    "usage: kestrova-cli history CHANNEL... [--against X] [--from DATE] [--to DATE] OUT";
+    "usage: kestrova-cli history CHANNEL... [--against X] [--from DATE] [--to DATE] [--limits "
+    "FILE] OUT";
 
 // The channel a name on the command line calls, or, printing the names there are, none.
 std::optional<int> historyChannel(const std::string& name, std::ostream& err) {
@@ -412,23 +536,29 @@ std::optional<int> historyChannel(const std::string& name, std::ostream& err) {
 // The CSV of the request a picture would draw goes out as the archive reads it: to
 // standard output, or through a temporary file that replaces OUT only when every row is
 // in it.
-int writeHistoryCsv(const HistoryPictureInput& input, std::ostream& out, std::ostream& err) {
+int writeHistoryCsv(const HistoryPictureInput& input, const limits::LimitSet* limits,
+                    std::ostream& out, std::ostream& err) {
     if (input.outPath == "-") {
-        const ArchiveOutcome outcome =
-            input.model.writeCsv(input.request, input.range, [&out](std::string_view piece) {
+        const ArchiveOutcome outcome = input.model.writeCsv(
+            input.request, input.range,
+            [&out](std::string_view piece) {
                 out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
                 return true;
-            });
+            },
+            limits);
         return outcome.ok() ? kExitOk : ReportArchiveFailure(outcome, err);
     }
     AtomicFileWriter file;
     WriteResult written = file.open(input.outPath);
     ArchiveOutcome outcome;
     if (written.ok) {
-        outcome = input.model.writeCsv(input.request, input.range, [&](std::string_view piece) {
-            written = file.write(piece);
-            return written.ok;
-        });
+        outcome = input.model.writeCsv(
+            input.request, input.range,
+            [&](std::string_view piece) {
+                written = file.write(piece);
+                return written.ok;
+            },
+            limits);
     }
     if (!outcome.ok()) return ReportArchiveFailure(outcome, err);
     if (written.ok) written = file.commit();
@@ -478,6 +608,10 @@ int RunHistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& 
         PrintError(err, "OUT must end in .csv, .png or .bmp, or be - for standard output");
         return kExitUsage;
     }
+    if (picture && line.has("--limits")) {
+        PrintError(err, "--limits adds state columns to the CSV; OUT must end in .csv or be -");
+        return kExitUsage;
+    }
 #ifndef KESTROVA_CLI_LINE
     if (picture) {
         PrintError(err, "this kestrova-cli was built without pictures; write .csv instead");
@@ -491,6 +625,8 @@ int RunHistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& 
     const auto range = parseRange(line, err);
     if (!range) return kExitUsage;
     int code = kExitOk;
+    std::optional<limits::LimitSet> limits;
+    if (line.has("--limits") && !(limits = LoadLimitsOrReport(line, err, code))) return code;
     const std::optional<std::string> path = archivePathOf(line, err, code);
     if (!path) return code;
     history::HistoryModel model(openerOf(*path, err), upgradeNotice(*path, err));
@@ -498,7 +634,19 @@ int RunHistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& 
     if (model.archive(outcome) == nullptr) return ReportArchiveFailure(outcome, err);
 
     HistoryPictureInput input{model, {channels, against}, *range, outPath};
-    return picture ? writePicture(input, err) : writeHistoryCsv(input, out, err);
+    const int written = picture ? writePicture(input, err)
+                                : writeHistoryCsv(input, limits ? &*limits : nullptr, out, err);
+    if (written != kExitOk) return written;
+    const Archive* reader = model.archive(outcome);
+    return reader == nullptr ? written : reportSkipped(reader->skippedPasses(), err);
+}
+
+std::unique_ptr<Archive> OpenArchiveToRead(const CommandLine& line, std::ostream& err, int& code) {
+    return openArchive(line, archive::Access::ReadOnly, err, code);
+}
+
+std::optional<archive::TimeRange> ReadTimeRange(const CommandLine& line, std::ostream& err) {
+    return parseRange(line, err);
 }
 
 }  // namespace kestrova::cli

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,11 +17,14 @@
 #include "decoder/ChannelCatalogue.h"
 #include "decoder/TlmDcdB.h"
 #include "history/HistoryModel.h"
+#include "limits/Limits.h"
 
 namespace kestrova::cli {
 
 enum ExitCode : int {
     kExitOk = 0,
+    kExitLimitsYellow = 1,    // limits: values out of yellow limits, none out of red ones
+    kExitLimitsRed = 2,       // limits: values out of red limits
     kExitUsage = 64,          // EX_USAGE
     kExitDataError = 65,      // EX_DATAERR
     kExitNoInput = 66,        // EX_NOINPUT
@@ -110,6 +114,22 @@ int RunBars(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunCsv(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunCheck(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunArchive(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunLimits(const CommandLine& line, std::ostream& out, std::ostream& err);
+
+// The limits file that --limits FILE, KESTROVA_LIMITS or the config folder gives, read. On
+// failure prints why ("FILE:LINE: error: ..." for a bad file) and returns nothing, with
+// code kExitDataError for a bad file and kExitNoInput for a missing or unreadable one.
+[[nodiscard]] std::optional<limits::LimitSet> LoadLimitsOrReport(const CommandLine& line,
+                                                                 std::ostream& err, int& code);
+
+// The archive that --archive PATH, KESTROVA_ARCHIVE or the data folder gives, opened for
+// reading; on failure prints why and returns nullptr with the exit code in code.
+[[nodiscard]] std::unique_ptr<archive::Archive> OpenArchiveToRead(const CommandLine& line,
+                                                                  std::ostream& err, int& code);
+
+// The range --from and --to give; on a wrong date prints why and returns nothing.
+[[nodiscard]] std::optional<archive::TimeRange> ReadTimeRange(const CommandLine& line,
+                                                              std::ostream& err);
 
 // What kestrova-cli history draws: the request of the history model over range.
 struct HistoryPictureInput {

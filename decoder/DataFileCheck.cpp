@@ -283,60 +283,66 @@ FileCheck CheckDataFile(std::string_view fileBytes) {
                             std::move(message)});
     };
 
-    TelemetryStore store;
-    const std::string rawText = ReadDataFile(fileBytes, store);
-    const std::vector<std::string_view> lines = rawLines(rawText);
-    ConvertHexCells(store);
-
-    // Empty lines at the end of a file are no rows anyone typed.
-    std::size_t dataLines = lines.size();
-    while (dataLines > 0 && lines[dataLines - 1].empty()) --dataLines;
-    const int rowsRead = static_cast<int>(std::min<std::size_t>(dataLines, kRows));
-    int convertedRows = 0;
-    while (convertedRows < kRows && !store.TlmData(1, convertedRows).empty()) ++convertedRows;
-    const bool oneLine = lines.size() == 1 && lines.front().size() > kRowChars;
-
-    for (int row = 0; row < rowsRead && !oneLine; ++row) {
-        const std::string_view line = lines[static_cast<std::size_t>(row)];
-        if (line.empty()) {
-            add(FindingSeverity::Warning, row, 0,
-                "an empty row: the decoder stops converting bytes here, so the rows after it "
-                "read wrong values");
-        } else if (std::optional<Slip> slip = findRowSlip(line)) {
-            add(FindingSeverity::Warning, row, slip->column,
-                slip->message + decodedRow(store, row, convertedRows));
-        }
-    }
-    if (dataLines > kRows) {
-        add(FindingSeverity::Warning, kRows, 0,
-            counted(dataLines - kRows, "row") +
-                " after the 120th: a file holds at most 20 groups, so these are shown but not "
-                "decoded");
-    }
-    if (rowsRead % kRowsPerGroup != 0 && !oneLine) {
-        const int first = GroupRow(rowsRead / kRowsPerGroup, 0);
-        add(FindingSeverity::Warning, static_cast<std::size_t>(first), 0,
-            "the last group (" + lineSpan(first, rowsRead - 1) + ") has " +
-                counted(static_cast<std::size_t>(rowsRead - first), "row") +
-                " where a group has 6: a row left out, or the pass cut short? The decoder "
-                "reads the missing rows as zeros");
-    }
-    for (int g = 1; GroupRow(g, kRowsPerGroup) <= rowsRead; ++g) {
-        const auto group = lines.begin() + GroupRow(g, 0);
-        if (std::equal(group, group + kRowsPerGroup, group - kRowsPerGroup)) {
-            add(FindingSeverity::Warning, static_cast<std::size_t>(GroupRow(g, 0)), 0,
-                groupName(g) + " repeats " + groupName(g - 1) + " exactly: pasted twice?");
-        }
-    }
-
-    // The frame test exchanges frames and clears the store, so it comes last; the first
-    // bytes it will read are taken before.
+    // The rows are looked at as the decoder converted them, before the frame test
+    // exchanges frames or clears the store; the first bytes it will read are taken too.
     std::array<long long, kMaxGroups> firstFrameParity{};
-    for (int g = 0; g < kMaxGroups; ++g) {
-        firstFrameParity[static_cast<std::size_t>(g)] =
-            FrameParity(store.TlmData(0, GroupRow(g, 0)));
-    }
-    const FrameCheck frames = CheckFrameOrder(store, rawText);
+    bool oneLine = false;
+    TelemetryStore store;
+    const FramesRead read = ReadFrames(
+        fileBytes, store, [&](const TelemetryStore& converted, const std::string& rawText) {
+            const std::vector<std::string_view> lines = rawLines(rawText);
+
+            // Empty lines at the end of a file are no rows anyone typed.
+            std::size_t dataLines = lines.size();
+            while (dataLines > 0 && lines[dataLines - 1].empty()) --dataLines;
+            const int rowsRead = static_cast<int>(std::min<std::size_t>(dataLines, kRows));
+            int convertedRows = 0;
+            while (convertedRows < kRows && !converted.TlmData(1, convertedRows).empty())
+                ++convertedRows;
+            oneLine = lines.size() == 1 && lines.front().size() > kRowChars;
+
+            for (int row = 0; row < rowsRead && !oneLine; ++row) {
+                const std::string_view line = lines[static_cast<std::size_t>(row)];
+                if (line.empty()) {
+                    add(FindingSeverity::Warning, row, 0,
+                        "an empty row: the decoder stops converting bytes here, so the rows after "
+                        "it "
+                        "read wrong values");
+                } else if (std::optional<Slip> slip = findRowSlip(line)) {
+                    add(FindingSeverity::Warning, row, slip->column,
+                        slip->message + decodedRow(converted, row, convertedRows));
+                }
+            }
+            if (dataLines > kRows) {
+                add(FindingSeverity::Warning, kRows, 0,
+                    counted(dataLines - kRows, "row") +
+                        " after the 120th: a file holds at most 20 groups, so these are shown but "
+                        "not "
+                        "decoded");
+            }
+            if (rowsRead % kRowsPerGroup != 0 && !oneLine) {
+                const int first = GroupRow(rowsRead / kRowsPerGroup, 0);
+                add(FindingSeverity::Warning, static_cast<std::size_t>(first), 0,
+                    "the last group (" + lineSpan(first, rowsRead - 1) + ") has " +
+                        counted(static_cast<std::size_t>(rowsRead - first), "row") +
+                        " where a group has 6: a row left out, or the pass cut short? The decoder "
+                        "reads the missing rows as zeros");
+            }
+            for (int g = 1; GroupRow(g, kRowsPerGroup) <= rowsRead; ++g) {
+                const auto group = lines.begin() + GroupRow(g, 0);
+                if (std::equal(group, group + kRowsPerGroup, group - kRowsPerGroup)) {
+                    add(FindingSeverity::Warning, static_cast<std::size_t>(GroupRow(g, 0)), 0,
+                        groupName(g) + " repeats " + groupName(g - 1) + " exactly: pasted twice?");
+                }
+            }
+
+            for (int g = 0; g < kMaxGroups; ++g) {
+                firstFrameParity[static_cast<std::size_t>(g)] =
+                    FrameParity(converted.TlmData(0, GroupRow(g, 0)));
+            }
+        });
+    const FrameCheck& frames = read.frames;
+    const std::vector<std::string_view> lines = rawLines(read.rawText);
     result.groups = frames.good ? store.groupCount() : 0;
     for (int g = 0; g < kMaxGroups; ++g) {
         if ((frames.exchangedGroups >> g & 1U) == 0) continue;

@@ -3,8 +3,8 @@
 // A check beside the decode: the rows of a data file that do not look like what the user
 // meant to type, each with its place, what was found and what the decoder makes of it.
 //
-// The check reads the file with the reader's own stages (ReadDataFile, ConvertHexCells,
-// CheckFrameOrder) on a store of its own, so what it says the decoder reads is what the
+// The check reads the file through the reader's own entry point (ReadFrames) on a store
+// of its own, so what it says the decoder reads is what the
 // decoder reads, and whether it calls the file decodable is the decoder's verdict. It
 // changes no store, report or file.
 

@@ -276,4 +276,47 @@ FrameCheck CheckFrameOrder(TelemetryStore& store, std::string_view rawText) {
     return result;
 }
 
+FramesRead ReadFrames(std::string_view fileBytes, TelemetryStore& store,
+                      const CellsConverted& beforeFrameOrder) {
+    store.clearGrids();
+    FramesRead read;
+    read.rawText = ReadDataFile(fileBytes, store);
+    ConvertHexCells(store);
+    if (beforeFrameOrder) beforeFrameOrder(store, read.rawText);
+    read.frames = CheckFrameOrder(store, read.rawText);
+    return read;
+}
+
+bool IsCompleteGroup(const TelemetryStore& store, int g) {
+    for (int k = 0; k < kRowsPerGroup; ++k) {
+        for (int column = 0; column < kColumns; ++column) {
+            if (store.TlmData(column, GroupRow(g, k)).empty()) return false;
+        }
+    }
+    return true;
+}
+
+DecodedGroups ReadDecodedGroups(std::string_view fileBytes) {
+    TelemetryStore store;
+    DecodedGroups decoded;
+    decoded.framesGood = ReadFrames(fileBytes, store).frames.good;
+    if (!decoded.framesGood) return decoded;
+    for (int g = 0; store.hasGroup(g); ++g) {
+        if (!IsCompleteGroup(store, g)) continue;
+        DecodedGroup group{g + 1, {}};
+        group.bytes.reserve(kGroupBytes);
+        for (int k = 0; k < kRowsPerGroup; ++k) {
+            for (int column = 0; column < kColumns; ++column) {
+                int value = 0;
+                for (const char digit : store.TlmData(column, GroupRow(g, k)).view()) {
+                    value = value * 10 + (digit - '0');
+                }
+                group.bytes += static_cast<char>(value);
+            }
+        }
+        decoded.groups.push_back(std::move(group));
+    }
+    return decoded;
+}
+
 }  // namespace kestrova

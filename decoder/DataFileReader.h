@@ -7,8 +7,10 @@
 // ("9C 03 63 08 01 5B 00 01 00 00"); six lines make a group of two frames.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "decoder/DecodeOutcome.h"
 #include "decoder/TlmStore.h"
@@ -71,5 +73,41 @@ struct FrameCheck {
 // Tests the layout of the file's first lines and the frame parity of every group and
 // puts the even frame of each group first. On an error both grids are cleared.
 [[nodiscard]] FrameCheck CheckFrameOrder(TelemetryStore& store, std::string_view rawText);
+
+// A data file read as the decoder reads it: the raw text and the verdict of the frame test.
+struct FramesRead {
+    std::string rawText;  // as ReadDataFile returns it, also for a "Data Error"
+    FrameCheck frames;
+};
+
+// Called once the cells are converted and before the frame test exchanges or clears them,
+// with the store and the raw text.
+using CellsConverted = std::function<void(const TelemetryStore& store, const std::string& rawText)>;
+
+// The reader's stages in their order, the one way every part of the program reads a data
+// file's frames: ReadDataFile, ConvertHexCells, CheckFrameOrder. The store's grids are
+// cleared first, so that rows of an earlier, longer file are never read as this file's.
+[[nodiscard]] FramesRead ReadFrames(std::string_view fileBytes, TelemetryStore& store,
+                                    const CellsConverted& beforeFrameOrder = {});
+
+// The bytes of a group as the decoder reads them: its 60 bytes, even frame first.
+inline constexpr std::size_t kGroupBytes = kRowsPerGroup * kColumns;
+
+// Whether group g of a store that ReadFrames filled holds all its 60 bytes (no row or
+// byte missing).
+[[nodiscard]] bool IsCompleteGroup(const TelemetryStore& store, int g);
+
+// A data file's groups as the decoder reads them (through ReadFrames): the number (from 1)
+// and the 60 bytes of every complete group, in file order. A group with rows or bytes
+// missing is left out; none at all when the file ends in "Data Error" (framesGood false).
+struct DecodedGroup {
+    int number = 0;
+    std::string bytes;
+};
+struct DecodedGroups {
+    bool framesGood = false;
+    std::vector<DecodedGroup> groups;
+};
+[[nodiscard]] DecodedGroups ReadDecodedGroups(std::string_view fileBytes);
 
 }  // namespace kestrova

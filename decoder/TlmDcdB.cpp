@@ -42,18 +42,13 @@ DecodeResult DecodeTelemetry(const std::string& path, TelemetryStore& store,
 
 DecodeResult DecodeTelemetryBytes(std::string_view fileBytes, TelemetryStore& store,
                                   const GroupObserver& onGroupDone) {
-    // Rows left from an earlier, longer file would otherwise be read as this file's data.
-    store.clearGrids();
-
     DecodeResult result;
-    result.rawText = ReadDataFile(fileBytes, store);
-    ConvertHexCells(store);
-    FrameCheck check = CheckFrameOrder(store, result.rawText);
-    if (!check.good) {
-        result.rawText.clear();
-        result.outcome = {DecodeStatus::DataError, "Data Error", std::move(check.detail)};
+    FramesRead read = ReadFrames(fileBytes, store);
+    if (!read.frames.good) {
+        result.outcome = {DecodeStatus::DataError, "Data Error", std::move(read.frames.detail)};
         return result;
     }
+    result.rawText = std::move(read.rawText);
 
     const int groups = store.groupCount();
     result.report.reserve(static_cast<std::size_t>(groups) * kGroupReportCapacity);

@@ -193,7 +193,7 @@ HistoryCounts HistoryModel::counts(const HistoryRequest& request, UnixSeconds fr
 }
 
 ArchiveOutcome HistoryModel::writeCsv(const HistoryRequest& request, const TimeRange& span,
-                                      const CsvPieceSink& write) {
+                                      const CsvPieceSink& write, const limits::LimitSet* limits) {
     ArchiveOutcome outcome;
     Archive* reader = archive(outcome);
     const HistoryCsvRows rows =
@@ -202,10 +202,10 @@ ArchiveOutcome HistoryModel::writeCsv(const HistoryRequest& request, const TimeR
     if (reader == nullptr) {
         // No archive is an empty history: the header alone.
         if (outcome.status != archive::ArchiveStatus::Missing) return outcome;
-        write(archive::HistoryCsvHeader(request.columns()));
+        write(HistoryCsvHeader(request.columns(), limits));
         return {};
     }
-    outcome = WriteHistoryCsv(*reader, request.columns(), rows, within, write);
+    outcome = WriteHistoryCsv(*reader, request.columns(), rows, within, write, limits);
     dropAfter(outcome);
     return outcome;
 }

@@ -106,8 +106,10 @@ public:
     // The CSV of request over span (as far as it lies in the range), read from the archive
     // as it is written: channels against time give a row per group with any value, against
     // a channel one per group with both. See WriteHistoryCsv; no archive gives the header.
+    // With limits, each channel's column is followed by its state column.
     [[nodiscard]] ArchiveOutcome writeCsv(const HistoryRequest& request, const TimeRange& span,
-                                          const CsvPieceSink& write);
+                                          const CsvPieceSink& write,
+                                          const limits::LimitSet* limits = nullptr);
 
     // The archive, opened for reading on first use; nullptr with outcome set when it
     // cannot be read (Missing when there is none).

@@ -1,7 +1,7 @@
 #include "limits/Limits.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 namespace kestrova::limits {
 
@@ -121,9 +121,11 @@ const char* SideName(LimitSide side) {
 }
 
 std::string NumberText(double value) {
+    // As "%.15g" writes it, whatever the locale: the desktop program runs in the user's.
     char text[32];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    return text;
+    const auto written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
+    return std::string(text, written.ptr);
 }
 
 std::string UnitOf(const ReportChannel& channel) {

@@ -251,7 +251,10 @@ FoundLimits LoadFoundLimits(const std::optional<std::string>& fromCommandLine) {
     if (found.place.source == LimitsPlace::Source::None) return found;
     if (found.place.source == LimitsPlace::Source::Default) {
         struct stat info {};
-        if (::stat(found.place.path.c_str(), &info) != 0 && errno == ENOENT) return found;
+        if (::stat(found.place.path.c_str(), &info) != 0 && errno == ENOENT) {
+            found.missing = true;
+            return found;
+        }
     }
     found.result = LoadLimitsFile(found.place.path);
     return found;

@@ -63,9 +63,10 @@ struct LimitsPlace {
 // The outcome of looking for and reading the limits file.
 struct FoundLimits {
     LimitsPlace place;
-    // Ok with no limits when the default place holds no file: having none is no fault.
-    // A file named on the command line or by the variable must be there.
+    // Ok with no limits when the default place holds no file (missing): having none is no
+    // fault. A file named on the command line or by the variable must be there.
     LimitsResult result;
+    bool missing = false;
 };
 
 [[nodiscard]] FoundLimits LoadFoundLimits(const std::optional<std::string>& fromCommandLine);

@@ -88,7 +88,13 @@ TEST(ParseCommandLine, ReadsTheArchiveAndHistoryOptions) {
 
     request = ParseCommandLine({"pass.txt"});
     EXPECT_EQ(request.archive, "");
+    EXPECT_EQ(request.limits, std::nullopt);
     EXPECT_FALSE(request.history);
+
+    request = ParseCommandLine({"pass.txt", "--limits=/data/limits.toml"});
+    EXPECT_EQ(request.action, Action::Run);
+    EXPECT_EQ(request.limits, "/data/limits.toml");
+    EXPECT_EQ(request.file, "pass.txt");
 
     request = ParseCommandLine({"--archive"});
     EXPECT_EQ(request.action, Action::UsageError);
@@ -130,8 +136,10 @@ TEST(ParseCommandLine, TellsWhetherAnOptionMayBeQts) {
 
 TEST(HelpText, NamesTheFileArgumentAndTheOptionsForTheManualPage) {
     const std::string help = HelpText();
-    EXPECT_EQ(help.rfind("Usage: kestrova [--archive PATH] [--history] [FILE]\n", 0), 0u);
+    EXPECT_EQ(
+        help.rfind("Usage: kestrova [--archive PATH] [--limits FILE] [--history] [FILE]\n", 0), 0u);
     EXPECT_NE(help.find("  --archive PATH "), std::string::npos);
+    EXPECT_NE(help.find("  --limits FILE "), std::string::npos);
     EXPECT_NE(help.find("  --version "), std::string::npos);
     EXPECT_EQ(VersionText().rfind("kestrova " KESTROVA_VERSION
                                   "\nCopyright (C) 2026 The kestrova developers\n"

@@ -27,6 +27,14 @@ std::vector<PassInput> manyPasses(int count) {
             noise = noise * 1103515245 + 12345;
             byte = static_cast<char>(noise >> 24);
         }
+        // One group of its own, then the noise past the 120 rows a file's groups may take.
+        char row[40];
+        std::snprintf(row, sizeof row, "2E %02X %02X 4E 02 08 0C 8A 89 8A\r\n", i % 256, i / 256);
+        rawText =
+            "9C 03 63 08 01 5B 00 01 00 00\r\n00 00 30 F7 78 7E 60 93 90 B0\r\n"
+            "AB 52 A8 01 DA 88 8B 8B 8D 8D\r\nD5 02 00 0A 20 00 C8 40 00 00\r\n" +
+            std::string(row) + "00 00 00 83 89 B3 F7 00 00 00\r\n" + std::string(2 * 114, '\n') +
+            rawText;
         PassInput input{kMarch1 + i, "many" + std::to_string(i), rawText, {}};
         GroupRecord group;
         group.number = 1;
@@ -122,7 +130,8 @@ TEST_F(ArchiveTest, FindsDamageBeforeWritingAndNeverWritesADamagedArchive) {
     auto reader = Archive::Open(archivePath(), outcome, {Access::ReadOnly});
     ASSERT_NE(reader, nullptr) << outcome.message;
     std::vector<std::string> problems;
-    ASSERT_TRUE(reader->check(problems).ok());
+    std::vector<DamagedPass> damagedPasses;
+    ASSERT_TRUE(reader->check(problems, damagedPasses).ok());
     EXPECT_FALSE(problems.empty());
 }
 
@@ -132,8 +141,10 @@ TEST_F(ArchiveTest, AWholeArchivePassesTheCheck) {
     auto reader = Archive::Open(archivePath(), outcome, {Access::ReadOnly});
     ASSERT_NE(reader, nullptr) << outcome.message;
     std::vector<std::string> problems;
-    ASSERT_TRUE(reader->check(problems).ok());
+    std::vector<DamagedPass> damagedPasses;
+    ASSERT_TRUE(reader->check(problems, damagedPasses).ok());
     EXPECT_EQ(problems, std::vector<std::string>{});
+    EXPECT_TRUE(damagedPasses.empty());
 }
 
 TEST_F(ArchiveTest, ClosingMovesEveryPassIntoTheFileAndLeavesNoCompanions) {
@@ -156,7 +167,8 @@ TEST_F(ArchiveTest, ClosingMovesEveryPassIntoTheFileAndLeavesNoCompanions) {
     ASSERT_NE(moved, nullptr) << outcome.message;
     EXPECT_EQ(fileNames(*moved).size(), 30u);
     std::vector<std::string> problems;
-    ASSERT_TRUE(moved->check(problems).ok());
+    std::vector<DamagedPass> damagedPasses;
+    ASSERT_TRUE(moved->check(problems, damagedPasses).ok());
     EXPECT_TRUE(problems.empty());
 }
 
@@ -265,7 +277,7 @@ TEST_F(ArchiveTest, BacksUpAConsistentCopyThroughTheSafeWriter) {
     EXPECT_EQ(testing::ReadFileBytes(copy), before);
 
     outcome = archive->backup(archivePath());
-    EXPECT_NE(outcome.message.find("cannot replace the archive"), std::string::npos);
+    EXPECT_NE(outcome.message.find("a file the archive itself uses"), std::string::npos);
 }
 
 TEST_F(ArchiveTest, RefusesToWriteAReadOnlyArchive) {

@@ -78,11 +78,13 @@ protected:
         return names;
     }
 
-    // The rows that SQL reads from the archive file through a connection of its own, each
-    // as its fields joined by "|": a number as "%.17g" writes it, NULL as "NULL".
-    std::vector<std::string> queryRows(const std::string& sql) const {
+    // The rows that SQL reads from the archive file (or the one at path) through a
+    // connection of its own, each as its fields joined by "|": a number as "%.17g" writes
+    // it, NULL as "NULL".
+    std::vector<std::string> queryRows(const std::string& sql, std::string path = {}) const {
+        if (path.empty()) path = archivePath();
         sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(archivePath().c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
         sqlite3_stmt* statement = nullptr;
         EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK)
             << sqlite3_errmsg(db);

@@ -1,5 +1,6 @@
 // Which pass a decoded file is: the same content once, a grown or corrected file in place
-// of the pass it grew from, and archives of the first schema brought up to date.
+// of the pass it grew from (which stays as a revision), passes of reused names kept apart,
+// and archives of the first schema brought up to date.
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,36 @@ std::string lines(const std::string& text, int first, int count) {
     return kept;
 }
 
-// A data file decoded as the programs decode it, ready for the archive.
-PassInput decoded(const std::string& name, const std::string& fileBytes, UnixSeconds time) {
+// A data file decoded as the programs decode it, ready for the archive: path is the file's
+// path in the folder /data, name its last part.
+PassInput decoded(const std::string& path, const std::string& fileBytes, UnixSeconds time) {
     TelemetryStore store;
     const DecodeResult result = DecodeTelemetryBytes(fileBytes, store);
-    EXPECT_TRUE(result.outcome.ok()) << name;
-    PassInput pass{time, name, result.rawText, {}};
+    EXPECT_TRUE(result.outcome.ok()) << path;
+    const std::string name = std::filesystem::path(path).filename().string();
+    PassInput pass{time, name, result.rawText, {}, "/data/" + path};
     for (int g = 0; g < store.groupCount(); ++g) pass.groups.push_back(RecordOfGroup(store, g));
     return pass;
+}
+
+// The next day's pass of a stable satellite: every group's third row (battery voltage,
+// cell and structure temperatures) one count higher in three bytes.
+std::string nextDay(const std::string& text) {
+    std::istringstream in(text);
+    std::string line;
+    std::string next;
+    for (int i = 0; std::getline(in, line); ++i) {
+        if (i % 6 == 2) {
+            for (const std::size_t at : {15u, 18u, 21u}) {
+                const int byte = std::stoi(line.substr(at, 2), nullptr, 16) + 1;
+                static constexpr char kDigits[] = "0123456789ABCDEF";
+                line[at] = kDigits[(byte >> 4) & 15];
+                line[at + 1] = kDigits[byte & 15];
+            }
+        }
+        next += line + "\n";
+    }
+    return next;
 }
 
 class PassIdentityTest : public ArchiveTest {
@@ -126,6 +149,41 @@ TEST_F(PassIdentityTest, KnowsAPassByWhatItDecodesTo) {
          0,
          {"a.txt", "a.txt"},
          both},
+        {"grown, in another folder",
+         {decoded("day1/a.txt", first, kMarch1)},
+         decoded("day2/a.txt", sample, kMarch1 + 600),
+         true,
+         0,
+         {"a.txt", "a.txt"},
+         {19078.0, 25274.0, 25274.0}},
+        {"corrected, in another folder",
+         {decoded("day1/a.txt", typo, kMarch1)},
+         decoded("day2/a.txt", sample, kMarch1 + 600),
+         true,
+         0,
+         {"a.txt", "a.txt"},
+         {19078.0, 19078.0, 25274.0, 25274.0}},
+        {"a shorter copy, in the same file",
+         {decoded("a.txt", sample, kMarch1)},
+         decoded("a.txt", first, kMarch1 + 600),
+         false,
+         0,
+         {"a.txt"},
+         both},
+        {"an older copy, in another folder",
+         {decoded("new/a.txt", sample, kMarch1)},
+         decoded("old/a.txt", first, kMarch1 - 600),
+         false,
+         0,
+         {"a.txt"},
+         both},
+        {"the same path written differently",
+         {decoded("day1/../a.txt", first, kMarch1)},
+         decoded("./a.txt", sample, kMarch1 + 600),
+         true,
+         1,
+         {"a.txt"},
+         both},
         {"grown under another name",
          {decoded("a.txt", first, kMarch1)},
          decoded("b.txt", sample, kMarch1 + 600),
@@ -154,6 +212,136 @@ TEST_F(PassIdentityTest, KnowsAPassByWhatItDecodesTo) {
         EXPECT_EQ(fileNames(*archive), c.passes);
         EXPECT_EQ(spinPeriods(*archive), c.spinPeriods);
     }
+}
+
+TEST_F(PassIdentityTest, KeepsTheNextDaysPassOfAStableSatelliteUnderTheSameName) {
+    const std::string sample = fixture("sample12.txt");
+    const std::string day1 = sample + sample + sample;  // six groups
+    const std::string day2 = nextDay(day1);
+    struct Case {
+        const char* name;
+        std::string first;
+        std::string then;
+        std::string bytes;
+        std::size_t keptBeside;
+    };
+    const Case cases[] = {
+        {"in one folder", "pass.txt", "pass.txt", day2, 0},
+        {"in two folders", "day1/pass.txt", "day2/pass.txt", day2, 0},
+        // Two groups of a few bytes each could as well be a correction typed in every group.
+        {"too short to tell, in one folder", "pass.txt", "pass.txt", nextDay(sample), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeArchive();
+        auto archive = open();
+        const std::string firstBytes = c.keptBeside > 0 ? sample : day1;
+        add(*archive, {decoded(c.first, firstBytes, kMarch1)});
+        std::vector<AddedPass> added;
+        ASSERT_TRUE(archive->addPasses({decoded(c.then, c.bytes, kMarch1 + 86400)}, added).ok());
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_TRUE(added[0].isNew);
+        EXPECT_TRUE(added[0].replacedIds.empty());
+        EXPECT_EQ(added[0].keptBeside.size(), c.keptBeside);
+        EXPECT_EQ(fileNames(*archive), (std::vector<std::string>{"pass.txt", "pass.txt"}));
+    }
+}
+
+TEST_F(PassIdentityTest, KeepsWhatItSupersedesAsARevisionThatRestoreBringsBack) {
+    const std::string sample = fixture("sample12.txt");
+    auto archive = open();
+    std::vector<AddedPass> added;
+    ASSERT_TRUE(archive
+                    ->addPasses({decoded("a.txt", lines(sample, 0, 6), kMarch1),
+                                 decoded("a.txt", sample, kMarch1 + 600)},
+                                added)
+                    .ok());
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added[1].replacedIds, std::vector<std::int64_t>{1});
+    EXPECT_EQ(spinPeriods(*archive), (std::vector<double>{19078.0, 25274.0}));
+
+    std::vector<PassSummary> passes;
+    ASSERT_TRUE(archive->listPasses({}, passes).ok());
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].id, 2);
+    EXPECT_EQ(passes[0].replaces, 1);
+    EXPECT_EQ(passes[0].filePath, "/data/a.txt");
+    ASSERT_TRUE(archive->listPasses({}, passes, Listing::WithRevisions).ok());
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes[0].id, 1);
+    EXPECT_EQ(passes[0].supersededBy, 2);
+    EXPECT_EQ(passes[1].supersededBy, 0);
+
+    Restored restored;
+    ASSERT_TRUE(archive->restorePass(1, restored).ok());
+    EXPECT_TRUE(restored.found);
+    EXPECT_FALSE(restored.wasCurrent);
+    EXPECT_EQ(restored.supersededId, 2);
+    EXPECT_EQ(spinPeriods(*archive), std::vector<double>{25274.0});
+    ASSERT_TRUE(archive->listPasses({}, passes, Listing::WithRevisions).ok());
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes[0].supersededBy, 0);
+    EXPECT_EQ(passes[1].supersededBy, 1);
+
+    ASSERT_TRUE(archive->restorePass(1, restored).ok());
+    EXPECT_TRUE(restored.wasCurrent);
+    ASSERT_TRUE(archive->restorePass(2, restored).ok());
+    EXPECT_EQ(restored.supersededId, 1);
+    ASSERT_TRUE(archive->restorePass(7, restored).ok());
+    EXPECT_FALSE(restored.found);
+
+    // A removed pass takes nothing else with it: its revision is restored alone.
+    bool removed = false;
+    ASSERT_TRUE(archive->removePass(2, removed).ok());
+    ASSERT_TRUE(archive->listPasses({}, passes).ok());
+    EXPECT_TRUE(passes.empty());
+    ASSERT_TRUE(archive->restorePass(1, restored).ok());
+    EXPECT_EQ(restored.supersededId, 0);
+    EXPECT_EQ(spinPeriods(*archive), std::vector<double>{25274.0});
+}
+
+TEST_F(PassIdentityTest, BringsARevisionBackWhenASlipIsPutRightAgain) {
+    const std::string sample = fixture("sample12.txt");
+    std::string slipped = sample;
+    slipped.replace(slipped.find("C4 88"), 2, "C5");
+    auto archive = open();
+    std::vector<AddedPass> added;
+    ASSERT_TRUE(
+        archive
+            ->addPasses({decoded("a.txt", sample, kMarch1), decoded("a.txt", slipped, kMarch1 + 60),
+                         decoded("a.txt", sample, kMarch1 + 120)},
+                        added)
+            .ok());
+    ASSERT_EQ(added.size(), 3u);
+    EXPECT_EQ(added[1].replacedIds, std::vector<std::int64_t>{1});
+    EXPECT_FALSE(added[2].isNew);
+    EXPECT_EQ(added[2].id, 1);
+    EXPECT_EQ(added[2].replacedIds, std::vector<std::int64_t>{2});
+    std::vector<PassSummary> passes;
+    ASSERT_TRUE(archive->listPasses({}, passes).ok());
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].id, 1);
+
+    // The same content from another file leaves the current pass as it is.
+    ASSERT_TRUE(archive->addPasses({decoded("b.txt", slipped, kMarch1)}, added).ok());
+    EXPECT_EQ(added[0].id, 2);
+    EXPECT_TRUE(added[0].replacedIds.empty());
+    ASSERT_TRUE(archive->listPasses({}, passes).ok());
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].id, 1);
+}
+
+TEST_F(PassIdentityTest, RefusesAPassWithoutACompleteGroup) {
+    auto archive = open();
+    std::vector<AddedPass> added;
+    ASSERT_TRUE(
+        archive
+            ->addPasses({decoded("part.txt", lines(fixture("sample12.txt"), 0, 4), kMarch1)}, added)
+            .ok());
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_TRUE(added[0].refused);
+    EXPECT_FALSE(added[0].isNew);
+    EXPECT_TRUE(fileNames(*archive).empty());
 }
 
 TEST_F(PassIdentityTest, LeavesGroupsWithRowsMissingOutOfTheHistory) {

@@ -173,9 +173,9 @@ TEST_F(CompactSchemaTest, KeepsEachSetOfStatusItemsOnce) {
               (std::vector<std::string>{"ON", "1200bps+9600bps", "ON", "1200bps+9600bps", "ON"}));
 }
 
-TEST_F(CompactSchemaTest, TellsOfValuesThatCannotBeReadAsDamage) {
+TEST_F(CompactSchemaTest, LeavesOutAndNamesAPassWhoseValuesCannotBeRead) {
     auto archive = open();
-    add(*archive, {pass(kMarch1, "a.txt", 14.0, 2)});
+    add(*archive, {pass(kMarch1, "a.txt", 14.0, 2), pass(kMarch1 + 60, "b.txt", 13.0, 2)});
     const struct {
         const char* name;
         const char* bytes;
@@ -186,12 +186,26 @@ TEST_F(CompactSchemaTest, TellsOfValuesThatCannotBeReadAsDamage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        runSql(std::string("UPDATE channel_values SET vals = ") + c.bytes + " WHERE channel = 4");
+        runSql(std::string("UPDATE channel_values SET vals = ") + c.bytes +
+               " WHERE channel = 4 AND pass_id = 1");
         std::vector<HistoryPoint> points;
-        EXPECT_EQ(archive->history(4, {}, points).status, ArchiveStatus::Damaged);
-        EXPECT_TRUE(points.empty());
-        EXPECT_EQ(archive->historyRows({3, 4}, {}, [](const HistoryRow&) { return true; }).status,
-                  ArchiveStatus::Damaged);
+        EXPECT_TRUE(archive->history(4, {}, points).ok());
+        ASSERT_EQ(points.size(), 2u);
+        EXPECT_EQ(points[0].passId, 2);
+        ASSERT_EQ(archive->skippedPasses().size(), 1u);
+        EXPECT_EQ(archive->skippedPasses()[0].id, 1);
+        EXPECT_EQ(archive->skippedPasses()[0].fileName, "a.txt");
+        std::vector<std::int64_t> rows;
+        EXPECT_TRUE(archive
+                        ->historyRows({3, 4}, {},
+                                      [&](const HistoryRow& row) {
+                                          rows.push_back(row.passId);
+                                          return true;
+                                      })
+                        .ok());
+        EXPECT_EQ(rows, (std::vector<std::int64_t>{2, 2}));
+        ASSERT_EQ(archive->skippedPasses().size(), 1u);
+        EXPECT_EQ(archive->skippedPasses()[0].id, 1);
     }
 }
 

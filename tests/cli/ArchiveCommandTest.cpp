@@ -1,4 +1,5 @@
-// archive add, list and remove and history over a real archive in a temporary folder.
+// archive add, list, remove, restore, backup and check and history over a real archive in a
+// temporary folder.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sqlite3.h>
 
 #include "RunCli.h"
 #include "TempFolderTest.h"
@@ -28,6 +31,9 @@ class ArchiveCommand : public testing::TempFolderTest {
 protected:
     void SetUp() override {
         TempFolderTest::SetUp();
+        for (const char* folder : {"old", "day1", "day2", "sub"}) {
+            std::filesystem::create_directories(dir_ / folder);
+        }
         sample_ = ReadFileBytes(kFixtures + "/sample12.txt");
         archive_ = pathOf("archive.sqlite");
     }
@@ -37,6 +43,17 @@ protected:
         args.push_back("--archive");
         args.push_back(archive_);
         return RunCli(args);
+    }
+
+    // Runs SQL on the archive through a connection of its own, as another program would.
+    void runSql(const std::string& sql) const {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(archive_.c_str(), &db), SQLITE_OK);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+            << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
     }
 
     std::string sample_;
@@ -198,7 +215,7 @@ TEST_F(ArchiveCommand, ExplainsWhatItCannotDo) {
     EXPECT_EQ(empty.exitCode, 64);
     EXPECT_EQ(empty.err, "kestrova-cli: --archive needs a path; an empty one names no archive\n");
     const testing::CliRun result =
-        RunCli({"archive", "add", pathOf("x.txt"), "--archive", notAnArchive});
+        RunCli({"archive", "add", write("x.txt", sample_), "--archive", notAnArchive});
     EXPECT_EQ(result.exitCode, 69);
     EXPECT_NE(result.err.find("is not a kestrova archive"), std::string::npos) << result.err;
     EXPECT_EQ(ReadFileBytes(notAnArchive), "these are my notes\n");
@@ -244,18 +261,98 @@ TEST_F(ArchiveCommand, KeepsEveryFileNameOnItsLine) {
               "2\t2026-03-01T10:20:00Z\t1\tc\\nd\\\\.txt\n");
 }
 
-TEST_F(ArchiveCommand, ReplacesThePassOfAFileThatGrew) {
+TEST_F(ArchiveCommand, KeepsThePassOfAFileThatGrewAsARevision) {
     const std::string pass = write("pass.txt", sample_.substr(0, sample_.size() / 2));
     ASSERT_EQ(run({"archive", "add", pass, "--time", "2026-03-01T10:20Z"}).exitCode, 0);
     write("pass.txt", sample_);
-    const testing::CliRun added = run({"archive", "add", pass, "--time", "2026-03-01T10:30Z"});
+    testing::CliRun added = run({"archive", "add", pass, "--time", "2026-03-01T10:30Z"});
     EXPECT_EQ(added.exitCode, 0) << added.err;
     EXPECT_EQ(added.out,
-              "new pass 2, replacing pass 1: " + pass + "\n1 new, 0 already there, 0 refused\n");
+              "new pass 2, replacing pass 1 (kept; `archive restore 1` brings it back): " + pass +
+                  "\n1 new, 0 already there, 0 refused\n");
     EXPECT_EQ(run({"history", "spin_period_msec", "-"}).out,
               "time,pass,file,group,spin_period_msec\r\n"
               "2026-03-01T10:30:00Z,2,pass.txt,1,25274\r\n"
               "2026-03-01T10:30:00Z,2,pass.txt,2,19078\r\n");
+    EXPECT_EQ(run({"archive", "list"}).out,
+              "id\ttime\tgroups\tfile\n2\t2026-03-01T10:30:00Z\t2\tpass.txt\n");
+    EXPECT_EQ(run({"archive", "list", "--all"}).out,
+              "id\ttime\tgroups\tfile\n"
+              "1\t2026-03-01T10:20:00Z\t1\tpass.txt\treplaced by 2\n"
+              "2\t2026-03-01T10:30:00Z\t2\tpass.txt\n");
+
+    // The older copy, under the same name in another folder, is already there.
+    const std::string older = write("old/pass.txt", sample_.substr(0, sample_.size() / 2));
+    added = run({"archive", "add", older});
+    EXPECT_EQ(added.out,
+              "already there pass 1: " + older + "\n0 new, 1 already there, 0 refused\n");
+
+    testing::CliRun restored = run({"archive", "restore", "1"});
+    EXPECT_EQ(restored.exitCode, 0) << restored.err;
+    EXPECT_EQ(restored.out,
+              "restored pass 1, replacing pass 2 (kept; `archive restore 2` brings it back)\n");
+    EXPECT_EQ(run({"history", "spin_period_msec", "-"}).out,
+              "time,pass,file,group,spin_period_msec\r\n"
+              "2026-03-01T10:20:00Z,1,pass.txt,1,25274\r\n");
+    restored = run({"archive", "restore", "1"});
+    EXPECT_EQ(restored.exitCode, 0);
+    EXPECT_EQ(restored.out, "pass 1 is current already; nothing was changed\n");
+    restored = run({"archive", "restore", "9"});
+    EXPECT_EQ(restored.exitCode, 65);
+    EXPECT_EQ(restored.err, "kestrova-cli: there is no pass 9 in the archive\n");
+    EXPECT_EQ(run({"archive", "restore", "x"}).exitCode, 64);
+}
+
+TEST_F(ArchiveCommand, KeepsTheNextDaysPassUnderTheSameName) {
+    // The next day's pass: battery voltage and two temperatures one count higher in every
+    // group.
+    std::string nextDay = sample_;
+    for (const char* row : {"AB 52 A8 01 DA 88 8B 8B", "AA 52 A9 01 C4 88 8B 8C"}) {
+        const std::size_t at = nextDay.find(row);
+        ASSERT_NE(at, std::string::npos) << row;
+        for (const std::size_t digit : {16u, 19u, 22u}) ++nextDay[at + digit];
+    }
+    const std::string day1 = sample_ + sample_ + sample_;  // six groups
+    const std::string day2 = nextDay + nextDay + nextDay;
+
+    // In one folder, the file written again the next day.
+    const std::string pass = write("pass.txt", day1);
+    ASSERT_EQ(run({"archive", "add", pass}).exitCode, 0);
+    write("pass.txt", day2);
+    testing::CliRun added = run({"archive", "add", pass});
+    EXPECT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_EQ(added.out, "new pass 2: " + pass + "\n1 new, 0 already there, 0 refused\n");
+
+    // In two folders.
+    archive_ = pathOf("other.sqlite");
+    const std::string first = write("day1/pass.txt", day1);
+    const std::string second = write("day2/pass.txt", day2);
+    added = run({"archive", "add", first, second});
+    EXPECT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_EQ(added.out, "new pass 1: " + first + "\nnew pass 2: " + second +
+                             "\n2 new, 0 already there, 0 refused\n");
+
+    // A pass of two groups could as well have been corrected in both: kept, and told.
+    archive_ = pathOf("short.sqlite");
+    write("pass.txt", sample_);
+    ASSERT_EQ(run({"archive", "add", pass}).exitCode, 0);
+    write("pass.txt", nextDay);
+    EXPECT_EQ(run({"archive", "add", pass}).out,
+              "new pass 2, beside pass 1 (too short to tell a correction of it from a new pass: "
+              "both kept): " +
+                  pass + "\n1 new, 0 already there, 0 refused\n");
+}
+
+TEST_F(ArchiveCommand, KeepsNoPartGroupAndMakesNoArchiveForNothing) {
+    const std::string part = write("part.txt", sample_.substr(0, 4 * 31));
+    testing::CliRun added = run({"archive", "add", part});
+    EXPECT_EQ(added.exitCode, 65);
+    EXPECT_EQ(added.err, "kestrova-cli: \"" + part +
+                             "\" holds no complete group (six rows); nothing to keep\n");
+    EXPECT_EQ(added.out, "0 new, 0 already there, 1 refused\n");
+    added = run({"archive", "add", dir_.string()});
+    EXPECT_EQ(added.exitCode, 66);
+    EXPECT_FALSE(std::filesystem::exists(archive_));
 }
 
 TEST_F(ArchiveCommand, SaysWhenItsPassesStayInTheLogBesideTheArchive) {
@@ -283,6 +380,22 @@ TEST_F(ArchiveCommand, SaysWhenItsPassesStayInTheLogBesideTheArchive) {
     // With room again, the next program moves them in and the file alone holds them all.
     const testing::CliRun listed = run({"archive", "list"});
     EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 61);
+    EXPECT_FALSE(std::filesystem::exists(archive_ + "-wal"));
+}
+
+TEST_F(ArchiveCommand, SaysWhenAnUpgradeStaysInTheLogBesideTheArchive) {
+    runSql(ReadFileBytes(kFixtures + "/archive-schema4.sql"));
+    // The log of the upgrade fits under the limit; the archive grown by it does not.
+    testing::CliOptions limited;
+    limited.limits.fileSizeBytes =
+        static_cast<long long>(std::filesystem::file_size(archive_)) + 16 * 1024;
+    const testing::CliRun listed = RunCli({"archive", "list", "--archive", archive_}, limited);
+    EXPECT_EQ(listed.exitCode, 74);
+    EXPECT_NE(listed.err.find("they are safe in \"" + archive_ + "-wal\" beside it"),
+              std::string::npos)
+        << listed.err;
+    const std::string again = run({"archive", "list"}).out;
+    EXPECT_EQ(std::count(again.begin(), again.end(), '\n'), 3) << again;
     EXPECT_FALSE(std::filesystem::exists(archive_ + "-wal"));
 }
 
@@ -349,6 +462,69 @@ TEST_F(ArchiveCommand, BacksUpAndChecksTheArchive) {
               std::string::npos)
         << result.err;
     EXPECT_NE(result.err.find(".recover | sqlite3 recovered.sqlite"), std::string::npos);
+}
+
+TEST_F(ArchiveCommand, NeverBacksUpOntoAFileTheArchiveUses) {
+    ASSERT_EQ(run({"archive", "add", write("a.txt", sample_)}).exitCode, 0);
+    ASSERT_EQ(run({"archive", "add", write("b.txt", sample_.substr(0, 6 * 31))}).exitCode, 0);
+    const std::string before = ReadFileBytes(archive_);
+    ASSERT_EQ(::link(archive_.c_str(), pathOf("hard.sqlite").c_str()), 0);
+    std::filesystem::create_symlink(archive_ + "-wal", pathOf("soft-wal"));
+    for (const std::string& destination :
+         {archive_, archive_ + "-wal", archive_ + "-shm", archive_ + "-journal",
+          pathOf("sub/../archive.sqlite-wal"), pathOf("hard.sqlite"), pathOf("soft-wal")}) {
+        SCOPED_TRACE(destination);
+        const testing::CliRun result = run({"archive", "backup", destination});
+        EXPECT_EQ(result.exitCode, 73);
+        EXPECT_NE(result.err.find("a file the archive itself uses; name another file."),
+                  std::string::npos)
+            << result.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(archive_ + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(archive_ + "-shm"));
+    EXPECT_EQ(ReadFileBytes(archive_), before);
+    const std::string listed = run({"archive", "list"}).out;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3);
+}
+
+TEST_F(ArchiveCommand, NamesDamagedPassesAndServesTheRest) {
+    const std::string a = write("day1/pass.txt", sample_);
+    const std::string b = write("day2/pass.txt", sample_.substr(0, 6 * 31));
+    const std::string c = write("c.txt", bigFile(sample_, 1));
+    ASSERT_EQ(run({"archive", "add", a, c, "--time", "2026-03-01T10:20Z"}).exitCode, 0);
+    EXPECT_EQ(run({"archive", "check"}).exitCode, 0);
+
+    // Another program spoils one pass's raw text and another one's values.
+    runSql(
+        "UPDATE pass_text SET packed = x'789c0102' WHERE pass_id = 1;"
+        "UPDATE channel_values SET vals = x'00ffffffff' WHERE pass_id = 2 AND channel = 0;");
+    testing::CliRun checked = run({"archive", "check"});
+    EXPECT_EQ(checked.exitCode, 65);
+    EXPECT_EQ(checked.err, "kestrova-cli: the archive \"" + archive_ +
+                               "\" holds 2 damaged passes:\n"
+                               "  pass 1\t2026-03-01T10:20:00Z\tpass.txt\tits raw text cannot be "
+                               "unpacked\n"
+                               "  pass 2\t2026-03-01T10:20:00Z\tc.txt\tits values of "
+                               "spin_period_msec cannot be unpacked\n"
+                               "The other passes are whole and are still read. To mend a damaged "
+                               "pass, add its\ndata file again after `kestrova-cli archive remove "
+                               "ID`, or copy back a backup.\n");
+
+    // A file of the damaged pass's name still goes in, and the damaged pass is named once.
+    testing::CliRun added = run({"archive", "add", b, write("d.txt", bigFile(sample_, 2))});
+    EXPECT_EQ(added.exitCode, 65);
+    EXPECT_EQ(added.out, "new pass 3: " + b + "\nnew pass 4: " + pathOf("d.txt") +
+                             "\n2 new, 0 already there, 0 refused\n");
+    EXPECT_EQ(added.err,
+              "kestrova-cli: pass 1 (2026-03-01T10:20:00Z, pass.txt) is damaged: its raw text "
+              "cannot be unpacked; it was left out (archive check names every damaged pass)\n");
+
+    const testing::CliRun history = run({"history", "spin_period_msec", "-"});
+    EXPECT_EQ(history.exitCode, 65);
+    EXPECT_EQ(std::count(history.out.begin(), history.out.end(), '\n'), 1 + 2 + 1 + 20);
+    EXPECT_EQ(history.err,
+              "kestrova-cli: pass 2 (2026-03-01T10:20:00Z, c.txt) is damaged: its values "
+              "cannot be unpacked; it was left out (archive check names every damaged pass)\n");
 }
 
 TEST_F(ArchiveCommand, TakesEveryArgumentAfterTwoDashesAsAFile) {

@@ -163,19 +163,19 @@ TEST_F(CommandLineConventions, HoldForEveryCommand) {
          "",
          "kestrova-cli: unknown option \"--since\"\n"
          "kestrova-cli: usage: kestrova-cli history CHANNEL... OUT [--against X] [--from DATE] "
-         "[--to DATE] [--archive PATH]\n"},
+         "[--to DATE] [--archive PATH] [--limits FILE]\n"},
         {"history: an option without its value",
          {"history", "spin_period_msec", "-", "--from"},
          64,
          "",
          "kestrova-cli: --from needs a DATE\n"
          "kestrova-cli: usage: kestrova-cli history CHANNEL... OUT [--against X] [--from DATE] "
-         "[--to DATE] [--archive PATH]\n"},
+         "[--to DATE] [--archive PATH] [--limits FILE]\n"},
         {"history: help",
          {"history", "--help"},
          0,
          "Usage: kestrova-cli history CHANNEL... OUT [--against X] [--from DATE] [--to DATE] "
-         "[--archive PATH]\n",
+         "[--archive PATH] [--limits FILE]\n",
          ""},
         {"report: help given a value",
          {"report", "--help=x", "pass.txt"},

@@ -226,18 +226,21 @@ TEST_F(LimitsFileTest, NoFileInTheConfigFolderIsNoFaultButANamedOneMustBeThere) 
     ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     FoundLimits found = LoadFoundLimits(std::nullopt);
     EXPECT_EQ(found.place.source, LimitsPlace::Source::Default);
+    EXPECT_TRUE(found.missing);
     EXPECT_TRUE(found.result.ok());
     EXPECT_TRUE(found.result.limits.empty());
 
     std::filesystem::create_directories(dir_ / "kestrova");
     write("kestrova/limits.toml", "[BatAVol]\nred_low = 11\n");
     found = LoadFoundLimits(std::nullopt);
+    EXPECT_FALSE(found.missing);
     ASSERT_TRUE(found.result.ok()) << found.result.message;
     EXPECT_EQ(found.result.limits.channels(), std::vector<int>{kBatteryVoltageSlot});
 
     const std::string missing = pathOf("missing.toml");
     ::setenv("KESTROVA_LIMITS", missing.c_str(), 1);
     found = LoadFoundLimits(std::nullopt);
+    EXPECT_FALSE(found.missing);
     EXPECT_EQ(found.result.status, LimitsResult::Status::Unreadable);
     EXPECT_EQ(found.result.message,
               "cannot read the limits file \"" + missing + "\": No such file or directory");

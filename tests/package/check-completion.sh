@@ -50,7 +50,7 @@ kestrova-cli history bat|BatAVol BatAmp BatBVol BatTemp battery_cell_temp_C batt
 kestrova-cli history SOLAR_c|solar_current_mA
 kestrova-cli history gas|GAS-X GAS-Z gas_x_nT gas_z_nT
 kestrova-cli history SunAmp --against gas_|gas_x_nT gas_z_nT
-kestrova-cli history SunAmp --|--against --archive --from --help --to
+kestrova-cli history SunAmp --|--against --archive --from --help --limits --to
 kestrova-cli bars pass.ks41 KouT|KouTemp1 KouTemp2 KouTemp3 KouTemp4
 kestrova-cli bars pass.ks41 kout|KouTemp1 KouTemp2 KouTemp3 KouTemp4
 kestrova-cli bars pass.ks41 al|all
@@ -64,14 +64,18 @@ kestrova-cli report |pass.ks41
 kestrova-cli report --|--help
 kestrova-cli report -- |pass.ks41
 kestrova-cli csv --h|--help
-kestrova-cli archive |add backup check list remove
+kestrova-cli archive |add backup check list remove restore
 kestrova-cli archive --archive pass.ks41 l|list
 kestrova-cli archive add --t|--time
 kestrova-cli archive add --time 2026-03-14 |pass.ks41
-kestrova-cli archive list --|--archive --from --help --to
+kestrova-cli archive list --|--all --archive --from --help --to
 kestrova-cli archive backup --|--archive --help
 kestrova-cli archive remove |
 kestrova-cli check --s|--strict
+kestrova-cli lim|limits
+kestrova-cli limits --e|--example
+kestrova-cli limits --limits |pass.ks41
+kestrova-cli history SunAmp --l|--limits
 kestrova --h|--help --history
 kestrova |pass.ks41
 TABLE

@@ -16,7 +16,7 @@ for file in bin/kestrova bin/kestrova-cli libexec/kestrova/kestrova-picture \
             share/icons/hicolor/scalable/apps/kestrova.svg \
             share/bash-completion/completions/kestrova share/bash-completion/completions/kestrova-cli \
             share/man/man1/kestrova.1.gz share/man/man1/kestrova-cli.1.gz \
-            share/man/man5/kestrova-data.5.gz; do
+            share/man/man5/kestrova-data.5.gz share/doc/kestrova/examples/limits.toml; do
   [ -s "$prefix/$file" ] || { echo "not installed: $file" >&2; exit 1; }
 done
 
@@ -41,7 +41,8 @@ grep -q '<clipPath id="icon-shape">' "$prefix/share/icons/hicolor/scalable/apps/
 cli_page=$(zcat "$prefix/share/man/man1/kestrova-cli.1.gz")
 for text in 'report FILE' 'bars FILE' 'csv FILE' '.SH "EXIT STATUS"' '.SH FILES' '.SH ENVIRONMENT' \
             '.SH EXAMPLES' '.SH "SEE ALSO"' 'B KESTROVA_ARCHIVE' '\-\-archive\fR \fIPATH' \
-            '\-\-from\fR \fIDATE' '\-\-time\fR \fIISO8601' 'kestrova\-cli history SunAmp \-'; do
+            '\-\-from\fR \fIDATE' '\-\-time\fR \fIISO8601' 'kestrova\-cli history SunAmp \-' \
+            '.SH "LIMITS FILE"' 'B KESTROVA_LIMITS' '\-\-limits\fR \fIFILE'; do
   grep -qF -- "$text" <<<"$cli_page" || { echo "kestrova-cli.1 lacks \"$text\"" >&2; exit 1; }
 done
 app_page=$(zcat "$prefix/share/man/man1/kestrova.1.gz")

@@ -4,6 +4,7 @@
 #include <QPrinter>
 
 #include "archive/ArchivePath.h"
+#include "limits/LimitsFile.h"
 
 namespace kestrova::ui {
 
@@ -16,6 +17,19 @@ void AppState::setArchivePath(const QString& path) {
 }
 
 AppState::~AppState() = default;
+
+QString AppState::loadLimits(const std::optional<std::string>& fromCommandLine) {
+    limits::FoundLimits found = limits::LoadFoundLimits(fromCommandLine);
+    if (!found.result.ok()) {
+        limits_ = {};
+        return QStringLiteral(
+                   "The limits file cannot be used; no value is marked as out of "
+                   "limits.\n\n") +
+               QString::fromStdString(found.result.message);
+    }
+    limits_ = std::move(found.result.limits);
+    return {};
+}
 
 void AppState::setTlmFile(const QString& path) {
     tlmFile_ = path;

@@ -5,8 +5,11 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "decoder/TlmStore.h"
+#include "limits/Limits.h"
 #include "ui/state/ArchiveAccess.h"
 
 class QPrinter;
@@ -16,8 +19,8 @@ namespace kestrova::ui {
 
 // Owns the run's telemetry store and printer and carries what the windows hand each
 // other: the file pattern of the main window's file type box, the path of the last file
-// window OK, and the bar graph window's channel title, which survives that window; and the
-// run's archive.
+// window OK, and the bar graph window's channel title, which survives that window; the
+// run's archive and the limits values are judged by.
 class AppState : public QObject {
     Q_OBJECT
 
@@ -45,6 +48,13 @@ public:
     ArchiveAccess& archive() { return *archive_; }
     void setArchivePath(const QString& path);
 
+    // The limits the analysis window marks values by; empty when there are none.
+    const limits::LimitSet& limits() const { return limits_; }
+    // Reads the limits file: fromCommandLine (--limits FILE), else KESTROVA_LIMITS, else
+    // the config folder's, which may be missing. Returns the message for the user when the
+    // file cannot be used; the run then goes on without limits.
+    [[nodiscard]] QString loadLimits(const std::optional<std::string>& fromCommandLine);
+
 signals:
     void tlmFileChanged(const QString& path);
 
@@ -52,6 +62,7 @@ private:
     QString tlmFile_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<ArchiveAccess> archive_;
+    limits::LimitSet limits_;
 };
 
 }  // namespace kestrova::ui

@@ -70,6 +70,7 @@ void ArchiveAccess::keepPass(QWidget* parent, const QString& filePath, const Tel
     archive::PassInput pass;
     pass.time = info.lastModified().toSecsSinceEpoch();
     pass.fileName = QFile::encodeName(info.fileName()).toStdString();
+    pass.filePath = QFile::encodeName(info.absoluteFilePath()).toStdString();
     pass.rawText = result.rawText;
     for (int g = 0; g < store.groupCount(); ++g) {
         pass.groups.push_back(archive::RecordOfGroup(store, g));

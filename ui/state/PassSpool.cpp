@@ -31,11 +31,13 @@ QString NewSpoolName() {
            kSuffix;
 }
 
-// The first line (a mark for a person who opens the file), the time, the file name percent-encoded
-// (a name may hold a line end), then the raw text as it is.
+// The first line (a mark for a person who opens the file), the time, the file name and
+// after a tab the file's path, both percent-encoded (a name may hold a line end or a tab),
+// then the raw text as it is.
 QByteArray SpoolBytes(const archive::PassInput& pass) {
     return QByteArray(kFirstLine) + '\n' + QByteArray::number(qlonglong(pass.time)) + '\n' +
-           QByteArray::fromStdString(pass.fileName).toPercentEncoding() + '\n' +
+           QByteArray::fromStdString(pass.fileName).toPercentEncoding() + '\t' +
+           QByteArray::fromStdString(pass.filePath).toPercentEncoding() + '\n' +
            QByteArray::fromStdString(pass.rawText);
 }
 
@@ -49,8 +51,10 @@ QString ReadSpoolBytes(const QByteArray& bytes, archive::PassInput& pass) {
     bool isNumber = false;
     pass.time = bytes.mid(first + 1, second - first - 1).toLongLong(&isNumber);
     if (!isNumber) return QStringLiteral("its time is not a number");
-    pass.fileName =
-        QByteArray::fromPercentEncoding(bytes.mid(second + 1, third - second - 1)).toStdString();
+    // A pass spooled before the path was kept has the name alone.
+    const QList<QByteArray> names = bytes.mid(second + 1, third - second - 1).split('\t');
+    pass.fileName = QByteArray::fromPercentEncoding(names.value(0)).toStdString();
+    pass.filePath = QByteArray::fromPercentEncoding(names.value(1)).toStdString();
     pass.rawText = bytes.mid(third + 1).toStdString();
     TelemetryStore store;
     const DecodeResult result = DecodeTelemetryBytes(pass.rawText, store);

@@ -1,14 +1,17 @@
 #include "ui/windows/DataFileRoad.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
+#include <optional>
 
 #include "decoder/DataFileCheck.h"
 #include "decoder/DataFileReader.h"
+#include "limits/Limits.h"
 #include "ui/base/BusyPointer.h"
 #include "ui/base/Messages.h"
 #include "ui/parts/RowMarks.h"
@@ -36,7 +39,18 @@ QString TakeOutsideFile(AppState& state, const QString& path) {
 struct DataFile {
     QString path;
     const std::string* bytes = nullptr;
+    // The pass's time, which picks the limits in force; none: the file's modification
+    // time, or now for a file that is not on disk.
+    std::optional<UnixSeconds> time = std::nullopt;
 };
+
+UnixSeconds PassTimeOf(const DataFile& file) {
+    if (file.time) return *file.time;
+    const QFileInfo info(file.path);
+    const QDateTime time = file.bytes == nullptr && info.exists() ? info.lastModified()
+                                                                  : QDateTime::currentDateTimeUtc();
+    return time.toSecsSinceEpoch();
+}
 
 // How the stretch of the road from the decode to the analysis window ended.
 enum class Stretch { Ended, PickAgain, BackToFileWindow };
@@ -100,6 +114,7 @@ Stretch DecodeAndShow(AppState& state, QWidget* opener, const DataFile& file) {
     analysis.setTexts(QString::fromLatin1(result.rawText.data(), qsizetype(result.rawText.size())),
                       QString::fromLatin1(result.report.data(), qsizetype(result.report.size())));
     analysis.setFindings(CheckDataFile(*bytes).findings);
+    analysis.setViolations(limits::JudgeStore(state.limits(), state.store, PassTimeOf(file)));
     return analysis.exec() == TlmDecd::BackToFileWindow ? Stretch::BackToFileWindow
                                                         : Stretch::Ended;
 }
@@ -129,8 +144,8 @@ void RunDataFileSelection(AppState& state, QWidget* opener, const QString& title
 }
 
 void OpenPassFromHistory(AppState& state, QWidget* opener, const QString& fileName,
-                         const std::string& fileBytes) {
-    DecodeAndShow(state, opener, {fileName, &fileBytes});
+                         const std::string& fileBytes, std::optional<UnixSeconds> passTime) {
+    DecodeAndShow(state, opener, {fileName, &fileBytes, passTime});
 }
 
 }  // namespace kestrova::ui

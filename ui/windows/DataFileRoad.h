@@ -7,7 +7,10 @@
 // window. The windows on the way only show; this unit takes the file from one to the next.
 
 #include <QString>
+#include <optional>
 #include <string>
+
+#include "utctime/UtcTime.h"
 
 class QWidget;
 
@@ -27,8 +30,10 @@ void RunDataFileSelection(AppState& state, QWidget* opener, const QString& title
 // The road of a pass opened from the History window, whose data file fileName is already
 // in memory as fileBytes: the decode with its progress window, then the analysis window,
 // as for a picked file. The pass is in the archive or waits for it, so it is not kept
-// again; the road ends when the analysis window closes, whichever way.
+// again; the road ends when the analysis window closes, whichever way. Its values are
+// judged by the limits in force at passTime (none: now).
 void OpenPassFromHistory(AppState& state, QWidget* opener, const QString& fileName,
-                         const std::string& fileBytes);
+                         const std::string& fileBytes,
+                         std::optional<UnixSeconds> passTime = std::nullopt);
 
 }  // namespace kestrova::ui

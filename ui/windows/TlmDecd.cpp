@@ -7,11 +7,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "limits/ReportMarks.h"
 #include "ui/base/Controls.h"
 #include "ui/base/Keys.h"
 #include "ui/base/Messages.h"
 #include "ui/base/Placement.h"
 #include "ui/base/ProgramEnd.h"
+#include "ui/parts/LimitMarks.h"
 #include "ui/parts/PathLabel.h"
 #include "ui/parts/ReportBox.h"
 #include "ui/parts/RowMarks.h"
@@ -84,6 +86,14 @@ void TlmDecd::createWidgets() {
     text1_ = new ReportBox(this);
     text1_->setMinimumWidth(textWidth);
     text1_->setMinimumHeight(metrics.lineSpacing() * kReportLines);
+    limitMarks_ = new LimitMarks(text1_);
+
+    limitWarnings_ = new QLabel(this);
+    limitWarnings_->setObjectName(QStringLiteral("LimitWarnings"));
+    limitWarnings_->setTextFormat(Qt::RichText);
+    limitWarnings_->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                            Qt::LinksAccessibleByKeyboard);
+    limitWarnings_->hide();
 
     saveComd_ = NamedButton(QStringLiteral("Save"), QStringLiteral("SaveComd"), this);
     prntComd_ = NamedButton(QStringLiteral("Print"), QStringLiteral("PrntComd"), this);
@@ -105,6 +115,7 @@ void TlmDecd::layOutWidgets() {
     left->addWidget(text2_);
     left->addSpacing(6);
     left->addWidget(label3_);
+    left->addWidget(limitWarnings_);
     left->addWidget(text1_, 1);
 
     auto* buttons = new QVBoxLayout;
@@ -129,6 +140,7 @@ void TlmDecd::connectWidgets() {
     connect(noFile_, &QPushButton::clicked, this, &TlmDecd::onNoFileClicked);
     connect(command2_, &QPushButton::clicked, this, &TlmDecd::onCommand2Clicked);
     connect(rowWarnings_, &QLabel::linkActivated, this, &TlmDecd::onRowWarningsActivated);
+    connect(limitWarnings_, &QLabel::linkActivated, this, &TlmDecd::onLimitWarningsActivated);
     // Escape presses Cancel; the close box alone just closes the window.
     PressOnEscape(this, noFile_);
     // A save names the saved file here too, as it does in the main window.
@@ -156,6 +168,19 @@ void TlmDecd::setFindings(const std::vector<Finding>& findings) {
 
 void TlmDecd::onRowWarningsActivated(const QString& link) {
     rowMarks_->showLine(LinkedLine(link));
+}
+
+void TlmDecd::setViolations(const std::vector<limits::Violation>& violations) {
+    limitMarks_->mark(report_.toLatin1().toStdString(), violations);
+    const QString caption = QString::fromStdString(limits::ViolationsCaption(violations));
+    limitWarnings_->setText(
+        QStringLiteral("<a href=\"#first\">%1</a>").arg(caption.toHtmlEscaped()));
+    limitWarnings_->setToolTip(QStringLiteral("Show the first of them in the report"));
+    limitWarnings_->setVisible(!caption.isEmpty());
+}
+
+void TlmDecd::onLimitWarningsActivated() {
+    limitMarks_->showFirst();
 }
 
 bool TlmDecd::haveReport() {

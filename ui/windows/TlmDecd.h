@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decoder/DataFileCheck.h"
+#include "limits/Limits.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -15,6 +16,7 @@ class QPushButton;
 namespace kestrova::ui {
 
 class AppState;
+class LimitMarks;
 class PathLabel;
 class ReportBox;
 class RowMarks;
@@ -41,6 +43,11 @@ public:
     // a click on that line moves the raw-data box to the first of them. None: no line.
     void setFindings(const std::vector<Finding>& findings);
 
+    // Marks the report lines of the values out of limits and sums them up in a line above
+    // the report; a click on that line moves the report to the first of them. None: no
+    // line. The report's text, and with it Save and Print, stays as it is.
+    void setViolations(const std::vector<limits::Violation>& violations);
+
 private:
     void createWidgets();
     void layOutWidgets();
@@ -52,6 +59,7 @@ private:
     void onNoFileClicked();
     void onCommand2Clicked();
     void onRowWarningsActivated(const QString& link);
+    void onLimitWarningsActivated();
 
     // Beeps and says "Press Start button." when there is no report; true when there is one.
     bool haveReport();
@@ -66,6 +74,8 @@ private:
     QLabel* rowWarnings_ = nullptr;
     RowMarks* rowMarks_ = nullptr;
     QPlainTextEdit* text2_ = nullptr;
+    QLabel* limitWarnings_ = nullptr;
+    LimitMarks* limitMarks_ = nullptr;
     ReportBox* text1_ = nullptr;
     QPushButton* saveComd_ = nullptr;
     QPushButton* prntComd_ = nullptr;
