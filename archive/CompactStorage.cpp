@@ -133,7 +133,15 @@ bool GroupValues::next(int& group, std::optional<double>& value) {
 }
 
 TextPacker::TextPacker() {
-    if (deflateInit(&stream_, Z_DEFAULT_COMPRESSION) != Z_OK) throw std::bad_alloc();
+    // zlib's usual level and window, with a smaller table of matches: zlib clears the
+    // table for every text, which for the usual 64 kB took longer than many a pass's
+    // compressing, while a pass of some 4 kB of rows fills no more than this one.
+    constexpr int kWindowBits = 15;
+    constexpr int kMatchTableLevel = 5;
+    if (deflateInit2(&stream_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kWindowBits, kMatchTableLevel,
+                     Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::bad_alloc();
+    }
 }
 
 TextPacker::~TextPacker() {
@@ -209,23 +217,24 @@ int StatusSets::idOf(const StatusTexts& status, std::int64_t& id) {
         return SQLITE_OK;
     }
     find_.reset();
-    insert_.reset();
     for (std::size_t i = 0; i < status.size(); ++i) {
         find_.bindText(static_cast<int>(i) + 1, status[i]);
-        insert_.bindText(static_cast<int>(i) + 1, status[i]);
     }
     int code = find_.step();
-    if (code == SQLITE_ROW) {
-        id = find_.int64(0);
-    } else if (code != SQLITE_DONE) {
-        return code;
-    } else if ((code = insert_.step()) != SQLITE_DONE) {
-        return code;
-    } else {
+    if (code == SQLITE_ROW) id = find_.int64(0);
+    find_.reset();
+    if (code != SQLITE_ROW && code != SQLITE_DONE) return code;
+    if (code == SQLITE_DONE) {
+        // Only a set the archive does not hold yet is bound a second time, for the insert.
+        insert_.reset();
+        for (std::size_t i = 0; i < status.size(); ++i) {
+            insert_.bindText(static_cast<int>(i) + 1, status[i]);
+        }
+        code = insert_.step();
+        insert_.reset();
+        if (code != SQLITE_DONE) return code;
         id = sqlite3_last_insert_rowid(sqlite3_db_handle(insert_.get()));
     }
-    find_.reset();
-    insert_.reset();
     known_.emplace(status, id);
     return SQLITE_OK;
 }

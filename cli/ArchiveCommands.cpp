@@ -501,10 +501,20 @@ int RunArchive(const CommandLine& line, std::ostream& out, std::ostream& err) {
     // The parser has chosen one of the subcommands.
     static const std::map<std::string_view,
                           int (*)(const CommandLine&, std::ostream&, std::ostream&)>
-        subcommands = {{"add", runArchiveAdd},       {"list", runArchiveList},
-                       {"remove", runArchiveRemove}, {"restore", runArchiveRestore},
-                       {"backup", runArchiveBackup}, {"check", runArchiveCheck}};
+        subcommands = {{"add", runArchiveAdd},
+                       {"list", runArchiveList},
+                       {"remove", runArchiveRemove},
+                       {"restore", runArchiveRestore},
+                       {"backup", runArchiveBackup},
+                       {"check", runArchiveCheck},
+                       {"init-server", RunArchiveInitServer},
+                       {"push", RunArchivePush}};
     return subcommands.at(line.commands.back())(line, out, err);
+}
+
+std::unique_ptr<Archive> OpenCommandArchive(const CommandLine& line, archive::Access access,
+                                            std::ostream& err, int& code) {
+    return openArchive(line, access, err, code);
 }
 
 int RunHistory(const CommandLine& line, std::ostream& out, std::ostream& err) {

@@ -114,6 +114,16 @@ int RunBars(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunCsv(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunCheck(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunArchive(const CommandLine& line, std::ostream& out, std::ostream& err);
+// archive init-server CLUB and archive push CLUB (ClubCommands.cpp).
+int RunArchiveInitServer(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunArchivePush(const CommandLine& line, std::ostream& out, std::ostream& err);
+
+// Opens the local archive a command line names (--archive, KESTROVA_ARCHIVE, the default
+// place) as the archive commands do; prints why not and sets code when it cannot.
+[[nodiscard]] std::unique_ptr<archive::Archive> OpenCommandArchive(const CommandLine& line,
+                                                                   archive::Access access,
+                                                                   std::ostream& err, int& code);
+
 int RunLimits(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 // The limits file that --limits FILE, KESTROVA_LIMITS or the config folder gives, read. On

@@ -7,25 +7,16 @@
 #include <filesystem>
 #include <ostream>
 
+#include "cli/ExecutableFolder.h"
+
 #ifndef KESTROVA_PICTURE_FROM_BIN
 #define KESTROVA_PICTURE_FROM_BIN "../libexec/kestrova"
 #endif
 
 namespace kestrova::cli {
 
-namespace {
-
-// The folder of this process's executable, or the empty path when it cannot be read.
-std::filesystem::path ownFolder() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : self.parent_path();
-}
-
-}  // namespace
-
 std::vector<std::string> PictureProgramCandidates() {
-    const std::filesystem::path folder = ownFolder();
+    const std::filesystem::path folder = ExecutableFolder();
     if (folder.empty()) return {};
     // The installed folder is found from the executable's own, so that an installation
     // works under whatever prefix it was put.

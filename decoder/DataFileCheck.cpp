@@ -92,9 +92,22 @@ std::string notHexDigit(char c) {
     return message;
 }
 
+// Ten two-digit bytes separated by single spaces, as nearly every row is: the rows of a
+// long import are passed in one look at each character.
+bool isTypedAsMeant(std::string_view line) {
+    if (line.size() != kRowChars) return false;
+    for (int byte = 0; byte < kColumns; ++byte) {
+        const auto at = static_cast<std::size_t>(3 * byte);
+        if (!isHexDigit(line[at]) || !isHexDigit(line[at + 1])) return false;
+        if (byte + 1 < kColumns && line[at + 2] != ' ') return false;
+    }
+    return true;
+}
+
 // The first thing in a non-empty row that a user did not mean to type, or nothing for a
 // row of ten two-digit hexadecimal bytes separated by single spaces.
 std::optional<Slip> findRowSlip(std::string_view line) {
+    if (isTypedAsMeant(line)) return std::nullopt;
     for (std::size_t i = 0; i < line.size(); ++i) {
         const auto code = static_cast<unsigned char>(line[i]);
         if (code >= 0x80)

@@ -135,10 +135,9 @@ void SetFormattedValue(ValueText& text, double v) {
 }
 
 double ReadLeadingNumber(std::string_view text) {
-    // Copy the leading number without its blanks, then convert it in one go,
-    // independently of the locale. Short plain decimals are converted on the way and need
-    // no copy; a number of any length is copied whole.
-    std::string number;
+    // Read the leading number, blanks between its characters skipped, independently of
+    // the locale. Short plain decimals (every value text) are converted on the way; only a
+    // number of any other shape is copied without its blanks and converted in one go.
     std::uint64_t mantissa = 0;
     int mantissaDigits = 0;
     int fractionDigits = 0;
@@ -147,12 +146,10 @@ double ReadLeadingNumber(std::string_view text) {
     const auto skipBlanks = [&] {
         while (i < text.size() && isBlank(text[i])) ++i;
     };
-    const auto take = [&](char c) { number += c; };
     const auto takeDigits = [&] {
         bool any = false;
         for (skipBlanks(); i < text.size() && isDigit(text[i]); skipBlanks()) {
             const char c = text[i++];
-            take(c);
             if (mantissaDigits < 19) mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
             ++mantissaDigits;
             if (inFraction) ++fractionDigits;
@@ -164,37 +161,42 @@ double ReadLeadingNumber(std::string_view text) {
     skipBlanks();
     bool negative = false;
     if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    const std::size_t numberStart = i;
     bool anyDigits = takeDigits();
     if (i < text.size() && text[i] == '.') {
-        take('.');
         ++i;
         inFraction = true;
         anyDigits = takeDigits() || anyDigits;
     }
     if (!anyDigits) return 0.0;
+    std::size_t numberEnd = i;
 
     // An exponent counts only when digits follow it ("1E3" is 1000, "1E" is 1).
     bool exponent = false;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        const std::size_t mantissaLength = number.size();
         ++i;
-        take('e');
         skipBlanks();
-        if (i < text.size() && (text[i] == '-' || text[i] == '+')) take(text[i++]);
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
         inFraction = false;
         const int digitsBefore = mantissaDigits;
         exponent = takeDigits();
         mantissaDigits = digitsBefore;
-        if (!exponent) number.resize(mantissaLength);
+        if (exponent) numberEnd = i;
     }
 
     double value = 0.0;
     if (!exponent && mantissaDigits <= kSignificantDigits) {
         // Both operands are exact, so the one division rounds correctly.
         value = static_cast<double>(mantissa) / static_cast<double>(kPowersOfTen[fractionDigits]);
-    } else if (std::from_chars(number.data(), number.data() + number.size(), value).ec !=
-               std::errc()) {
-        return 0.0;  // out of range: no usable number
+    } else {
+        std::string number;
+        for (std::size_t k = numberStart; k < numberEnd; ++k) {
+            if (!isBlank(text[k])) number += text[k];
+        }
+        if (std::from_chars(number.data(), number.data() + number.size(), value).ec !=
+            std::errc()) {
+            return 0.0;  // out of range: no usable number
+        }
     }
     return negative ? -value : value;
 }

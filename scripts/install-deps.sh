@@ -8,15 +8,17 @@ set -euo pipefail
 
 # The archive is a SQLite database, its raw texts compressed with zlib; both programs read
 # their command lines with CLI11 (header-only); the limits file is TOML, read with toml++.
+# A club archive is a PostgreSQL database, reached through libpq.
 # The windows draw text, so a font must be
 # there; the scalable icon is drawn with Qt's SVG module. ccache makes a second build quick.
 program=(build-essential cmake ninja-build qt6-base-dev qt6-svg-dev libgl-dev libcli11-dev
-         libsqlite3-dev zlib1g-dev libtomlplusplus-dev fonts-dejavu-core ccache)
+         libsqlite3-dev zlib1g-dev libtomlplusplus-dev libpq-dev fonts-dejavu-core ccache)
 # help2man writes the manual pages; the others check the installed files (the file type,
-# the menu entry, the completion, the manual pages and the changelog).
+# the menu entry, the completion, the manual pages and the changelog). The club tests
+# start a throwaway PostgreSQL server of their own.
 tests=(libgtest-dev libgmock-dev libbenchmark-dev help2man
        file desktop-file-utils appstream shared-mime-info libglib2.0-bin xdg-utils
-       bash-completion man-db dpkg-dev)
+       bash-completion man-db dpkg-dev postgresql)
 package=(dpkg-dev debhelper help2man lintian)
 
 packages=("${program[@]}")

@@ -1,0 +1,122 @@
+#pragma once
+
+// The club archive: the passes of many stations in one PostgreSQL database, each pass
+// once with every station's reception of it. This is the one door to the club for the
+// command line and the desktop program. Standard library and libpq only.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "club/ClubAddress.h"
+#include "utctime/UtcTime.h"
+
+namespace kestrova::club {
+
+class PgConnection;
+
+enum class ClubStatus {
+    Ok,
+    Unreachable,  // no connection (server down, wrong address, login refused)
+    NotSetUp,     // the database holds no club archive: init-server was never run
+    Refused,      // the login may not do this (a station's role asked a keeper's work)
+    Failed,       // anything else: the server's reason is in message
+};
+
+struct ClubOutcome {
+    ClubStatus status = ClubStatus::Ok;
+    // A sentence for the user naming the club and the reason; empty when Ok.
+    std::string message;
+
+    bool ok() const { return status == ClubStatus::Ok; }
+};
+
+// What a station received of a pass: one decoded data file's complete groups.
+struct Reception {
+    UnixSeconds time = 0;
+    std::string fileName;
+    // 1 to 20 groups of kBytesPerGroup bytes as the decoder orders them (PassContent::bytes).
+    std::string groups;
+};
+
+// What push did with the receptions it sent.
+struct PushCounts {
+    std::size_t newPasses = 0;     // receptions that began a pass of their own
+    std::size_t joined = 0;        // receptions of a pass the club held already
+    std::size_t alreadyThere = 0;  // sent by this station before
+};
+
+// One station's reception as the club keeps it.
+struct ClubReception {
+    std::string station;
+    UnixSeconds time = 0;
+    std::string fileName;
+    std::string groups;  // as the station read them
+    int firstGroup = 0;  // where they lie in the pass's groups
+};
+
+// A pass as the club shows it: every group any station received, once, joined from its
+// receptions (ReceptionJoin.h).
+struct ClubPass {
+    std::int64_t id = 0;                    // the oldest of the passes joined into it
+    UnixSeconds time = 0;                   // its earliest reception's
+    std::string groups;                     // the reading most stations agree on at each place
+    std::vector<int> conflictGroups;        // places (0-based) where the readings differ
+    std::vector<ClubReception> receptions;  // oldest first
+};
+
+// Called after each transaction of push with the receptions done so far and in all.
+using PushProgress = std::function<void(std::size_t done, std::size_t total)>;
+
+// An open connection to a club. Owns the connection.
+class Club {
+public:
+    // Connects to the club at address; station, when not empty, is the login unless the
+    // address names one. Returns nullptr with outcome set when the server cannot be
+    // reached; whether a club archive is set up there is learnt by the first use.
+    [[nodiscard]] static std::unique_ptr<Club> Connect(const ClubAddress& address,
+                                                       const std::string& station,
+                                                       ClubOutcome& outcome);
+    ~Club();
+    Club(const Club&) = delete;
+    Club& operator=(const Club&) = delete;
+
+    const ClubAddress& address() const { return address_; }
+    // The login, which names this station's receptions.
+    const std::string& station() const { return station_; }
+
+    // Runs the club's setup SQL (the shipped club-server.sql) in one transaction: the
+    // schema and the roles kestrova_station and kestrova_keeper. Running it again changes
+    // nothing. Needs a login that may create roles and tables.
+    [[nodiscard]] ClubOutcome initServer(const std::string& setupSql);
+
+    // Sends this station's receptions that the club lacks, a transaction for every few, so
+    // that a push stopped at any point (killed, the connection dropped) keeps what it
+    // committed and the next push sends the rest. Each reception joins the pass whose
+    // groups it shares (ReceptionJoin.h), and passes it shows to be one are joined; a
+    // reception of none begins a pass. Transactions that another station's push makes
+    // fail (a serialization failure) are tried again, in smaller pieces, never left to
+    // the user. Receptions that are not 1 to 20 whole groups are refused before any is
+    // sent. counts adds up what was done, also when the push fails part-way.
+    [[nodiscard]] ClubOutcome push(const std::vector<Reception>& receptions, PushCounts& counts,
+                                   const PushProgress& progress = {});
+
+    // Every pass of the club that any reception holds, oldest first (ties by id), read
+    // in one transaction so that a push at the same time shows whole or not at all.
+    [[nodiscard]] ClubOutcome readPasses(std::vector<ClubPass>& passes);
+
+private:
+    Club(std::unique_ptr<PgConnection> connection, ClubAddress address, std::string station);
+    // The outcome of a failed statement, worded for the user.
+    ClubOutcome failure(const std::string& doing, const std::string& sqlState,
+                        const std::string& reason) const;
+
+    std::unique_ptr<PgConnection> connection_;
+    ClubAddress address_;
+    std::string station_;
+};
+
+}  // namespace kestrova::club

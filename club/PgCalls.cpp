@@ -1,0 +1,123 @@
+#include "club/PgCalls.h"
+
+namespace kestrova::club {
+
+namespace {
+
+std::string oneLine(const char* text) {
+    std::string line = text != nullptr ? text : "";
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+    for (char& c : line) {
+        if (c == '\n') c = ' ';
+    }
+    return line;
+}
+
+int hexValue(char digit) {
+    if (digit >= '0' && digit <= '9') return digit - '0';
+    if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+    return digit - 'A' + 10;
+}
+
+}  // namespace
+
+bool PgResult::ok() const {
+    const ExecStatusType status = PQresultStatus(result_.get());
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+std::string PgResult::sqlState() const {
+    const char* state = PQresultErrorField(result_.get(), PG_DIAG_SQLSTATE);
+    return state != nullptr ? state : "";
+}
+
+std::string PgResult::message() const {
+    if (result_ == nullptr) return "out of memory";
+    if (const char* primary = PQresultErrorField(result_.get(), PG_DIAG_MESSAGE_PRIMARY)) {
+        return oneLine(primary);
+    }
+    return oneLine(PQresultErrorMessage(result_.get()));
+}
+
+std::int64_t PgResult::affectedRows() const {
+    const char* count = PQcmdTuples(result_.get());
+    return count != nullptr && *count != '\0' ? std::stoll(count) : 0;
+}
+
+std::int64_t PgResult::number(int row, int column) const {
+    return std::stoll(std::string(text(row, column)));
+}
+
+std::string PgResult::bytes(int row, int column) const {
+    // bytea's output is "\x" and two hexadecimal digits a byte.
+    const std::string_view hex = text(row, column).substr(2);
+    std::string bytes(hex.size() / 2, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(hexValue(hex[2 * i]) * 16 + hexValue(hex[2 * i + 1]));
+    }
+    return bytes;
+}
+
+std::unique_ptr<PgConnection> PgConnection::Connect(const std::string& address,
+                                                    const std::string& user, std::string& error) {
+    // The address is expanded as dbname; a user it names wins over the one given here.
+    const char* keywords[] = {"user", "dbname", "application_name", nullptr};
+    const char* values[] = {user.empty() ? nullptr : user.c_str(), address.c_str(), "kestrova",
+                            nullptr};
+    PGconn* connection = PQconnectdbParams(keywords, values, 1);
+    if (connection == nullptr) {
+        error = "out of memory";
+        return nullptr;
+    }
+    if (PQstatus(connection) != CONNECTION_OK) {
+        error = oneLine(PQerrorMessage(connection));
+        PQfinish(connection);
+        return nullptr;
+    }
+    return std::unique_ptr<PgConnection>(new PgConnection(connection));
+}
+
+PgResult PgConnection::run(const std::string& sql) {
+    return PgResult(PQexec(connection_, sql.c_str()));
+}
+
+namespace {
+
+struct BoundValues {
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+
+    explicit BoundValues(const std::vector<PgParam>& params) {
+        for (const PgParam& param : params) {
+            values.push_back(param.null ? nullptr : param.value.data());
+            lengths.push_back(static_cast<int>(param.value.size()));
+            formats.push_back(param.binary ? 1 : 0);
+        }
+    }
+};
+
+}  // namespace
+
+PgResult PgConnection::runPrepared(const char* sql, const std::vector<PgParam>& params) {
+    auto known = prepared_.find(sql);
+    if (known == prepared_.end()) {
+        const std::string name = "kestrova_" + std::to_string(prepared_.size());
+        PgResult prepared(PQprepare(connection_, name.c_str(), sql, 0, nullptr));
+        if (!prepared.ok()) return prepared;
+        known = prepared_.emplace(sql, name).first;
+    }
+    const BoundValues bound(params);
+    return PgResult(PQexecPrepared(connection_, known->second.c_str(),
+                                   static_cast<int>(params.size()), bound.values.data(),
+                                   bound.lengths.data(), bound.formats.data(), 0));
+}
+
+PgResult PgConnection::run(const char* sql, const std::vector<PgParam>& params) {
+    const BoundValues bound(params);
+    return PgResult(PQexecParams(connection_, sql, static_cast<int>(params.size()), nullptr,
+                                 bound.values.data(), bound.lengths.data(), bound.formats.data(),
+                                 0));
+}
+
+}  // namespace kestrova::club

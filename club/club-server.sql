@@ -1,0 +1,107 @@
+-- The kestrova club archive: the passes that many stations received, in one PostgreSQL
+-- database. The club's keeper runs this file once (kestrova-cli archive init-server CLUB);
+-- running it again changes nothing.
+--
+-- Stations log in as roles of their own, named after their call signs and members of
+-- kestrova_station: they add passes and receptions, read everything, and remove only
+-- their own receptions. Members of kestrova_keeper may remove passes too.
+
+-- Running it again is no news.
+SET client_min_messages = warning;
+
+CREATE SCHEMA IF NOT EXISTS kestrova;
+
+-- Roles belong to the whole server, where another database may have made them already,
+-- even at this moment.
+DO $$
+BEGIN
+    CREATE ROLE kestrova_station NOLOGIN;
+EXCEPTION WHEN duplicate_object OR unique_violation THEN
+    NULL;
+END
+$$;
+DO $$
+BEGIN
+    CREATE ROLE kestrova_keeper NOLOGIN;
+EXCEPTION WHEN duplicate_object OR unique_violation THEN
+    NULL;
+END
+$$;
+
+CREATE TABLE IF NOT EXISTS kestrova.club_schema (
+    version integer NOT NULL
+);
+INSERT INTO kestrova.club_schema (version)
+    SELECT 1 WHERE NOT EXISTS (SELECT FROM kestrova.club_schema);
+
+-- One transmission of the satellite, however many stations received it.
+CREATE TABLE IF NOT EXISTS kestrova.pass (
+    id bigserial PRIMARY KEY
+);
+
+-- Two passes that a later reception showed to be one: group 0 of joined is group
+-- shift of into_pass. Rows are only ever added, so no station can undo another's work.
+CREATE TABLE IF NOT EXISTS kestrova.pass_join (
+    joined bigint PRIMARY KEY REFERENCES kestrova.pass (id) ON DELETE CASCADE,
+    into_pass bigint NOT NULL REFERENCES kestrova.pass (id) ON DELETE CASCADE,
+    shift integer NOT NULL,
+    CHECK (joined <> into_pass)
+);
+
+-- What one station received of a pass: the complete groups of one data file (up to 20),
+-- 60 bytes each with the even frame first, lying from group first_group of the pass on.
+-- A station sends each content once.
+CREATE TABLE IF NOT EXISTS kestrova.reception (
+    id bigserial PRIMARY KEY,
+    pass_id bigint NOT NULL REFERENCES kestrova.pass (id) ON DELETE CASCADE,
+    first_group integer NOT NULL,
+    station text NOT NULL DEFAULT current_user,
+    received bigint NOT NULL,
+    file_name text NOT NULL,
+    groups bytea NOT NULL CHECK (length(groups) BETWEEN 60 AND 1200 AND length(groups) % 60 = 0),
+    UNIQUE (station, groups)
+);
+CREATE INDEX IF NOT EXISTS reception_of_pass ON kestrova.reception (pass_id);
+
+-- Every group of every reception, to find the passes a new reception shares groups with.
+-- Only the club writes it, as each reception comes.
+CREATE TABLE IF NOT EXISTS kestrova.reception_group (
+    group_bytes bytea NOT NULL,
+    reception_id bigint NOT NULL REFERENCES kestrova.reception (id) ON DELETE CASCADE,
+    PRIMARY KEY (group_bytes, reception_id)
+);
+CREATE INDEX IF NOT EXISTS reception_group_of_reception
+    ON kestrova.reception_group (reception_id);
+
+CREATE OR REPLACE FUNCTION kestrova.index_reception_groups() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    INSERT INTO kestrova.reception_group (group_bytes, reception_id)
+        SELECT DISTINCT substring(NEW.groups FROM s * 60 + 1 FOR 60), NEW.id
+        FROM generate_series(0, length(NEW.groups) / 60 - 1) AS s;
+    RETURN NULL;
+END
+$$;
+REVOKE ALL ON FUNCTION kestrova.index_reception_groups() FROM PUBLIC;
+DROP TRIGGER IF EXISTS index_groups ON kestrova.reception;
+CREATE TRIGGER index_groups AFTER INSERT ON kestrova.reception
+    FOR EACH ROW EXECUTE FUNCTION kestrova.index_reception_groups();
+
+-- A station writes receptions under its own login only, and removes only those.
+ALTER TABLE kestrova.reception ENABLE ROW LEVEL SECURITY;
+DROP POLICY IF EXISTS everyone_reads ON kestrova.reception;
+CREATE POLICY everyone_reads ON kestrova.reception FOR SELECT USING (true);
+DROP POLICY IF EXISTS station_adds_its_own ON kestrova.reception;
+CREATE POLICY station_adds_its_own ON kestrova.reception FOR INSERT
+    WITH CHECK (station = current_user);
+DROP POLICY IF EXISTS station_removes_its_own ON kestrova.reception;
+CREATE POLICY station_removes_its_own ON kestrova.reception FOR DELETE
+    USING (station = current_user);
+
+REVOKE ALL ON ALL TABLES IN SCHEMA kestrova FROM PUBLIC;
+GRANT USAGE ON SCHEMA kestrova TO kestrova_station, kestrova_keeper;
+GRANT SELECT ON ALL TABLES IN SCHEMA kestrova TO kestrova_station, kestrova_keeper;
+GRANT INSERT ON kestrova.pass, kestrova.pass_join, kestrova.reception TO kestrova_station;
+GRANT USAGE ON SEQUENCE kestrova.pass_id_seq, kestrova.reception_id_seq TO kestrova_station;
+GRANT DELETE ON kestrova.reception TO kestrova_station;
+GRANT DELETE ON kestrova.pass TO kestrova_keeper;

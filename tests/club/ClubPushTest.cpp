@@ -1,0 +1,415 @@
+// Stations pushing their passes to a club on a real server: every pass once with every
+// station's reception, however many push at once and wherever a push is stopped.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "ClubServerFixture.h"
+#include "RunCli.h"
+#include "club/Club.h"
+
+namespace kestrova::testing {
+namespace {
+
+// Group n (from 1) of made-up satellite pass p: the first frame starts with an even byte,
+// the second with an odd one, and groups differ from each other in most bytes.
+std::string satelliteGroup(int p, int n) {
+    std::string bytes(60, '\0');
+    for (int i = 0; i < 60; ++i) {
+        std::uint64_t x = static_cast<std::uint64_t>(p) * 1000003u + n * 1009u + i;
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
+        bytes[i] = static_cast<char>(x ^ (x >> 31));
+    }
+    bytes[0] = static_cast<char>(bytes[0] & ~1);
+    bytes[30] = static_cast<char>(bytes[30] | 1);
+    return bytes;
+}
+
+std::string satelliteGroups(int p, int from, int to) {
+    std::string bytes;
+    for (int n = from; n <= to; ++n) bytes += satelliteGroup(p, n);
+    return bytes;
+}
+
+// A data file of groups as a station types it: ten bytes a row.
+std::string dataFile(const std::string& groups) {
+    std::string text;
+    char byte[4];
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned char>(groups[i]));
+        text += byte;
+        text += i % 10 == 9 ? "\n" : " ";
+    }
+    return text;
+}
+
+// A slip in group place (0-based) of groups: two bytes typed wrongly.
+std::string slipped(std::string groups, int place) {
+    groups[place * 60 + 5] ^= 0x20;
+    groups[place * 60 + 17] ^= 0x02;
+    return groups;
+}
+
+struct Received {
+    std::string file;
+    std::string groups;
+    std::int64_t time;
+};
+
+class ClubPushTest : public ClubServerTest {
+protected:
+    void SetUp() override {
+        ClubServerTest::SetUp();
+        initServer(keeperAddress());
+    }
+
+    void initServer(const std::string& address) {
+        const CliRun run = RunCli({"archive", "init-server", address});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+
+    // A station's local archive holding the passes, added by one command; its path.
+    std::string localArchive(const std::string& name, const std::vector<Received>& passes) {
+        const std::string archive = pathOf(name + ".sqlite");
+        std::filesystem::create_directories(dir_ / name);
+        std::vector<std::string> args{"archive", "add", "--archive", archive};
+        for (const Received& pass : passes) {
+            args.push_back((dir_ / name / pass.file).string());
+            std::ofstream(args.back()) << dataFile(pass.groups);
+            // A pass's time is its file's modification time.
+            const timeval times[2] = {{pass.time, 0}, {pass.time, 0}};
+            ::utimes(args.back().c_str(), times);
+        }
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return archive;
+    }
+
+    // The same for many passes, added by one command.
+    std::string localArchiveOfMany(const std::string& name, int passes, int groupsEach) {
+        const std::string archive = pathOf(name + ".sqlite");
+        std::filesystem::create_directories(dir_ / name);
+        std::vector<std::string> args{"archive", "add",    "--archive",
+                                      archive,   "--time", "2026-03-14T10:20:00Z"};
+        for (int p = 1; p <= passes; ++p) {
+            args.push_back((dir_ / name / ("pass" + std::to_string(p) + ".txt")).string());
+            std::ofstream(args.back()) << dataFile(satelliteGroups(p, 1, groupsEach));
+        }
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return archive;
+    }
+
+    CliRun push(const std::string& archive, const std::string& station,
+                const std::string& club = "") {
+        return RunCli({"archive", "push", "--archive", archive, "--station", station,
+                       club.empty() ? address() : club});
+    }
+
+    // The club's passes as a text to compare: per pass, which made-up groups it holds
+    // (by their place in the lists given) and its receptions, ids left out.
+    std::vector<club::ClubPass> passesOf(const std::string& club) {
+        std::string error;
+        const auto address = club::CheckClubAddress(club + " user=" + superuser_, error);
+        club::ClubOutcome outcome;
+        const auto opened = club::Club::Connect(*address, "", outcome);
+        EXPECT_NE(opened, nullptr) << outcome.message;
+        std::vector<club::ClubPass> passes;
+        if (opened == nullptr) return passes;
+        outcome = opened->readPasses(passes);
+        EXPECT_TRUE(outcome.ok()) << outcome.message;
+        return passes;
+    }
+
+    // Every pass as "groups of its receptions: station file, ..." lines, sorted, for
+    // comparing two clubs whatever the ids.
+    std::string stateOf(const std::string& club) {
+        std::vector<std::string> lines;
+        for (const club::ClubPass& pass : passesOf(club)) {
+            std::vector<std::string> receptions;
+            for (const club::ClubReception& reception : pass.receptions) {
+                receptions.push_back(reception.station + " " + reception.fileName + " @" +
+                                     std::to_string(reception.firstGroup));
+            }
+            std::sort(receptions.begin(), receptions.end());
+            std::ostringstream line;
+            line << pass.groups.size() / 60 << " groups from "
+                 << std::hash<std::string>()(pass.groups) << " conflicts "
+                 << pass.conflictGroups.size() << ":";
+            for (const std::string& reception : receptions) line << " " << reception;
+            lines.push_back(line.str());
+        }
+        std::sort(lines.begin(), lines.end());
+        std::string text;
+        for (const std::string& line : lines) text += line + "\n";
+        return text;
+    }
+};
+
+constexpr std::int64_t kMarch = 1773483600;  // 2026-03-14T10:20:00Z
+
+TEST_F(ClubPushTest, TwoStationsPushingAtOnceMakeEachPassOnceWithBothReceptions) {
+    const std::string first = makeStation("DL1AB");
+    const std::string second = makeStation("G4XYZ");
+    const std::string firstArchive =
+        localArchive("first", {{"x.txt", satelliteGroups(1, 1, 6), kMarch},
+                               {"y.txt", satelliteGroups(2, 1, 10), kMarch + 600},
+                               {"z.txt", satelliteGroups(3, 1, 4), kMarch + 1200}});
+    const std::string secondArchive =
+        localArchive("second", {{"same-x.txt", satelliteGroups(1, 1, 6), kMarch + 5},
+                                {"later-y.txt", satelliteGroups(2, 8, 15), kMarch + 605},
+                                {"w.txt", satelliteGroups(4, 1, 5), kMarch + 1800}});
+    CliRun firstRun;
+    CliRun secondRun;
+    std::thread other([&] { secondRun = push(secondArchive, second); });
+    firstRun = push(firstArchive, first);
+    other.join();
+    ASSERT_EQ(firstRun.exitCode, 0) << firstRun.err;
+    ASSERT_EQ(secondRun.exitCode, 0) << secondRun.err;
+    EXPECT_EQ(firstRun.err, "");
+
+    const std::vector<club::ClubPass> passes = passesOf(address());
+    ASSERT_EQ(passes.size(), 4u);
+    const struct {
+        std::string groups;
+        std::vector<std::string> receptions;  // station file @place, in the order sent
+    } expected[] = {
+        {satelliteGroups(1, 1, 6), {first + " x.txt @0", second + " same-x.txt @0"}},
+        {satelliteGroups(2, 1, 15), {first + " y.txt @0", second + " later-y.txt @7"}},
+        {satelliteGroups(3, 1, 4), {first + " z.txt @0"}},
+        {satelliteGroups(4, 1, 5), {second + " w.txt @0"}},
+    };
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(passes[i].groups, expected[i].groups);
+        EXPECT_TRUE(passes[i].conflictGroups.empty());
+        std::vector<std::string> receptions;
+        for (const club::ClubReception& reception : passes[i].receptions) {
+            receptions.push_back(reception.station + " " + reception.fileName + " @" +
+                                 std::to_string(reception.firstGroup));
+        }
+        std::sort(receptions.begin(), receptions.end());
+        EXPECT_EQ(receptions, expected[i].receptions);
+    }
+    EXPECT_EQ(passes[0].time, kMarch);
+}
+
+TEST_F(ClubPushTest, PushingAgainSendsNothingAndSaysSo) {
+    const std::string station = makeStation("DL1AB");
+    const std::string archive =
+        localArchive("station", {{"x.txt", satelliteGroups(1, 1, 6), kMarch},
+                                 {"y.txt", satelliteGroups(2, 1, 10), kMarch + 600}});
+    const CliRun once = push(archive, station);
+    ASSERT_EQ(once.exitCode, 0) << once.err;
+    EXPECT_EQ(once.out, "pushed to the club \"" + address() + "\" as " + station +
+                            ": 2 new, 0 joined to passes there, 0 already there\n");
+    const std::string state = stateOf(address());
+    const CliRun again = push(archive, station);
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out, "pushed to the club \"" + address() + "\" as " + station +
+                             ": 0 new, 0 joined to passes there, 2 already there\n");
+    EXPECT_EQ(stateOf(address()), state);
+}
+
+TEST_F(ClubPushTest, ATypingSlipKeepsBothReadingsAndShowsTheOneMostStationsAgreeOn) {
+    const std::string good = satelliteGroups(1, 1, 6);
+    std::vector<std::string> stations;
+    const std::string readings[] = {slipped(good, 3), good, good};
+    for (int i = 0; i < 3; ++i) {
+        stations.push_back(makeStation("ST" + std::to_string(i)));
+        const std::string archive =
+            localArchive("station" + std::to_string(i), {{"x.txt", readings[i], kMarch + i}});
+        const CliRun run = push(archive, stations.back());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+    const std::vector<club::ClubPass> passes = passesOf(address());
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].groups, good);
+    EXPECT_EQ(passes[0].conflictGroups, std::vector<int>{3});
+    ASSERT_EQ(passes[0].receptions.size(), 3u);
+    EXPECT_EQ(passes[0].receptions[0].groups, readings[0]);
+}
+
+TEST_F(ClubPushTest, TenStationsPushingOverlappingPassesAtOnceEndWithEveryPassOnce) {
+    constexpr int kStations = 10;
+    constexpr int kPasses = 12;
+    std::vector<std::string> stations;
+    std::vector<std::string> archives;
+    // Station s received groups first..first+11 of pass p, a window that moves with s and
+    // p over the pass's 20 groups.
+    const auto firstGroup = [](int s, int p) { return 1 + (s * 3 + p) % 9; };
+    for (int s = 0; s < kStations; ++s) {
+        stations.push_back(makeStation("ST" + std::to_string(s)));
+        std::vector<Received> passes;
+        for (int p = 1; p <= kPasses; ++p) {
+            passes.push_back({"pass" + std::to_string(p) + ".txt",
+                              satelliteGroups(p, firstGroup(s, p), firstGroup(s, p) + 11),
+                              kMarch + p * 600 + s});
+        }
+        archives.push_back(localArchive("station" + std::to_string(s), passes));
+    }
+    std::vector<CliRun> runs(kStations);
+    std::vector<std::thread> pushers;
+    for (int s = 0; s < kStations; ++s) {
+        pushers.emplace_back([&, s] { runs[s] = push(archives[s], stations[s]); });
+    }
+    for (std::thread& pusher : pushers) pusher.join();
+    for (int s = 0; s < kStations; ++s) {
+        SCOPED_TRACE(stations[s]);
+        EXPECT_EQ(runs[s].exitCode, 0) << runs[s].err;
+        EXPECT_EQ(runs[s].err, "");
+    }
+
+    const std::vector<club::ClubPass> passes = passesOf(address());
+    ASSERT_EQ(passes.size(), static_cast<std::size_t>(kPasses));
+    for (int p = 1; p <= kPasses; ++p) {
+        SCOPED_TRACE(p);
+        const club::ClubPass& pass = passes[p - 1];
+        int from = 20;
+        int to = 1;
+        for (int s = 0; s < kStations; ++s) {
+            from = std::min(from, firstGroup(s, p));
+            to = std::max(to, firstGroup(s, p) + 11);
+        }
+        EXPECT_EQ(pass.groups, satelliteGroups(p, from, to));
+        EXPECT_TRUE(pass.conflictGroups.empty());
+        std::set<std::string> senders;
+        for (const club::ClubReception& reception : pass.receptions) {
+            senders.insert(reception.station);
+            EXPECT_EQ(reception.groups,
+                      pass.groups.substr(reception.firstGroup * 60, reception.groups.size()));
+        }
+        EXPECT_EQ(senders, std::set<std::string>(stations.begin(), stations.end()));
+        EXPECT_EQ(pass.receptions.size(), static_cast<std::size_t>(kStations));
+    }
+}
+
+// Starts kestrova-cli with args and kills it with SIGKILL once ready() says so.
+void runAndKill(const std::vector<std::string>& args, const std::function<bool()>& ready) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, 1);
+        ::dup2(quiet, 2);
+        std::vector<char*> argv{const_cast<char*>(KESTROVA_CLI)};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(KESTROVA_CLI, argv.data());
+        ::_exit(127);
+    }
+    while (!ready()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+TEST_F(ClubPushTest, APushKilledAtAnyMomentIsFinishedByTheNextAsIfItHadRunOnce) {
+    const std::string station = makeStation("DL1AB");
+    const std::string archive = localArchiveOfMany("station", 1500, 3);
+    const std::string clean = secondClub();
+    initServer(clean + " user=" + superuser_);
+    const CliRun once = push(archive, station, clean);
+    ASSERT_EQ(once.exitCode, 0) << once.err;
+    const std::string expected = stateOf(clean);
+    ASSERT_NE(expected, "");
+
+    // Each push is killed at another moment after its first transaction committed.
+    const auto superuser = superuserOfDatabase();
+    const auto receptions = [&] {
+        return superuser->run("SELECT count(*) FROM kestrova.reception", {}).number(0, 0);
+    };
+    for (int moment = 0; moment < 10; ++moment) {
+        const std::int64_t before = receptions();
+        std::optional<std::chrono::steady_clock::time_point> grown;
+        runAndKill({"archive", "push", "--archive", archive, "--station", station, address()}, [&] {
+            const std::int64_t now = receptions();
+            if (now == 1500) return true;
+            if (!grown && now > before) grown = std::chrono::steady_clock::now();
+            return grown && std::chrono::steady_clock::now() - *grown >=
+                                std::chrono::milliseconds(moment * 11);
+        });
+    }
+    // The kills came before the end: some passes are at the club, not all.
+    const std::size_t pushed = passesOf(address()).size();
+    EXPECT_GT(pushed, 0u);
+    EXPECT_LT(pushed, 1500u);
+    const CliRun last = push(archive, station);
+    ASSERT_EQ(last.exitCode, 0) << last.err;
+    EXPECT_EQ(stateOf(address()), expected);
+    EXPECT_EQ(push(archive, station).out,
+              "pushed to the club \"" + address() + "\" as " + station +
+                  ": 0 new, 0 joined to passes there, 1500 already there\n");
+}
+
+TEST_F(ClubPushTest, APushWhoseServerStopsIsFinishedByTheNextAsIfItHadRunOnce) {
+    // A server of this test's own, since it stops it.
+    const std::string script = KESTROVA_TEST_SERVER_SCRIPT;
+    const std::string state = pathOf("server.state");
+    ASSERT_EQ(std::system((script + " start " + state).c_str()), 0);
+    struct Removal {
+        std::string command;
+        ~Removal() { static_cast<void>(std::system(command.c_str())); }
+    } removal{script + " remove " + state};
+    std::ifstream stateFile(state);
+    std::string folder, superuser, port;
+    std::getline(stateFile, folder);
+    std::getline(stateFile, superuser);
+    std::getline(stateFile, port);
+    const std::string server = "host=" + folder + " port=" + port + " dbname=postgres";
+    const std::string clean = secondClub();
+    initServer(clean + " user=" + superuser_);
+    const std::string station = makeStation("DL1AB");
+    const std::string archive = localArchiveOfMany("station", 1500, 3);
+    const CliRun once = push(archive, station, clean);
+    ASSERT_EQ(once.exitCode, 0) << once.err;
+
+    initServer(server + " user=" + superuser);
+    std::string error;
+    auto superuserConnection = club::PgConnection::Connect(server, superuser, error);
+    ASSERT_NE(superuserConnection, nullptr) << error;
+    ASSERT_TRUE(
+        superuserConnection->run("CREATE ROLE \"" + station + "\" LOGIN IN ROLE kestrova_station")
+            .ok());
+
+    CliRun stopped;
+    std::thread pusher([&] { stopped = push(archive, station, server); });
+    // The server stops once the push has committed a first transaction.
+    for (std::int64_t count = 0; count == 0;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        count =
+            superuserConnection->run("SELECT count(*) FROM kestrova.reception", {}).number(0, 0);
+    }
+    superuserConnection.reset();
+    EXPECT_EQ(std::system((script + " stop " + state).c_str()), 0);
+    pusher.join();
+    EXPECT_EQ(stopped.exitCode, 69);
+    EXPECT_NE(stopped.err.find("kestrova-cli: what was pushed stays at the club; push again to "
+                               "send the rest\n"),
+              std::string::npos)
+        << stopped.err;
+    ASSERT_EQ(std::system((script + " resume " + state).c_str()), 0);
+    const CliRun again = push(archive, station, server);
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(stateOf(server), stateOf(clean));
+}
+
+}  // namespace
+}  // namespace kestrova::testing
