@@ -4,7 +4,10 @@
 # over an archive of ten years of passes (36 500 passes of 20 groups, ten a day, made by
 # build/bench/archive_bench) against an empty archive. Prints both medians and the ratios.
 #
-#   bench/history_window.sh [build-dir] [runs]      (defaults: build, 7)
+#   bench/history_window.sh [build-dir] [runs] [channels]   (defaults: build, 7, 4)
+#
+# The window opens with the channels of last time; the runs start with the first `channels`
+# of battery voltage, battery current, solar current and the next analogue channel chosen.
 #
 # Runs under its own xvfb-run display when DISPLAY is not set. Needs xvfb-run, xwininfo
 # (x11-utils) and GNU time. Making the archive takes about half a minute and 380 MB in a
@@ -13,6 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${1:-build}"
 runs="${2:-7}"
+channels="${3:-4}"
 
 source bench/window_timing.sh
 run_on_own_display "$build_dir" "$runs"
@@ -28,6 +32,9 @@ trap 'rm -rf "$work"' EXIT
 # Whatever the program keeps beside its archive, and its settings, stay in the temporary
 # folder.
 export XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
+mkdir -p "$work/config/kestrova"
+chosen="$(echo 4 3 2 5 | cut -d' ' -f1-"$channels" | sed 's/ /, /g')"
+printf '[History]\nchannels=%s\nagainst=-1\nrange=0\n' "$chosen" >"$work/config/kestrova/kestrova.ini"
 
 echo "making the archives:"
 "$maker" --years 10 --per-day 10 --archive "$work/ten-years.sqlite" | sed 's/^/  /'
@@ -50,7 +57,7 @@ report() {
   printf '%-24s %6s ms to the History window  %8s KiB peak\n' "$1" \
     "$(column_median "$2" 1)" "$(column_median "$2" 2)"
 }
-echo "runs: $runs each, medians"
+echo "runs: $runs each, medians, $channels channel(s) shown"
 report "empty archive" empty
 report "ten years (36 500 passes)" full
 awk -v a="$(column_median full 1)" -v b="$(column_median empty 1)" \

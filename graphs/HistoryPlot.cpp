@@ -70,6 +70,23 @@ std::vector<TimeTick> ticksOf(Unit unit, int step, PlotTime from, PlotTime to) {
     return ticks;
 }
 
+// The longest span whose ticks may fall between midnights.
+constexpr PlotTime kHoursDays = 7;
+
+// Over a span that crosses into another year, the first day label of each year carries it
+// ("1 Jan 2027"), so that no day reads as being in the wrong year.
+void nameYears(std::vector<TimeTick>& ticks, PlotTime from, PlotTime to) {
+    if (UtcParts(from).tm_year == UtcParts(to).tm_year) return;
+    int named = -1;
+    for (TimeTick& tick : ticks) {
+        if (tick.time % kSecondsPerDay != 0) continue;
+        const int year = UtcParts(tick.time).tm_year;
+        if (year == named) continue;
+        named = year;
+        tick.label += " " + std::to_string(1900 + year);
+    }
+}
+
 }  // namespace
 
 PlotSpan SpanOf(std::optional<PlotTime> from, std::optional<PlotTime> to,
@@ -133,8 +150,8 @@ std::vector<TimeTick> TimeTicks(PlotTime from, PlotTime to, int maxTicks) {
         {Unit::Year, 20},    {Unit::Year, 50},    {Unit::Year, 100},
     };
     for (const Choice& choice : kChoices) {
-        // Times of day only where days alone say too little.
-        if (choice.unit == Unit::Minute && to - from > 2 * kSecondsPerDay) continue;
+        // Times of day only where days alone say too little: over a week at most.
+        if (choice.unit == Unit::Minute && to - from > kHoursDays * kSecondsPerDay) continue;
         // A rough count first, so that a long range never lists every day.
         const double unitDays = choice.unit == Unit::Minute  ? 1.0 / 1440
                                 : choice.unit == Unit::Day   ? 1
@@ -144,7 +161,9 @@ std::vector<TimeTick> TimeTicks(PlotTime from, PlotTime to, int maxTicks) {
             maxTicks + 1)
             continue;
         std::vector<TimeTick> ticks = ticksOf(choice.unit, choice.step, from, to);
-        if (static_cast<int>(ticks.size()) <= std::max(1, maxTicks)) return ticks;
+        if (static_cast<int>(ticks.size()) > std::max(1, maxTicks)) continue;
+        if (choice.unit == Unit::Minute || choice.unit == Unit::Day) nameYears(ticks, from, to);
+        return ticks;
     }
     return {};
 }
@@ -155,9 +174,18 @@ ValueTicks NiceTicks(double low, double high, int maxTicks) {
     const double rough = (high - low) / (maxTicks - 1);
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
     double step = power;
+    const auto count = [low, high](double s) {
+        return std::floor(high / s + 1e-9) - std::ceil(low / s - 1e-9) + 1;
+    };
     for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
         step = factor * power;
-        if (std::floor(high / step + 1e-9) - std::ceil(low / step - 1e-9) + 1 <= maxTicks) break;
+        if (count(step) <= maxTicks) break;
+    }
+    // One or two ticks say little of the scale: where three fit, a finer step of 1, 2 or 5
+    // gives them.
+    while (maxTicks >= 3 && count(step) < 3) {
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+        step *= mantissa > 4 ? 0.4 : 0.5;
     }
     ticks.decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
     for (double v = std::ceil(low / step - 1e-9) * step; v <= high + step * 1e-9; v += step) {
@@ -314,25 +342,41 @@ std::vector<LegendEntry> placeLegend(const std::vector<PlotSeries>& series,
     return entries;
 }
 
+Rgb colourOf(const std::vector<PlotSeries>& series, std::size_t i) {
+    return SeriesColour(series[i].colour.value_or(i));
+}
+
+// A hidden series' entry is greyed: it says the series is there to be shown again.
 void drawLegend(DrawingSurface& surface, const std::vector<PlotSeries>& series,
                 const std::vector<LegendEntry>& entries, double left, double top,
-                const plot::Metrics& m) {
+                const plot::Metrics& m, std::vector<HistoryFrame::LegendBox>& boxes) {
+    constexpr Rgb kHiddenGrey = {160, 160, 160};
     for (const LegendEntry& entry : entries) {
+        const PlotSeries& one = series[entry.series];
         const double x = left + entry.x;
         const double y = top + entry.line * m.lineHeight;
-        surface.setForeground(SeriesColour(entry.series));
-        surface.setPenWidth(m.pen(3));
+        surface.setForeground(one.hidden ? kHiddenGrey : colourOf(series, entry.series));
+        surface.setPenWidth(m.pen(one.hidden ? 1 : 3));
         surface.drawLine(x, y + m.lineHeight * 0.5, x + kSwatchPx * m.s, y + m.lineHeight * 0.5);
-        surface.setForeground(kBlack);
-        surface.setTextPosition(x + kSwatchPx * m.s + m.charWidth * 0.5, y + m.lineHeight * 0.1);
-        surface.printText(nameWithUnit(series[entry.series].name, series[entry.series].unit));
+        surface.setForeground(one.hidden ? kHiddenGrey : kBlack);
+        const double textX = x + kSwatchPx * m.s + m.charWidth * 0.5;
+        surface.setTextPosition(textX, y + m.lineHeight * 0.1);
+        const std::string name = nameWithUnit(one.name, one.unit);
+        surface.printText(name);
+        boxes.push_back({entry.series, x, y, textX + m.textWidth(name), y + m.lineHeight});
     }
 }
 
-// The series of each unit, in the order the units first come.
-std::vector<std::vector<std::size_t>> panelsByUnit(const std::vector<PlotSeries>& series) {
+// The series of each panel: one each, or those of each unit in the order the units first
+// come.
+std::vector<std::vector<std::size_t>> panelsOf(const std::vector<PlotSeries>& series,
+                                               bool perSeries) {
     std::vector<std::vector<std::size_t>> panels;
     for (std::size_t i = 0; i < series.size(); ++i) {
+        if (perSeries) {
+            panels.push_back({i});
+            continue;
+        }
         const auto same = std::find_if(panels.begin(), panels.end(), [&](const auto& panel) {
             return series[panel.front()].unit == series[i].unit;
         });
@@ -402,7 +446,7 @@ HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& 
     const double captionBottom = plot::StartPicture(surface, request.widthPx, request.heightPx, m,
                                                     PlotCaption(series, frame.from, frame.to));
 
-    std::vector<std::vector<std::size_t>> members = panelsByUnit(series);
+    std::vector<std::vector<std::size_t>> members = panelsOf(series, request.panelPerSeries);
     if (members.empty()) members.emplace_back();  // an empty panel to say there is nothing
     std::vector<std::vector<LegendEntry>> legends;
     int legendLines = 0;
@@ -424,15 +468,18 @@ HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& 
 
     const int columnCount = static_cast<int>(width);
     frame.panelOf.resize(series.size());
-    for (std::size_t i = 0; i < series.size(); ++i)
-        frame.columns.push_back(ThinToColumns(series[i].points, frame.from, frame.to, columnCount));
+    for (const PlotSeries& one : series) {
+        frame.columns.push_back(one.hidden
+                                    ? std::vector<PlotColumn>()
+                                    : ThinToColumns(one.points, frame.from, frame.to, columnCount));
+    }
 
     const int maxTimeTicks = std::max(1, static_cast<int>(width / (m.charWidth * 11)));
     const std::vector<TimeTick> timeTicks = TimeTicks(frame.from, frame.to, maxTimeTicks);
     double y = captionBottom;
     for (std::size_t p = 0; p < members.size(); ++p) {
         if (p > 0) y += between;
-        drawLegend(surface, series, legends[p], frame.left, y, m);
+        drawLegend(surface, series, legends[p], frame.left, y, m, frame.legend);
         if (!legends[p].empty()) y += (legends[p].back().line + 1) * m.lineHeight;
         y += gap;
 
@@ -463,14 +510,20 @@ HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& 
         surface.drawLine(frame.left, axis.bottom, frame.right, axis.bottom);
 
         if (!any) {
-            plot::PrintCentred(surface, request.emptyText, (frame.left + frame.right) / 2,
-                               (axis.top + axis.bottom) / 2, m);
+            // A panel whose series are all hidden is empty by choice: it says nothing.
+            const bool hidden =
+                !members[p].empty() && std::all_of(members[p].begin(), members[p].end(),
+                                                   [&](std::size_t i) { return series[i].hidden; });
+            if (!hidden) {
+                plot::PrintCentred(surface, request.emptyText, (frame.left + frame.right) / 2,
+                                   (axis.top + axis.bottom) / 2, m);
+            }
             continue;
         }
         for (const std::size_t i : members[p])
-            drawBand(surface, frame.columns[i], axis, frame.left, SeriesColour(i), m);
+            drawBand(surface, frame.columns[i], axis, frame.left, colourOf(series, i), m);
         for (const std::size_t i : members[p])
-            drawMeans(surface, frame.columns[i], axis, frame.left, width, SeriesColour(i), m);
+            drawMeans(surface, frame.columns[i], axis, frame.left, width, colourOf(series, i), m);
     }
 
     // The one time axis, below the last panel: ticks at whole days, months or years.

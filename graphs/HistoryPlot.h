@@ -58,7 +58,7 @@ struct TimeTick {
 
 // Ticks at whole minutes, days, months or years in [from, to], whichever unit and step (10,
 // 15 or 30 minutes; 1, 2, 3, 6 or 12 hours; 1, 2, 7 or 14 days; 1, 2, 3 or 6 months; 1, 2,
-// 5, 10, ... years) gives no more than maxTicks; times of day only over two days or less.
+// 5, 10, ... years) gives no more than maxTicks; times of day only over a week or less.
 // Times of day read "06:30", except midnight, which reads as its day; day labels carry the
 // month ("14 Mar"), month labels the year ("Mar 2026").
 [[nodiscard]] std::vector<TimeTick> TimeTicks(PlotTime from, PlotTime to, int maxTicks);
@@ -76,6 +76,10 @@ struct PlotSeries {
     std::string name;  // "Battery Voltage"
     std::string unit;  // "V"
     std::vector<TimeValue> points;
+    // Its colour, SeriesColour(colour); none: that of its place among the series.
+    std::optional<std::size_t> colour = std::nullopt;
+    // Hidden: named in the legend, greyed, and neither drawn nor scaled for.
+    bool hidden = false;
 };
 
 // The span covering every series' points, as SpanOf gives it for one.
@@ -128,6 +132,12 @@ struct HistoryFrame {
     std::vector<ValueAxis> panels;
     std::vector<std::size_t> panelOf;              // per series, its panel
     std::vector<std::vector<PlotColumn>> columns;  // per series, what was drawn by pixel column
+    // Where each series' legend entry stands, swatch and name, for a click on it.
+    struct LegendBox {
+        std::size_t series = 0;
+        double left = 0, top = 0, right = 0, bottom = 0;
+    };
+    std::vector<LegendBox> legend;
 
     // The pixel column of time t, and the time at pixel column x.
     [[nodiscard]] double xOf(PlotTime t) const;
@@ -150,13 +160,15 @@ struct HistoryPlotRequest {
     int heightPx = 0;
     double scale = 1;  // device pixels per logical pixel: fonts, margins and pens grow with it
     std::string_view emptyText = "No values in this range.";  // said where there is nothing
+    // A panel for each series, or one for each unit, shared by its series.
+    bool panelPerSeries = false;
 };
 
-// Clears the surface and draws the caption, then a panel for each unit of the series
-// (up to kMostSeries; more are left out), each with its value axis, its grid and a legend
-// line above it naming its series in their colours, and the one time axis below the last.
-// A series' points in range are drawn per pixel column: a light stroke from the lowest to
-// the highest value and a line through the columns' means. A panel with no points says
+// Clears the surface and draws the caption, then a panel for each unit of the series, or
+// for each series as request asks (up to kMostSeries; more are left out), each with its value axis,
+// its grid and a legend line above it naming its series in their colours, and the one time axis
+// below the last. A series' points in range are drawn per pixel column: a light stroke from the
+// lowest to the highest value and a line through the columns' means. A panel with no points says
 // emptyText in its middle.
 HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& request,
                              const std::vector<PlotSeries>& series);

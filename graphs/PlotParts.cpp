@@ -110,8 +110,11 @@ double StartPicture(DrawingSurface& surface, int widthPx, int heightPx, const Me
 
 void DrawValueAxis(DrawingSurface& surface, const ValueAxis& axis, double left, double right,
                    const Metrics& m) {
-    const int maxTicks =
-        std::max(2, static_cast<int>((axis.bottom - axis.top) / (m.lineHeight * 1.8)));
+    // Labels a line and a half apart read well; three, the fewest that show a scale, may
+    // stand closer in a low panel.
+    const double height = axis.bottom - axis.top;
+    const int maxTicks = std::max(height >= m.lineHeight * 3.2 ? 3 : 2,
+                                  static_cast<int>(height / (m.lineHeight * 1.8)));
     const ValueTicks ticks = NiceTicks(axis.low, axis.high, maxTicks);
     surface.setPenWidth(1);
     for (const double value : ticks.values) {

@@ -10,7 +10,8 @@ namespace kestrova {
 namespace {
 
 constexpr PlotTime kDay = 86400;
-constexpr PlotTime kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
+constexpr PlotTime kMarch1 = 1772323200;       // 2026-03-01T00:00:00Z
+constexpr PlotTime kNewYear2027 = 1798761600;  // 2027-01-01T00:00:00Z
 
 TEST(ThinToColumns, KeepsFirstLastLowAndHighOfEachColumn) {
     // Ten seconds over five columns: two seconds a column.
@@ -71,7 +72,22 @@ TEST(TimeTicks, LabelDaysMonthsOrYearsAsTheRangeNeeds) {
          5,
          {"23:30", "23:45", "1 Mar", "00:15", "00:30"}},
         {"hours", kMarch1 + 3600 + 1, kMarch1 + 10 * 3600, 4, {"03:00", "06:00", "09:00"}},
-        {"days", kMarch1 - 3600, kMarch1 + 3 * kDay, 10, {"1 Mar", "2 Mar", "3 Mar", "4 Mar"}},
+        {"days", kMarch1 - 3600, kMarch1 + 3 * kDay, 5, {"1 Mar", "2 Mar", "3 Mar", "4 Mar"}},
+        {"hours over a few days",
+         kMarch1 - 3600,
+         kMarch1 + 3 * kDay,
+         10,
+         {"1 Mar", "12:00", "2 Mar", "12:00", "3 Mar", "12:00", "4 Mar"}},
+        {"days into a new year",
+         kNewYear2027 - 3 * kDay,
+         kNewYear2027 + 3 * kDay,
+         7,
+         {"29 Dec 2026", "30 Dec", "31 Dec", "1 Jan 2027", "2 Jan", "3 Jan", "4 Jan"}},
+        {"hours into a new year",
+         kNewYear2027 - 3600 * 5,
+         kNewYear2027 + 3600 * 5,
+         4,
+         {"21:00", "1 Jan 2027", "03:00"}},
         {"every other day",
          kMarch1,
          kMarch1 + 9 * kDay,
@@ -103,6 +119,28 @@ TEST(TimeTicks, LabelDaysMonthsOrYearsAsTheRangeNeeds) {
         EXPECT_EQ(labels(TimeTicks(c.from, c.to, c.maxTicks)), c.expected);
     }
     EXPECT_EQ(TimeTicks(kMarch1, kMarch1 + kDay, 10).front().time, kMarch1);
+}
+
+TEST(NiceTicks, GivesThreeTicksAtLeastWhereThreeFit) {
+    const struct {
+        double low, high;
+        int maxTicks;
+        std::size_t count;
+        double first, last;
+    } cases[] = {
+        {0.05, 0.95, 3, 4, 0.2, 0.8},
+        {13.92, 14.41, 3, 3, 14.0, 14.4},
+        {-5, 95, 3, 5, 0, 80},
+        {0.05, 0.95, 2, 1, 0.5, 0.5},  // room for two labels alone
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.low);
+        SCOPED_TRACE(c.maxTicks);
+        const ValueTicks ticks = NiceTicks(c.low, c.high, c.maxTicks);
+        ASSERT_EQ(ticks.values.size(), c.count);
+        EXPECT_NEAR(ticks.values.front(), c.first, 1e-9);
+        EXPECT_NEAR(ticks.values.back(), c.last, 1e-9);
+    }
 }
 
 TEST(NiceTicks, StepsOfOneTwoOrFive) {
@@ -198,6 +236,42 @@ TEST(DrawHistoryPlot, DrawsCaptionAxesAndOneStrokePerColumn) {
                       [](const std::string& call) { return call.rfind("line", 0) == 0; });
     EXPECT_LT(lines, 2 * columns + 60);
     EXPECT_EQ(frame.timeAt(frame.xOf(kMarch1 + kDay)), kMarch1 + kDay);
+}
+
+// Two currents of one unit: one panel, or a panel each when asked, so that neither is
+// flattened beside the other; a series keeps the colour it is given; a hidden one is named
+// in the legend and not drawn.
+TEST(DrawHistoryPlot, GivesAPanelEachWhenAskedKeepsColoursAndLeavesHiddenSeriesOut) {
+    std::vector<PlotSeries> series = {seriesOf("Battery Current", "mA", -100),
+                                      seriesOf("Solar Current", "mA", 500),
+                                      seriesOf("Spin Period", "msec", 19000)};
+    series[0].colour = 2;
+    series[2].hidden = true;
+    HistoryPlotRequest request{kMarch1, kMarch1 + 3 * kDay - 1, 800, 600, 1.0};
+    RecordingSurface byUnit;
+    EXPECT_EQ(DrawHistoryPlot(byUnit, request, series).panelOf,
+              (std::vector<std::size_t>{0, 0, 1}));
+    request.panelPerSeries = true;
+    RecordingSurface surface;
+    const HistoryFrame frame = DrawHistoryPlot(surface, request, series);
+    EXPECT_EQ(frame.panelOf, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_LT(frame.panels[0].high, 0);  // battery current alone: its own scale
+    EXPECT_FALSE(frame.columns[0].empty());
+    EXPECT_TRUE(frame.columns[2].empty());
+    ASSERT_EQ(frame.legend.size(), 3u);
+    EXPECT_EQ(frame.legend[2].series, 2u);
+    EXPECT_LT(frame.legend[2].left, frame.legend[2].right);
+    EXPECT_TRUE(printed(surface, "Spin Period [msec]"));
+    const auto colour = [](Rgb rgb) {
+        return "colour " + std::to_string(rgb.red) + " " + std::to_string(rgb.green) + " " +
+               std::to_string(rgb.blue);
+    };
+    const auto uses = [&](Rgb rgb) {
+        return std::count(surface.calls.begin(), surface.calls.end(), colour(rgb));
+    };
+    EXPECT_GT(uses(SeriesColour(2)), 0);  // the battery current's, given
+    EXPECT_GT(uses(SeriesColour(1)), 0);  // the solar current's, by its place
+    EXPECT_EQ(uses(SeriesColour(0)), 0);  // no series has the first
 }
 
 TEST(DrawHistoryPlot, SharesAPanelPerUnitAndStacksTheOthers) {

@@ -1,5 +1,6 @@
 #include "ui/parts/HistoryPlotView.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -22,12 +23,14 @@ constexpr double kPickDistancePx = 6;
 
 HistoryPlotView::HistoryPlotView(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
+    // Clicked, the plot takes the keys that pan, step back and cancel a drag.
+    setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(320, 200);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
 void HistoryPlotView::setSeries(std::vector<PlotSeries> series, PlotTime from, PlotTime to,
-                                PointsText text) {
+                                PointsText text, View view) {
     mode_ = Mode::Series;
     series_ = std::move(series);
     // The drawing shows no more; the tooltip names no more.
@@ -35,20 +38,33 @@ void HistoryPlotView::setSeries(std::vector<PlotSeries> series, PlotTime from, P
     pairs_ = {};
     pointsText_ = std::move(text);
     pairText_ = nullptr;
-    from_ = shownFrom_ = from;
-    to_ = shownTo_ = to;
+    setWholeSpan(from, to, view);
     redraw();
 }
 
-void HistoryPlotView::setPairs(PlotPairs pairs, PlotTime from, PlotTime to, PairText text) {
+void HistoryPlotView::setPairs(PlotPairs pairs, PlotTime from, PlotTime to, PairText text,
+                               View view) {
     mode_ = Mode::Pairs;
     series_.clear();
     pairs_ = std::move(pairs);
     pointsText_ = nullptr;
     pairText_ = std::move(text);
+    setWholeSpan(from, to, view);
+    redraw();
+}
+
+void HistoryPlotView::setWholeSpan(PlotTime from, PlotTime to, View view) {
+    // A view that showed everything goes on showing everything; a zoomed one stays exactly
+    // where it is, the whole span growing to hold it should the data have shrunk.
+    const bool zoomed = shownFrom_ != from_ || shownTo_ != to_;
+    if (view == View::Keep && zoomed && shownTo_ > shownFrom_) {
+        from_ = std::min(from, shownFrom_);
+        to_ = std::max(to, shownTo_);
+        return;
+    }
+    if (view == View::Whole) backViews_.clear();
     from_ = shownFrom_ = from;
     to_ = shownTo_ = to;
-    redraw();
 }
 
 std::vector<PlotSeries> HistoryPlotView::takeSeries() {
@@ -65,6 +81,29 @@ void HistoryPlotView::setEmptyText(const QString& text) {
     redraw();
 }
 
+void HistoryPlotView::setPanelPerSeries(bool perSeries) {
+    if (perSeries == panelPerSeries_) return;
+    panelPerSeries_ = perSeries;
+    redraw();
+}
+
+bool HistoryPlotView::toggleSeriesAt(QPoint pos) {
+    ensureDrawn();
+    const double x = pos.x() * scale_;
+    const double y = pos.y() * scale_;
+    for (const HistoryFrame::LegendBox& box : frame_.legend) {
+        if (x < box.left || x > box.right || y < box.top || y > box.bottom) continue;
+        // Drawing again replaces the legend boxes: the index is taken first.
+        const std::size_t series = box.series;
+        if (series >= series_.size()) return false;
+        series_[series].hidden = !series_[series].hidden;
+        redraw();
+        emit seriesHiddenChanged(series, series_[series].hidden);
+        return true;
+    }
+    return false;
+}
+
 bool HistoryPlotView::hasValues() const {
     if (mode_ == Mode::Pairs) return !pairs_.pairs.empty();
     return std::any_of(series_.begin(), series_.end(),
@@ -78,18 +117,48 @@ void HistoryPlotView::zoomTo(PlotTime from, PlotTime to) {
         from = middle - kShortestSpan / 2;
         to = middle + kShortestSpan / 2;
     }
-    shownFrom_ = std::max(from, from_);
-    shownTo_ = std::min(to, to_);
-    if (shownTo_ <= shownFrom_) {
-        shownFrom_ = from_;
-        shownTo_ = to_;
+    from = std::max(from, from_);
+    to = std::min(to, to_);
+    if (to <= from) {
+        from = from_;
+        to = to_;
     }
-    redraw();
-    emit shownSpanChanged(shownFrom_, shownTo_);
+    showSpan(from, to, true);
 }
 
 void HistoryPlotView::zoomOut() {
     zoomTo(from_, to_);
+}
+
+void HistoryPlotView::pan(PlotTime seconds) {
+    if (mode_ != Mode::Series) return;
+    const PlotTime length = shownTo_ - shownFrom_;
+    const PlotTime from = std::clamp(shownFrom_ + seconds, from_, std::max(from_, to_ - length));
+    showSpan(from, from + length, true);
+}
+
+bool HistoryPlotView::back() {
+    if (backViews_.empty()) return false;
+    const auto [from, to] = backViews_.back();
+    backViews_.pop_back();
+    showSpan(std::max(from, from_), std::min(to, to_), false);
+    return true;
+}
+
+void HistoryPlotView::showSpan(PlotTime from, PlotTime to, bool remember) {
+    if (remember && (from != shownFrom_ || to != shownTo_)) {
+        backViews_.emplace_back(shownFrom_, shownTo_);
+    }
+    shownFrom_ = from;
+    shownTo_ = to;
+    redraw();
+    emit shownSpanChanged(shownFrom_, shownTo_);
+}
+
+double HistoryPlotView::secondsPerPixel() const {
+    ensureDrawn();
+    const double width = frame_.right - frame_.left;
+    return width > 0 ? (static_cast<double>(frame_.to - frame_.from) + 1.0) / width : 0.0;
 }
 
 void HistoryPlotView::redraw() {
@@ -113,6 +182,7 @@ void HistoryPlotView::draw() const {
     request.heightPx = size.height();
     request.scale = scale_;
     request.emptyText = emptyText_;
+    request.panelPerSeries = panelPerSeries_;
     if (mode_ == Mode::Series) {
         frame_ = DrawHistoryPlot(surface, request, series_);
     } else {
@@ -139,10 +209,12 @@ QString HistoryPlotView::tipAt(QPoint pos) const {
         x > frame_.right + reach || y < frame_.top() || y > frame_.bottom()) {
         return {};
     }
-    const double secondsPerPixel =
-        (static_cast<double>(frame_.to - frame_.from) + 1.0) / (frame_.right - frame_.left);
-    const std::vector<long> indexes =
-        NearestPoints(series_, frame_.timeAt(x), static_cast<PlotTime>(reach * secondsPerPixel));
+    std::vector<long> indexes =
+        NearestPoints(series_, frame_.timeAt(x), static_cast<PlotTime>(reach * secondsPerPixel()));
+    // A hidden series is not drawn, so the mouse names none of its points.
+    for (std::size_t s = 0; s < indexes.size(); ++s) {
+        if (series_[s].hidden) indexes[s] = -1;
+    }
     if (std::all_of(indexes.begin(), indexes.end(), [](long index) { return index < 0; }))
         return {};
     return pointsText_(indexes);
@@ -183,12 +255,30 @@ void HistoryPlotView::wheelEvent(QWheelEvent* event) {
 }
 
 void HistoryPlotView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && mode_ == Mode::Series)
-        dragStartX_ = dragNowX_ = event->position().toPoint().x();
+    if (mode_ != Mode::Series) return;
+    const int x = event->position().toPoint().x();
+    const bool panning =
+        event->button() == Qt::MiddleButton ||
+        (event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::ShiftModifier));
+    if (panning) {
+        panStartX_ = x;
+        panFrom_ = shownFrom_;
+    } else if (event->button() == Qt::LeftButton) {
+        dragStartX_ = dragNowX_ = x;
+    }
 }
 
 void HistoryPlotView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
+    if (panStartX_ >= 0) {
+        const PlotTime length = shownTo_ - shownFrom_;
+        const auto moved = static_cast<PlotTime>(
+            std::lround(-(pos.x() - panStartX_) * scale_ * secondsPerPixel()));
+        const PlotTime from = std::clamp(panFrom_ + moved, from_, std::max(from_, to_ - length));
+        // The whole pan is one step back, not one for every move of the mouse.
+        if (from != shownFrom_) showSpan(from, from + length, false);
+        return;
+    }
     if (dragStartX_ >= 0) {
         dragNowX_ = pos.x();
         update();
@@ -203,12 +293,21 @@ void HistoryPlotView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void HistoryPlotView::mouseReleaseEvent(QMouseEvent* event) {
+    if (panStartX_ >= 0) {
+        if (shownFrom_ != panFrom_) {
+            backViews_.emplace_back(panFrom_, panFrom_ + (shownTo_ - shownFrom_));
+        }
+        panStartX_ = -1;
+        return;
+    }
     if (event->button() != Qt::LeftButton || dragStartX_ < 0) return;
     const int start = dragStartX_;
     const int end = event->position().toPoint().x();
     dragStartX_ = dragNowX_ = -1;
-    // A click is no drag: a few pixels at least.
-    if (std::abs(end - start) >= 5) {
+    // A click is no drag: a few pixels at least. A click on the legend hides or shows.
+    if (std::abs(end - start) < 5) {
+        toggleSeriesAt(event->position().toPoint());
+    } else {
         ensureDrawn();
         zoomTo(frame_.timeAt(std::min(start, end) * scale_),
                frame_.timeAt(std::max(start, end) * scale_));
@@ -218,6 +317,35 @@ void HistoryPlotView::mouseReleaseEvent(QMouseEvent* event) {
 
 void HistoryPlotView::mouseDoubleClickEvent(QMouseEvent*) {
     zoomOut();
+}
+
+void HistoryPlotView::keyPressEvent(QKeyEvent* event) {
+    // Escape ends a drag or a pan under way and leaves the view as it was; with none, it is
+    // the window's.
+    if (event->key() == Qt::Key_Escape && (dragStartX_ >= 0 || panStartX_ >= 0)) {
+        if (panStartX_ >= 0) showSpan(panFrom_, panFrom_ + (shownTo_ - shownFrom_), false);
+        dragStartX_ = dragNowX_ = panStartX_ = -1;
+        update();
+        event->accept();
+        return;
+    }
+    // A tenth of the span a key press.
+    const PlotTime step = std::max<PlotTime>(1, (shownTo_ - shownFrom_) / 10);
+    switch (event->key()) {
+        case Qt::Key_Left:
+            pan(-step);
+            break;
+        case Qt::Key_Right:
+            pan(step);
+            break;
+        case Qt::Key_Backspace:
+            back();
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    event->accept();
 }
 
 }  // namespace kestrova::ui

@@ -16,8 +16,10 @@
 namespace kestrova::ui {
 
 // Owns the series or pairs shown and the picture of them. With series, the wheel zooms in
-// and out around the mouse, a drag across the plot zooms to the dragged span and a double
-// click shows the whole span again; pairs are not zoomed.
+// and out around the mouse, a drag across the plot zooms to the dragged span (Escape
+// cancels it), a drag with the middle button or with Shift and the Left and Right keys pan,
+// Backspace steps back through the views before and a double click shows the whole span
+// again; a click on a legend entry hides or shows its series; pairs are not zoomed.
 class HistoryPlotView : public QWidget {
     Q_OBJECT
 
@@ -30,13 +32,28 @@ public:
     // Tooltip text of the pair at index.
     using PairText = std::function<QString(long index)>;
 
-    // Shows the series (up to kMostSeries, each sorted by time) over [from, to], zoomed out.
-    void setSeries(std::vector<PlotSeries> series, PlotTime from, PlotTime to, PointsText text);
+    // Whether new series or pairs show the span shown before, as far as it lies in their
+    // whole span, or the whole span, forgetting the views before.
+    enum class View { Keep, Whole };
+
+    // Shows the series (up to kMostSeries, each sorted by time) over [from, to].
+    void setSeries(std::vector<PlotSeries> series, PlotTime from, PlotTime to, PointsText text,
+                   View view = View::Whole);
     // Shows the pairs (sorted by time) of the span [from, to].
-    void setPairs(PlotPairs pairs, PlotTime from, PlotTime to, PairText text);
+    void setPairs(PlotPairs pairs, PlotTime from, PlotTime to, PairText text,
+                  View view = View::Whole);
     // Hands the series shown back, in their order, so that a caller who keeps them shows
     // them again without a copy; the plot shows none until the next setSeries or setPairs.
     [[nodiscard]] std::vector<PlotSeries> takeSeries();
+    // A panel for each series, or one for each unit.
+    void setPanelPerSeries(bool perSeries);
+    // Where the last drawing put things, at the screen's pixel density.
+    [[nodiscard]] const HistoryFrame& frame() const {
+        ensureDrawn();
+        return frame_;
+    }
+    // The series shown, hidden ones included.
+    [[nodiscard]] const std::vector<PlotSeries>& series() const { return series_; }
     // What the plot says in the middle when there are no values.
     void setEmptyText(const QString& text);
     [[nodiscard]] QString emptyText() const { return QString::fromStdString(emptyText_); }
@@ -46,9 +63,15 @@ public:
     // The span shown now, after any zoom.
     PlotTime shownFrom() const { return shownFrom_; }
     PlotTime shownTo() const { return shownTo_; }
-    // Shows [from, to] within the whole span, at least an hour of it; series only.
+    // Shows [from, to] within the whole span, at least an hour of it; series only. The view
+    // before is kept for back().
     void zoomTo(PlotTime from, PlotTime to);
     void zoomOut();
+    // Moves the span shown by seconds (later when positive) within the whole span, keeping
+    // its length; series only.
+    void pan(PlotTime seconds);
+    // Shows the view before the last zoom or pan again; false when there is none.
+    bool back();
 
     // The picture as shown, caption included, at the screen's resolution: what Save and
     // Print use.
@@ -63,6 +86,8 @@ public:
 signals:
     // After every zoom, by the user, zoomTo or zoomOut.
     void shownSpanChanged(PlotTime from, PlotTime to);
+    // A click on its legend entry hid or showed series (its index in the series shown).
+    void seriesHiddenChanged(std::size_t series, bool hidden);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -72,12 +97,22 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     enum class Mode { Series, Pairs };
 
     // Draws again now when shown, else when next needed.
     void redraw();
+    // The whole span [from, to] of new data, and what is shown of it as view asks.
+    void setWholeSpan(PlotTime from, PlotTime to, View view);
+    // Shows [from, to] (within the whole span) and tells it; remember keeps the view before
+    // for back().
+    void showSpan(PlotTime from, PlotTime to, bool remember);
+    // Hides or shows the series whose legend entry is at pos; false when none is there.
+    bool toggleSeriesAt(QPoint pos);
+    // Seconds a pixel column of the plot area spans.
+    [[nodiscard]] double secondsPerPixel() const;
     void draw() const;
     // The picture and the frame that turns mouse positions into times are of the data now.
     void ensureDrawn() const {
@@ -90,6 +125,7 @@ private:
     PointsText pointsText_;
     PairText pairText_;
     std::string emptyText_ = "No values in this range.";
+    bool panelPerSeries_ = false;
     PlotTime from_ = 0, to_ = 0;            // the whole span
     PlotTime shownFrom_ = 0, shownTo_ = 0;  // the span shown
     // The drawing, made when first needed after a change.
@@ -100,6 +136,11 @@ private:
     mutable double scale_ = 1;
     int dragStartX_ = -1;
     int dragNowX_ = -1;
+    // A pan under way: where the mouse started and the span shown then.
+    int panStartX_ = -1;
+    PlotTime panFrom_ = 0;
+    // The views before, the last on top.
+    std::vector<std::pair<PlotTime, PlotTime>> backViews_;
 };
 
 }  // namespace kestrova::ui

@@ -12,9 +12,13 @@ namespace kestrova::ui {
 
 namespace {
 
-// Half-transparent, so that the row reads on the light and the dark raw-data box alike.
-const QColor kWarningMark(255, 170, 0, 96);
-const QColor kErrorMark(230, 40, 40, 96);
+// Half-transparent, so that the row reads on the light and the dark raw-data box alike:
+// the byte a finding names strongly, the rest of its row lightly.
+const QColor kWarningMark(255, 170, 0, 150);
+const QColor kErrorMark(230, 40, 40, 150);
+const QColor kWarningRow(255, 170, 0, 45);
+const QColor kErrorRow(230, 40, 40, 45);
+const QString kLinePrefix = QStringLiteral("#line-");
 
 constexpr int kNamedRows = 3;
 
@@ -57,6 +61,26 @@ QString FlaggedRowsCaption(const std::vector<Finding>& findings) {
     return count + QStringLiteral(" \u2014 ") + namedLines(lines);
 }
 
+QString FlaggedRowsLinks(const std::vector<Finding>& findings) {
+    const std::vector<int> lines = flaggedLines(FlaggedFindings(findings));
+    if (lines.empty()) return {};
+    const QString caption = FlaggedRowsCaption(findings);
+    QString linked = caption.left(caption.indexOf(QStringLiteral(" \u2014 ")) + 3).toHtmlEscaped();
+    QStringList names;
+    for (std::size_t i = 0; i < lines.size() && i < kNamedRows; ++i) {
+        names << QStringLiteral("<a href=\"%1%2\">line %2</a>").arg(kLinePrefix).arg(lines[i]);
+    }
+    if (lines.size() > kNamedRows) names << QStringLiteral("\u2026");
+    return linked + names.join(QStringLiteral(", "));
+}
+
+int LinkedLine(const QString& link) {
+    if (!link.startsWith(kLinePrefix)) return 0;
+    bool ok = false;
+    const int line = link.mid(kLinePrefix.size()).toInt(&ok);
+    return ok && line > 0 ? line : 0;
+}
+
 QString DataErrorDetail(const QString& fileName, const FileCheck& check, const QString& fallback) {
     const auto error =
         std::find_if(check.findings.begin(), check.findings.end(),
@@ -79,21 +103,37 @@ void RowMarks::mark(const std::vector<Finding>& findings) {
     for (const Finding& finding : flagged_) {
         const QTextBlock block = box_->document()->findBlockByNumber(finding.line - 1);
         if (!block.isValid()) continue;
-        QTextEdit::ExtraSelection mark;
-        mark.cursor = QTextCursor(block);
-        mark.format.setBackground(finding.severity == FindingSeverity::Error ? kErrorMark
-                                                                             : kWarningMark);
-        mark.format.setProperty(QTextFormat::FullWidthSelection, true);
-        marks << mark;
+        const bool error = finding.severity == FindingSeverity::Error;
+        QTextEdit::ExtraSelection row;
+        row.cursor = QTextCursor(block);
+        row.format.setBackground(error ? kErrorRow : kWarningRow);
+        row.format.setProperty(QTextFormat::FullWidthSelection, true);
+        marks << row;
+        // What is missing at the end of a row is named one past it: its last byte is marked.
+        const int length = block.length() - 1;
+        if (length <= 0) continue;
+        QTextEdit::ExtraSelection byte;
+        byte.cursor = QTextCursor(block);
+        byte.cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor,
+                                 std::clamp(finding.column - 1, 0, length - 1));
+        byte.cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor);
+        byte.format.setBackground(error ? kErrorMark : kWarningMark);
+        marks << byte;
     }
     box_->setExtraSelections(marks);
 }
 
-void RowMarks::showFirst() {
-    if (flagged_.empty()) return;
-    const QTextBlock block = box_->document()->findBlockByNumber(flagged_.front().line - 1);
+void RowMarks::showLine(int line) {
+    const auto finding = std::find_if(flagged_.begin(), flagged_.end(),
+                                      [line](const Finding& f) { return f.line == line; });
+    const QTextBlock block = box_->document()->findBlockByNumber(line - 1);
     if (!block.isValid()) return;
-    box_->setTextCursor(QTextCursor(block));
+    QTextCursor cursor(block);
+    if (finding != flagged_.end()) {
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor,
+                            std::clamp(finding->column - 1, 0, std::max(0, block.length() - 1)));
+    }
+    box_->setTextCursor(cursor);
     box_->centerCursor();
     box_->setFocus();
 }

@@ -160,14 +160,14 @@ void TlmDecd::setTexts(const QString& rawText, const QString& report) {
 
 void TlmDecd::setFindings(const std::vector<Finding>& findings) {
     rowMarks_->mark(findings);
-    const QString caption = FlaggedRowsCaption(findings);
-    rowWarnings_->setText(QStringLiteral("<a href=\"#first\">%1</a>").arg(caption.toHtmlEscaped()));
-    rowWarnings_->setToolTip(QStringLiteral("Show the first of them in the raw data"));
+    const QString caption = FlaggedRowsLinks(findings);
+    rowWarnings_->setText(caption);
+    rowWarnings_->setToolTip(QStringLiteral("Show that row in the raw data"));
     rowWarnings_->setVisible(!caption.isEmpty());
 }
 
-void TlmDecd::onRowWarningsActivated() {
-    rowMarks_->showFirst();
+void TlmDecd::onRowWarningsActivated(const QString& link) {
+    rowMarks_->showLine(LinkedLine(link));
 }
 
 void TlmDecd::setViolations(const std::vector<limits::Violation>& violations) {

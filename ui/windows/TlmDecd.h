@@ -58,7 +58,7 @@ private:
     void onGraphComdClicked();
     void onNoFileClicked();
     void onCommand2Clicked();
-    void onRowWarningsActivated();
+    void onRowWarningsActivated(const QString& link);
     void onLimitWarningsActivated();
 
     // Beeps and says "Press Start button." when there is no report; true when there is one.

@@ -1,6 +1,7 @@
 #include "ui/windows/TlmHist.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -104,6 +106,7 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
       saveComd_(new QPushButton(QStringLiteral("&Save"), this)),
       prntComd_(new QPushButton(QStringLiteral("&Print"), this)),
       closeComd_(new QPushButton(QStringLiteral("&Close"), this)),
+      perChannel_(new QCheckBox(QStringLiteral("Panel per c&hannel"), this)),
       model_([&state](archive::Access access, archive::ArchiveOutcome& outcome) {
           BusyPointer busy;
           return state.archive().open(access, outcome);
@@ -175,8 +178,14 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     rangeLabelled(QStringLiteral("&Range:"), range_);
     rangeLabelled(QStringLiteral("&From:"), from_);
     rangeLabelled(QStringLiteral("&To:"), to_);
+    rangeChoices->addSpacing(12);
+    rangeChoices->addWidget(perChannel_);
     rangeChoices->addStretch();
     choices->addLayout(rangeChoices, 1, 2, 1, 3);
+    perChannel_->setObjectName(QStringLiteral("PanelPerChannel"));
+    perChannel_->setToolTip(
+        QStringLiteral("A panel for each channel, or one for each unit its channels share"));
+
     choices->setColumnStretch(5, 1);
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -210,9 +219,11 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     }
     connect(against_, &QComboBox::currentIndexChanged, this, &TlmHist::onChannelsChanged);
     connect(range_, &QComboBox::currentIndexChanged, this, &TlmHist::onRangeChanged);
-    connect(from_, &QDateEdit::dateChanged, this, &TlmHist::onRangeChanged);
-    connect(to_, &QDateEdit::dateChanged, this, &TlmHist::onRangeChanged);
+    connect(from_, &QDateEdit::dateChanged, this, &TlmHist::onFromChanged);
+    connect(to_, &QDateEdit::dateChanged, this, &TlmHist::onToChanged);
     connect(plot_, &HistoryPlotView::shownSpanChanged, this, &TlmHist::onShownSpanChanged);
+    connect(plot_, &HistoryPlotView::seriesHiddenChanged, this, &TlmHist::onSeriesHiddenChanged);
+    connect(perChannel_, &QCheckBox::toggled, plot_, &HistoryPlotView::setPanelPerSeries);
     connect(passList_, &QTreeView::activated, this, &TlmHist::onOpenComdClicked);
     connect(passList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TlmHist::updateActions);
@@ -227,7 +238,7 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     LetEnterPressFocusedButton(this);
     // CentreOnScreen fits the window to a smaller screen: the plot and the list shrink.
     resize(980, 680);
-    load();
+    load(HistoryPlotView::View::Whole);
     passList_->header()->resizeSections(QHeaderView::ResizeToContents);
     CentreOnScreen(this);
 }
@@ -253,6 +264,22 @@ void TlmHist::setChoices(const HistoryChoices& choices) {
     // Against a channel, the first channel alone is plotted.
     for (std::size_t c = 1; c < channels_.size(); ++c) {
         channels_[c]->setEnabled(choices.against == kNoChannel);
+    }
+    markChosenChannels();
+}
+
+void TlmHist::markChosenChannels() {
+    for (QComboBox* box : channels_) {
+        auto* items = qobject_cast<QStandardItemModel*>(box->model());
+        for (int i = 0; i < box->count(); ++i) {
+            const int channel = box->itemData(i).toInt();
+            const bool elsewhere =
+                channel != kNoChannel &&
+                std::any_of(channels_.begin(), channels_.end(), [&](const QComboBox* other) {
+                    return other != box && other->currentData().toInt() == channel;
+                });
+            items->item(i)->setEnabled(!elsewhere);
+        }
     }
 }
 
@@ -306,10 +333,30 @@ bool TlmHist::againstTime() const {
 
 void TlmHist::onChannelsChanged() {
     for (std::size_t c = 1; c < channels_.size(); ++c) channels_[c]->setEnabled(againstTime());
+    markChosenChannels();
     rememberChoices();
     BusyPointer busy;
     readValues();
-    showPlot();
+    // The span on screen stays whatever the channels: they are compared over it.
+    showPlot(HistoryPlotView::View::Keep);
+}
+
+void TlmHist::onFromChanged() {
+    // Typed past the other end, the range is that one day: the other end follows only
+    // when they cross.
+    if (from_->date() > to_->date()) {
+        const QSignalBlocker blocker(to_);
+        to_->setDate(from_->date());
+    }
+    onRangeChanged();
+}
+
+void TlmHist::onToChanged() {
+    if (to_->date() < from_->date()) {
+        const QSignalBlocker blocker(from_);
+        from_->setDate(to_->date());
+    }
+    onRangeChanged();
 }
 
 void TlmHist::onRangeChanged() {
@@ -317,7 +364,7 @@ void TlmHist::onRangeChanged() {
     from_->setEnabled(fromTo);
     to_->setEnabled(fromTo);
     rememberChoices();
-    load();
+    load(HistoryPlotView::View::Whole);
 }
 
 archive::TimeRange TlmHist::range() const {
@@ -329,8 +376,7 @@ archive::TimeRange TlmHist::range() const {
             return {now - 365 * kSecondsPerDay, now};
         case FromTo: {
             const UnixSeconds from = DayStart(from_->date());
-            const UnixSeconds to = DayStart(to_->date()) + kSecondsPerDay - 1;
-            return {from, std::max(from, to)};
+            return {from, DayStart(to_->date()) + kSecondsPerDay - 1};
         }
         default:
             return {};
@@ -350,7 +396,7 @@ history::HistoryRequest TlmHist::request() const {
     return wanted;
 }
 
-void TlmHist::load() {
+void TlmHist::load(HistoryPlotView::View view) {
     BusyPointer busy;
     tellTrouble(model_.load(range()));
     std::vector<archive::PassSummary> passes = model_.passes();
@@ -358,14 +404,14 @@ void TlmHist::load() {
     archiveEmpty_ = model_.archiveEmpty() && waiting.empty();
     passes_->setPasses(std::move(waiting), std::move(passes));
     readValues();
-    showPlot();
+    showPlot(view);
 }
 
 void TlmHist::readValues() {
     tellTrouble(model_.read(request()));
 }
 
-void TlmHist::showPlot() {
+void TlmHist::showPlot(HistoryPlotView::View view) {
     if (archiveEmpty_) {
         plot_->setEmptyText(
             QStringLiteral("The archive holds no passes yet.\n"
@@ -395,12 +441,19 @@ void TlmHist::showPlot() {
                          timeText(pair.time))
                     .arg(pair.group)
                     .arg(valueText(ChannelAt(y), pair.y), valueText(ChannelAt(x), pair.x));
-            });
+            },
+            view);
     } else {
+        keepColours();
         std::vector<PlotSeries> series;
-        for (const int channel : shown_.channels) series.push_back(model_.series(channel));
-        plot_->setSeries(std::move(series), span.from, span.to,
-                         [this](const std::vector<long>& indexes) { return pointsText(indexes); });
+        for (const int channel : shown_.channels) {
+            PlotSeries& one = series.emplace_back(model_.series(channel));
+            one.colour = colours_[channel];
+            one.hidden = hidden_.count(channel) != 0;
+        }
+        plot_->setSeries(
+            std::move(series), span.from, span.to,
+            [this](const std::vector<long>& indexes) { return pointsText(indexes); }, view);
     }
     onShownSpanChanged(plot_->shownFrom(), plot_->shownTo());
 }
@@ -421,6 +474,32 @@ void TlmHist::onShownSpanChanged(UnixSeconds from, UnixSeconds to) {
     }
     updateSummary(from, to);
     updateActions();
+}
+
+void TlmHist::keepColours() {
+    std::set<std::size_t> taken;
+    std::vector<int> newcomers;
+    for (const int channel : shown_.channels) {
+        const auto kept = colours_.find(channel);
+        if (kept != colours_.end() && taken.insert(kept->second).second) continue;
+        newcomers.push_back(channel);
+    }
+    for (const int channel : newcomers) {
+        std::size_t colour = 0;
+        while (taken.count(colour) != 0) ++colour;
+        taken.insert(colour);
+        colours_[channel] = colour;
+    }
+}
+
+void TlmHist::onSeriesHiddenChanged(std::size_t series, bool hidden) {
+    if (shown_.against || series >= shown_.channels.size()) return;
+    const int channel = shown_.channels[series];
+    if (hidden) {
+        hidden_.insert(channel);
+    } else {
+        hidden_.erase(channel);
+    }
 }
 
 void TlmHist::updateSummary(UnixSeconds from, UnixSeconds to) {
@@ -463,7 +542,9 @@ std::optional<qlonglong> TlmHist::selectedPassId() const {
 
 void TlmHist::onWaitingChanged() {
     // The list changes only when passes came or went, so a selection is not lost meanwhile.
-    if (state_.archive().waitingPasses().size() != passes_->waiting().size()) load();
+    if (state_.archive().waitingPasses().size() != passes_->waiting().size()) {
+        load(HistoryPlotView::View::Keep);
+    }
 }
 
 QString TlmHist::pointsText(const std::vector<long>& indexes) const {
@@ -509,15 +590,21 @@ void TlmHist::openPass(std::int64_t id) {
     }
     if (!found) {
         ShowMessage(this, QStringLiteral("Pass %1 is no longer in the archive.").arg(id));
-        load();
+        load(HistoryPlotView::View::Keep);
         return;
     }
     OpenPassFromHistory(state_, this, QFile::decodeName(pass.fileName.c_str()), rawText);
 }
 
 void TlmHist::removePass(std::int64_t id) {
+    // The pass is named as the list shows it, so that the question says which one goes.
+    QString named = QString::number(id);
+    if (const archive::PassSummary* pass = model_.findPass(id)) {
+        named += QStringLiteral(" (%1, %2)")
+                     .arg(QFile::decodeName(pass->fileName.c_str()), timeText(pass->time));
+    }
     // Removing the wrong pass cannot be undone: the question starts on No.
-    YesNoQuestion question(QStringLiteral("TlmMsgr"), QStringLiteral("Remove pass %1 ?").arg(id),
+    YesNoQuestion question(QStringLiteral("TlmMsgr"), QStringLiteral("Remove pass %1 ?").arg(named),
                            {0.0, true, true, 2.0}, this);
     QApplication::beep();
     if (question.exec() != QDialog::Accepted) return;
@@ -534,7 +621,15 @@ void TlmHist::removePass(std::int64_t id) {
         return;
     }
     if (!removed) ShowMessage(this, QStringLiteral("Pass %1 is no longer in the archive.").arg(id));
-    load();
+    // The list stays where it was: the pass that took the removed one's row is selected.
+    const int row = passList_->currentIndex().row();
+    load(HistoryPlotView::View::Keep);
+    const int rows = passes_->rowCount();
+    if (row >= 0 && rows > 0) {
+        const QModelIndex next = passes_->index(std::min(row, rows - 1), 0);
+        passList_->setCurrentIndex(next);
+        passList_->scrollTo(next);
+    }
 }
 
 void TlmHist::onOpenComdClicked() {
@@ -605,8 +700,16 @@ void TlmHist::onPrntComdClicked() {
 }
 
 void OpenHistory(AppState& state, QWidget* opener) {
-    TlmHist window(state, opener);
-    window.exec();
+    // One History window beside the others: asked for again, it comes to the front.
+    if (auto* open = opener->findChild<TlmHist*>(QString(), Qt::FindDirectChildrenOnly)) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto* window = new TlmHist(state, opener);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
 }
 
 }  // namespace kestrova::ui

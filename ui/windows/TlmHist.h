@@ -7,12 +7,15 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "graphs/HistoryPlot.h"
 #include "history/HistoryModel.h"
+#include "ui/parts/HistoryPlotView.h"
 #include "ui/state/HistoryChoices.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -23,7 +26,6 @@ namespace kestrova::ui {
 class AppState;
 class DayEdit;
 class HistoryPassList;
-class HistoryPlotView;
 
 // Shows the values of the chosen channels (the 21 analogue channels, spin period, sun
 // angle) over the chosen range of time (all, the last 30 days, the last year, from a day
@@ -65,25 +67,32 @@ public:
 private:
     void onChannelsChanged();
     void onRangeChanged();
+    void onFromChanged();
+    void onToChanged();
     void onShownSpanChanged(UnixSeconds from, UnixSeconds to);
     void onOpenComdClicked();
     void onSaveComdClicked();
     void onPrntComdClicked();
     void onRemoveComdClicked();
     void onWaitingChanged();
+    void onSeriesHiddenChanged(std::size_t series, bool hidden);
+    // The colour of each channel shown: the one it had, unless another shown channel has it.
+    void keepColours();
 
     // Reads the passes of the range and the values of the channels chosen from the archive
-    // and shows them.
-    void load();
+    // and shows them, keeping the span on screen or showing the whole range as view says.
+    void load(HistoryPlotView::View view);
     // Reads the values of the channels chosen that the range has not read yet.
     void readValues();
     // What the choices ask of the history model.
     [[nodiscard]] history::HistoryRequest request() const;
-    void showPlot();
+    void showPlot(HistoryPlotView::View view);
     void updateSummary(UnixSeconds from, UnixSeconds to);
     void updateActions();
     void rememberChoices() const;
     void setChoices(const HistoryChoices& choices);
+    // A channel chosen in one box cannot be chosen in another: its item there is disabled.
+    void markChosenChannels();
     [[nodiscard]] HistoryChoices choices() const;
     [[nodiscard]] archive::TimeRange range() const;
     [[nodiscard]] bool againstTime() const;
@@ -110,17 +119,23 @@ private:
     QPushButton* saveComd_;
     QPushButton* prntComd_;
     QPushButton* closeComd_;
+    QCheckBox* perChannel_;
 
     // The passes and values read, and what the plot shows of them: the channels against
     // time, or channel y against x.
     history::HistoryModel model_;
     history::HistoryRequest shown_;
+    // Each channel's colour (an index of SeriesColour), kept wherever it is chosen, and
+    // the channels whose series the user hid.
+    std::map<int, std::size_t> colours_;
+    std::set<int> hidden_;
     // No pass at all, archived or waiting: the plot says how passes get in.
     bool archiveEmpty_ = false;
     bool readTroubleTold_ = false;
 };
 
-// Shows the history window modally above opener.
+// Shows the history window beside opener's, not modal, so that passes decoded meanwhile
+// show in it at once; one a program: when it is open already, it comes to the front.
 void OpenHistory(AppState& state, QWidget* opener);
 
 }  // namespace kestrova::ui

@@ -202,7 +202,7 @@ TEST(DataFileRoad, DataErrorShowsWhereInTheDetails) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST(DataFileRoad, MarksTheRowsThatLookMistypedAndShowsTheFirstOnAClick) {
+TEST(DataFileRoad, MarksTheRowsThatLookMistypedAndShowsEachNamedRowOnItsClick) {
     test::TempCurrentFolder folder;
     QByteArray sample = test::ReadAll(QStringLiteral(KESTROVA_FIXTURES "/sample12.txt"));
     sample.replace("89 8A\r\n00 00 00 83 89", "89 8A \r\n00 00 00 83 89");  // line 5
@@ -214,7 +214,9 @@ TEST(DataFileRoad, MarksTheRowsThatLookMistypedAndShowsTheFirstOnAClick) {
 
     QString caption, report, lineFiveTip, lineSixTip;
     QList<int> markedBlocks;
+    QStringList markedBytes;
     int blockAfterClick = -1;
+    int blockAfterSecondClick = -1;
     {
         Script script;
         script
@@ -230,6 +232,7 @@ TEST(DataFileRoad, MarksTheRowsThatLookMistypedAndShowsTheFirstOnAClick) {
                 auto* raw = test::Child<QPlainTextEdit>(analysis, "Text2");
                 for (const QTextEdit::ExtraSelection& mark : raw->extraSelections()) {
                     markedBlocks << mark.cursor.blockNumber();
+                    if (mark.cursor.hasSelection()) markedBytes << mark.cursor.selectedText();
                 }
                 const auto tipAt = [raw](int block) {
                     // The row's first character, which the box shows from its top.
@@ -246,18 +249,26 @@ TEST(DataFileRoad, MarksTheRowsThatLookMistypedAndShowsTheFirstOnAClick) {
                 // An unmarked row first: a tooltip shown stays visible a while once hidden.
                 lineSixTip = tipAt(5);
                 lineFiveTip = tipAt(4);
-                emit label->linkActivated(QStringLiteral("#first"));
+                // Each line named is a link of its own.
+                emit label->linkActivated(QStringLiteral("#line-9"));
                 blockAfterClick = raw->textCursor().blockNumber();
+                emit label->linkActivated(QStringLiteral("#line-5"));
+                blockAfterSecondClick = raw->textCursor().blockNumber();
                 analysis->close();
             });
         Click(&window, "OpenComd");
     }
-    EXPECT_EQ(caption, "<a href=\"#first\">2 rows look mistyped \u2014 line 5, line 9</a>");
-    EXPECT_EQ(markedBlocks, QList<int>({4, 8}));
+    EXPECT_EQ(caption,
+              "2 rows look mistyped \u2014 <a href=\"#line-5\">line 5</a>, "
+              "<a href=\"#line-9\">line 9</a>");
+    // Each row a light band, and a strong mark on the byte the check names.
+    EXPECT_EQ(markedBlocks, QList<int>({4, 4, 8, 8}));
+    EXPECT_EQ(markedBytes, QStringList({" ", "l"}));
     EXPECT_EQ(lineFiveTip,
               "a space at the end of the row; the decoder reads 2E A3 EC 4E 02 08 0C 8A 89 A0");
     EXPECT_EQ(lineSixTip, "");
-    EXPECT_EQ(blockAfterClick, 4);
+    EXPECT_EQ(blockAfterClick, 8);
+    EXPECT_EQ(blockAfterSecondClick, 4);
     // The report is the decoder's, line 5 read as the check says, and carries no mark.
     QByteArray asRead = sample;
     asRead.replace("89 8A \r\n", "89 A0\r\n");

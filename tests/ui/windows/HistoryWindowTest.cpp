@@ -6,16 +6,19 @@
 #include <sqlite3.h>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QToolTip>
 #include <QTreeView>
@@ -251,18 +254,20 @@ protected:
     AppState state_;
 };
 
-TEST_F(HistoryWindow, OpensFromTheMainWindowsMenu) {
+TEST_F(HistoryWindow, OpensFromTheMainWindowsMenuOnceBesideIt) {
     TlmCntr window(state_);
-    QString title;
-    {
-        Script script;
-        script.when("TlmHist", [&](QWidget* history) {
-            title = history->windowTitle();
-            Click(history, "CloseComd");
-        });
-        window.menuBar()->findChild<QAction*>("Hist")->trigger();
-    }
-    EXPECT_EQ(title, "kestrova History");
+    window.show();
+    QAction* menuItem = window.menuBar()->findChild<QAction*>("Hist");
+    menuItem->trigger();
+    menuItem->trigger();
+    const QList<TlmHist*> open = window.findChildren<TlmHist*>();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.front()->windowTitle(), "kestrova History");
+    EXPECT_TRUE(open.front()->isVisible());
+    EXPECT_FALSE(open.front()->isModal());
+    Click(open.front(), "CloseComd");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.findChildren<TlmHist*>().isEmpty());
 }
 
 TEST_F(HistoryWindow, ShowsTheChannelAndThePassesWithTheirPoints) {
@@ -446,9 +451,9 @@ TEST_F(HistoryWindow, RemovesAPassAfterAsking) {
         Click(&history, "RemoveComd");
         return question;
     };
-    EXPECT_EQ(removeNewest(false), "Remove pass 3 ?");
+    EXPECT_EQ(removeNewest(false), "Remove pass 3 (pass2.txt, 2026-03-03 00:00 UTC) ?");
     EXPECT_EQ(PassesIn(folder_.file("archive.sqlite")).size(), 3u);
-    EXPECT_EQ(removeNewest(true), "Remove pass 3 ?");
+    EXPECT_EQ(removeNewest(true), "Remove pass 3 (pass2.txt, 2026-03-03 00:00 UTC) ?");
     ASSERT_EQ(Rows(list), 2);
     EXPECT_EQ(Cell(list, 0, 0), "2");
     const std::vector<archive::PassSummary> passes = PassesIn(folder_.file("archive.sqlite"));
@@ -628,6 +633,213 @@ TEST_F(HistoryWindow, ACsvThatCannotBeWrittenIsToldAndKeepsWhatWasThere) {
         failure.text.startsWith("The file " + folder_.file("values.csv") + " could not be saved: "))
         << failure.text.toStdString();
     EXPECT_EQ(test::ReadAll(folder_.file("values.csv/kept")), "kept");
+}
+
+// Typing one end of the range past the other moves the other to that day and no further:
+// the range is what was typed, and its passes show.
+TEST_F(HistoryWindow, ADayTypedPastTheOtherEndMovesItAndNeverWidensTheRange) {
+    TlmHist history(state_);
+    history.resize(900, 600);
+    history.show();
+    history.chooseRange(TlmHist::FromTo);
+    auto* from = test::Child<DayEdit>(&history, "From");
+    auto* to = test::Child<DayEdit>(&history, "To");
+    auto* summary = test::Child<QLabel>(&history, "Summary");
+    const auto type = [](DayEdit* box, const QString& digits) {
+        box->setFocus();
+        box->findChild<QLineEdit*>()->deselect();
+        box->findChild<QLineEdit*>()->setCursorPosition(0);
+        QTest::keyClicks(box, digits);
+        QTest::keyClick(box, Qt::Key_Tab);
+    };
+    type(from, "20260201");
+    type(to, "20260215");
+    ASSERT_EQ(Rows(history.passList()), 0);
+    const struct {
+        const char* name;
+        DayEdit* box;
+        const char* typed;
+        QDate from, to;
+        const char* summary;
+    } cases[] = {
+        {"From after To", from, "20260302", {2026, 3, 2}, {2026, 3, 2}, "1 pass, 2 values"},
+        {"To after From", to, "20260303", {2026, 3, 2}, {2026, 3, 3}, "2 passes, 4 values"},
+        {"To before From", to, "20260301", {2026, 3, 1}, {2026, 3, 1}, "1 pass, 2 values"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        type(c.box, c.typed);
+        EXPECT_EQ(from->date(), c.from);
+        EXPECT_EQ(to->date(), c.to);
+        EXPECT_EQ(summary->text(), c.summary);
+        EXPECT_FALSE(history.plot()->emptyText().startsWith("No passes"));
+    }
+}
+
+// The span on screen is the user's: changing the channels, switching to a channel and back
+// to time, removing a pass and a pass decoded meanwhile leave it where it is.
+TEST_F(HistoryWindow, TheSpanOnScreenStaysAcrossChannelsAgainstRemovalsAndNewPasses) {
+    TlmCntr window(state_);
+    window.show();
+    window.menuBar()->findChild<QAction*>("Hist")->trigger();
+    auto* history = window.findChild<TlmHist*>();
+    ASSERT_NE(history, nullptr);
+    // Not modal: the main window goes on taking files.
+    EXPECT_TRUE(history->isVisible());
+    EXPECT_FALSE(history->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    HistoryPlotView* plot = history->plot();
+    const PlotTime from = kMarch1 + 86400 - 3600;
+    const PlotTime to = kMarch1 + 2 * 86400;
+    plot->zoomTo(from, to);
+    const auto stays = [&](const char* after) {
+        EXPECT_EQ(plot->shownFrom(), from) << after;
+        EXPECT_EQ(plot->shownTo(), to) << after;
+    };
+    history->chooseChannels({kSpinSlot, kBatteryVoltageSlot});
+    stays("another channel");
+    history->chooseAgainst(kSpinSlot, kBatteryVoltageSlot);
+    history->chooseChannels({kSpinSlot});
+    stays("against a channel and back to time");
+
+    // The newest pass goes; the list keeps the row, now the pass before.
+    ASSERT_EQ(Rows(history->passList()), 2);
+    Select(history->passList(), 0);
+    {
+        Script script;
+        script.when("TlmMsgr", [](QWidget* question) { Click(question, "Command1"); });
+        Click(history, "RemoveComd");
+    }
+    stays("a removal");
+    ASSERT_EQ(Rows(history->passList()), 1);
+    EXPECT_EQ(history->passList()->currentIndex().row(), 0);
+
+    // A file decoded meanwhile comes into the list at once, the span staying.
+    QByteArray other = test::ReadAll(folder_.file("sample12.txt"));
+    other[other.lastIndexOf("00") + 1] = '7';
+    test::WriteAll(folder_.file("other.txt"), other);
+    OpenThroughTheFileWindow(window, "other.txt");
+    state_.archive().flush();
+    QCoreApplication::processEvents();
+    stays("a new pass");
+    Click(history, "ZoomComd");
+    EXPECT_EQ(Rows(history->passList()), 3);
+    EXPECT_EQ(Cell(history->passList(), 0, 3), "other.txt");
+}
+
+// Panning with the keys, the middle button and Shift, stepping back with Backspace, and
+// Escape ending a drag without closing the window.
+TEST_F(HistoryWindow, PansStepsBackAndCancelsADragWithEscape) {
+    TlmHist history(state_);
+    history.resize(900, 600);
+    history.show();
+    HistoryPlotView* plot = history.plot();
+    plot->zoomTo(kMarch1 + 86400, kMarch1 + 86400 + 7200);
+    const PlotTime zoomedFrom = plot->shownFrom();
+    const PlotTime span = plot->shownTo() - plot->shownFrom();
+    plot->setFocus();
+    QTest::keyClick(plot, Qt::Key_Right);
+    EXPECT_EQ(plot->shownFrom(), zoomedFrom + span / 10);
+    EXPECT_EQ(plot->shownTo() - plot->shownFrom(), span);
+    QTest::keyClick(plot, Qt::Key_Left);
+    QTest::keyClick(plot, Qt::Key_Left);
+    EXPECT_EQ(plot->shownFrom(), zoomedFrom - span / 10);
+
+    const int y = plot->height() / 2;
+    const int x = plot->width() / 2;
+    for (const auto& [button, modifiers] :
+         {std::pair{Qt::MiddleButton, Qt::KeyboardModifiers()},
+          std::pair{Qt::LeftButton, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+        const PlotTime before = plot->shownFrom();
+        // The plot drawn follows the mouse leftwards: later times come in.
+        QTest::mousePress(plot, button, modifiers, {x, y});
+        QTest::mouseMove(plot, {x - 100, y});
+        QTest::mouseRelease(plot, button, modifiers, {x - 100, y});
+        EXPECT_GT(plot->shownFrom(), before);
+        EXPECT_EQ(plot->shownTo() - plot->shownFrom(), span);
+    }
+    const PlotTime panned = plot->shownFrom();
+    // Back: before each pan, then before the key presses, then the whole range.
+    QTest::keyClick(plot, Qt::Key_Backspace);
+    EXPECT_LT(plot->shownFrom(), panned);
+    for (int step = 0; step < 4; ++step) QTest::keyClick(plot, Qt::Key_Backspace);
+    EXPECT_EQ(plot->shownFrom(), zoomedFrom);
+    QTest::keyClick(plot, Qt::Key_Backspace);
+    EXPECT_EQ(plot->shownFrom(), kMarch1);
+    EXPECT_EQ(plot->shownTo(), kMarch1 + 2 * 86400);
+
+    // Escape during a drag-zoom ends the drag; the window stays open on the same span.
+    const PlotTime wholeFrom = plot->shownFrom();
+    QTest::mousePress(plot, Qt::LeftButton, {}, {plot->width() / 3, y});
+    QTest::mouseMove(plot, {plot->width() / 2, y});
+    QTest::keyClick(plot, Qt::Key_Escape);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, {plot->width() / 2, y});
+    EXPECT_TRUE(history.isVisible());
+    EXPECT_EQ(plot->shownFrom(), wholeFrom);
+}
+
+TEST_F(HistoryWindow, OffersNoChannelTwice) {
+    TlmHist history(state_);
+    history.chooseChannels({kBatteryVoltageSlot, kSpinSlot});
+    auto* second = test::Child<QComboBox>(&history, "Channel2");
+    auto* third = test::Child<QComboBox>(&history, "Channel3");
+    const auto offered = [](QComboBox* box, int channel) {
+        const auto* items = qobject_cast<QStandardItemModel*>(box->model());
+        return items->item(box->findData(channel))->isEnabled();
+    };
+    EXPECT_FALSE(offered(second, kBatteryVoltageSlot));
+    EXPECT_TRUE(offered(second, kSpinSlot));
+    EXPECT_FALSE(offered(third, kBatteryVoltageSlot));
+    EXPECT_FALSE(offered(third, kSpinSlot));
+    EXPECT_TRUE(offered(third, kSunSlot));
+}
+
+// A channel keeps its colour whichever box it is chosen in; a panel each on request; a
+// click on a legend entry hides its series and another shows it again.
+TEST_F(HistoryWindow, KeepsEachChannelsColourPanelsAsChosenAndHidesByTheLegend) {
+    TlmHist history(state_);
+    history.resize(900, 600);
+    history.show();
+    HistoryPlotView* plot = history.plot();
+    history.chooseChannels({kBatteryVoltageSlot, kSpinSlot});
+    const std::size_t voltage = plot->series()[0].colour.value_or(99);
+    const std::size_t spin = plot->series()[1].colour.value_or(99);
+    EXPECT_NE(voltage, spin);
+    history.chooseChannels({kSpinSlot, kSunSlot, kBatteryVoltageSlot});
+    EXPECT_EQ(plot->series()[0].colour, spin);
+    EXPECT_EQ(plot->series()[2].colour, voltage);
+    EXPECT_NE(plot->series()[1].colour, spin);
+    EXPECT_NE(plot->series()[1].colour, voltage);
+
+    // Spin period, sun angle and battery voltage: three units. The two currents share one.
+    constexpr int kSolarCurrent = 2;
+    constexpr int kBatteryCurrent = 3;
+    EXPECT_EQ(plot->frame().panels.size(), 3u);
+    history.chooseChannels({kBatteryCurrent, kSolarCurrent});
+    ASSERT_EQ(plot->series()[0].unit, plot->series()[1].unit);
+    EXPECT_EQ(plot->frame().panels.size(), 1u);
+    test::Child<QCheckBox>(&history, "PanelPerChannel")->click();
+    EXPECT_EQ(plot->frame().panels.size(), 2u);
+
+    const auto clickLegend = [&](std::size_t series) {
+        const std::vector<HistoryFrame::LegendBox> legend = plot->frame().legend;
+        const auto box = std::find_if(legend.begin(), legend.end(),
+                                      [&](const auto& entry) { return entry.series == series; });
+        ASSERT_NE(box, legend.end());
+        const double scale = plot->devicePixelRatioF();
+        QTest::mouseClick(plot, Qt::LeftButton, {},
+                          QPoint(int((box->left + box->right) / 2 / scale),
+                                 int((box->top + box->bottom) / 2 / scale)));
+    };
+    clickLegend(0);
+    EXPECT_TRUE(plot->series()[0].hidden);
+    EXPECT_TRUE(plot->frame().columns[0].empty());
+    // Hidden, it stays hidden when the channels change.
+    history.chooseChannels({kBatteryCurrent, kSolarCurrent, kSpinSlot});
+    EXPECT_TRUE(plot->series()[0].hidden);
+    clickLegend(0);
+    EXPECT_FALSE(plot->series()[0].hidden);
+    EXPECT_FALSE(plot->frame().columns[0].empty());
 }
 
 // An archive kept by the kestrova before is read once it has been brought up to date, as

@@ -233,14 +233,15 @@ TEST_F(WaitingPasses, AForeignArchiveIsToldOnceByTheWriterAndTheHistoryWindow) {
     EXPECT_TRUE(message.text.contains("is not a kestrova archive")) << message.text.toStdString();
     EXPECT_TRUE(message.text.contains("wait beside the archive"));
 
-    // The History window meets the same trouble and says nothing of it again.
+    // The History window meets the same trouble and says nothing of it again: a message
+    // would stop the script, which has no step for one.
     Script script;
-    script.when("TlmHist", [](QWidget* history) {
-        EXPECT_EQ(test::Child<QLabel>(history, "Summary")->text(),
-                  "0 passes, 0 values; 1 waiting for the archive");
-        history->close();
-    });
     OpenHistory(state, &window);
+    auto* history = window.findChild<TlmHist*>();
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(test::Child<QLabel>(history, "Summary")->text(),
+              "0 passes, 0 values; 1 waiting for the archive");
+    history->close();
 }
 
 TEST_F(WaitingPasses, AForeignArchiveIsToldOnceByTheHistoryWindowAndTheWriter) {
@@ -253,10 +254,12 @@ TEST_F(WaitingPasses, AForeignArchiveIsToldOnceByTheHistoryWindowAndTheWriter) {
     SeenMessage message;
     {
         Script script;
-        script.when("kestrovaMessage", test::ReadMessage(&message))
-            .when("TlmHist", [](QWidget* history) { history->close(); });
+        script.when("kestrovaMessage", test::ReadMessage(&message));
         OpenHistory(state, &window);
     }
+    auto* history = window.findChild<TlmHist*>();
+    ASSERT_NE(history, nullptr);
+    history->close();
     EXPECT_TRUE(message.text.contains("is not a kestrova archive")) << message.text.toStdString();
 
     Script nothingToTell;
