@@ -156,7 +156,7 @@ std::optional<Fault> readChannel(const toml::key& key, const toml::node& node, L
             return Fault{channelLimits.line,
                          "a second table of " + quoted(name) +
                              (channelLimits.since ? " since " + FormatIsoTime(*channelLimits.since)
-                                                  : std::string(" without since")) +
+                                                  : std::string(" with no since")) +
                              " (the first is at line " + std::to_string(first->line) + ")"};
         }
     }

@@ -111,7 +111,7 @@ TEST(ReadLimits, ABadFileIsToldWithItsNameAndLine) {
          "limits.toml:1: error: the limits of \"BatAVol\" go in a table: [BatAVol]"},
         {"two tables for one period",
          "[[BatAVol]]\nred_low = 11\n[[battery_voltage_V]]\nred_low = 10\n",
-         "limits.toml:3: error: a second table of \"battery_voltage_V\" without since (the "
+         "limits.toml:3: error: a second table of \"battery_voltage_V\" with no since (the "
          "first is at line 1)"},
         {"two tables for one day",
          "[[BatAVol]]\nsince = 2024-03-01\n[[BatAVol]]\nsince = 2024-03-01T00:00:00Z\n",
