@@ -71,6 +71,13 @@ protected:
     // A station's login name, unique to this test, made a member of role.
     std::string makeStation(const std::string& call, const std::string& role = "kestrova_station") {
         const std::string name = call + "-" + suffix_;
+        // The club's roles belong to the whole server: a test that logs a station in before
+        // any club was set up on it makes them as the club's set-up does.
+        const club::PgResult group =
+            superuserOfDatabase()->run("DO $$ BEGIN CREATE ROLE " + role +
+                                       " NOLOGIN; EXCEPTION WHEN duplicate_object OR "
+                                       "unique_violation THEN NULL; END $$");
+        EXPECT_TRUE(group.ok()) << group.message();
         const club::PgResult made =
             superuserOfDatabase()->run("CREATE ROLE \"" + name + "\" LOGIN IN ROLE " + role);
         EXPECT_TRUE(made.ok()) << made.message();
