@@ -36,6 +36,8 @@ echo "$tarball"
 if $check; then
   # Unpacked and built with nothing of this tree: the tarball holds all it needs.
   alone=$(mktemp -d)
+  # The tests that drop to an ordinary user run the programs from here too.
+  chmod 755 "$alone"
   trap 'rm -rf "$alone"' EXIT
   tar -xJf "$tarball" -C "$alone"
   cmake -S "$alone/$name" -B "$alone/build" -G Ninja -DKESTROVA_WERROR=ON \

@@ -336,6 +336,9 @@ TEST_F(ClubPushTest, APushKilledAtAnyMomentIsFinishedByTheNextAsIfItHadRunOnce) 
     const auto receptions = [&] {
         return superuser->run("SELECT count(*) FROM kestrova.reception", {}).number(0, 0);
     };
+    // A fast machine may finish the whole push before a later moment comes; the first
+    // moments always fall between two transactions.
+    int killedMidway = 0;
     for (int moment = 0; moment < 10; ++moment) {
         const std::int64_t before = receptions();
         std::optional<std::chrono::steady_clock::time_point> grown;
@@ -343,14 +346,14 @@ TEST_F(ClubPushTest, APushKilledAtAnyMomentIsFinishedByTheNextAsIfItHadRunOnce) 
             const std::int64_t now = receptions();
             if (now == 1500) return true;
             if (!grown && now > before) grown = std::chrono::steady_clock::now();
-            return grown && std::chrono::steady_clock::now() - *grown >=
-                                std::chrono::milliseconds(moment * 11);
+            const bool due = grown && std::chrono::steady_clock::now() - *grown >=
+                                          std::chrono::milliseconds(moment * 11);
+            if (due) ++killedMidway;
+            return due;
         });
     }
-    // The kills came before the end: some passes are at the club, not all.
-    const std::size_t pushed = passesOf(address()).size();
-    EXPECT_GT(pushed, 0u);
-    EXPECT_LT(pushed, 1500u);
+    EXPECT_GT(killedMidway, 0);
+    EXPECT_GT(passesOf(address()).size(), 0u);
     const CliRun last = push(archive, station);
     ASSERT_EQ(last.exitCode, 0) << last.err;
     EXPECT_EQ(stateOf(address()), expected);
