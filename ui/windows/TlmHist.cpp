@@ -548,7 +548,7 @@ void TlmHist::updateActions() {
     const bool values = plot_->hasValues();
     saveComd_->setEnabled(values);
     prntComd_->setEnabled(values);
-    zoomComd_->setEnabled(values && againstTime());
+    zoomComd_->setEnabled(values);
     const bool selected = selectedPassId().has_value();
     openComd_->setEnabled(selected);
     removeComd_->setEnabled(selected && *selectedPassId() != HistoryPassList::kWaitingId);

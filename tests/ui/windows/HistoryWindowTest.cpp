@@ -518,7 +518,7 @@ TEST_F(HistoryWindow, PlotsSeveralChannelsAndNamesEachInTheTooltip) {
     history.chooseAgainst(kBatteryVoltageSlot, kSpinSlot);
     EXPECT_EQ(test::Child<QLabel>(&history, "Summary")->text(), "3 passes, 6 pairs");
     EXPECT_FALSE(test::Child<QComboBox>(&history, "Channel2")->isEnabled());
-    EXPECT_FALSE(test::Child<QPushButton>(&history, "ZoomComd")->isEnabled());
+    EXPECT_TRUE(test::Child<QPushButton>(&history, "ZoomComd")->isEnabled());
 }
 
 TEST_F(HistoryWindow, RemembersTheChoicesForTheNextOpening) {
@@ -840,6 +840,80 @@ TEST_F(HistoryWindow, KeepsEachChannelsColourPanelsAsChosenAndHidesByTheLegend) 
     clickLegend(0);
     EXPECT_FALSE(plot->series()[0].hidden);
     EXPECT_FALSE(plot->frame().columns[0].empty());
+}
+
+// Against a channel the plot zooms and pans over both channels' values as it does over time.
+TEST_F(HistoryWindow, ZoomsAndPansAgainstAChannelAsOverTime) {
+    TlmHist history(state_);
+    history.resize(900, 600);
+    history.show();
+    history.chooseAgainst(kBatteryVoltageSlot, kSpinSlot);
+    HistoryPlotView* plot = history.plot();
+    const PairsWindow whole = plot->pairsWindow();
+    const auto width = [](const PairsWindow& w) { return w.xHigh - w.xLow; };
+    const auto height = [](const PairsWindow& w) { return w.yHigh - w.yLow; };
+
+    // A drag across a rectangle shows its values alone.
+    const QPoint middle(plot->width() / 2, plot->height() / 2);
+    QTest::mousePress(plot, Qt::LeftButton, {}, middle - QPoint(100, 60));
+    QTest::mouseMove(plot, middle);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, middle);
+    const PairsWindow dragged = plot->pairsWindow();
+    EXPECT_LT(width(dragged), width(whole) / 2);
+    EXPECT_LT(height(dragged), height(whole) / 2);
+
+    // The wheel zooms in further; the keys pan a tenth, Up to higher values.
+    QWheelEvent wheel(middle, plot->mapToGlobal(QPointF(middle)), {}, {0, 120}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(plot, &wheel);
+    const PairsWindow wheeled = plot->pairsWindow();
+    EXPECT_NEAR(width(wheeled), width(dragged) * 0.8, width(dragged) * 1e-9);
+    plot->setFocus();
+    QTest::keyClick(plot, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(plot->pairsWindow().xLow, wheeled.xLow + width(wheeled) / 10);
+    QTest::keyClick(plot, Qt::Key_Up);
+    EXPECT_DOUBLE_EQ(plot->pairsWindow().yLow, wheeled.yLow + height(wheeled) / 10);
+
+    // A drag with the middle button moves the values with the mouse: rightwards, lower x.
+    const PairsWindow beforePan = plot->pairsWindow();
+    QTest::mousePress(plot, Qt::MiddleButton, {}, middle);
+    QTest::mouseMove(plot, middle + QPoint(50, 0));
+    QTest::mouseRelease(plot, Qt::MiddleButton, {}, middle + QPoint(50, 0));
+    EXPECT_LT(plot->pairsWindow().xLow, beforePan.xLow);
+    EXPECT_DOUBLE_EQ(plot->pairsWindow().yLow, beforePan.yLow);
+
+    // Escape ends a drag-zoom and keeps the values shown; the window stays open.
+    const PairsWindow panned = plot->pairsWindow();
+    QTest::mousePress(plot, Qt::LeftButton, {}, middle - QPoint(100, 60));
+    QTest::mouseMove(plot, middle);
+    QTest::keyClick(plot, Qt::Key_Escape);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(history.isVisible());
+    EXPECT_TRUE(plot->pairsWindow() == panned);
+
+    // Backspace steps back: before the pan, the two keys, the wheel, the drag.
+    QTest::keyClick(plot, Qt::Key_Backspace);
+    EXPECT_TRUE(plot->pairsWindow() == beforePan);
+    for (int step = 0; step < 3; ++step) QTest::keyClick(plot, Qt::Key_Backspace);
+    EXPECT_TRUE(plot->pairsWindow() == dragged);
+    QTest::keyClick(plot, Qt::Key_Backspace);
+    EXPECT_TRUE(plot->pairsWindow() == whole);
+
+    // Whole Range and a double click show every pair again; so does another channel.
+    plot->zoomPairsTo(dragged);
+    Click(&history, "ZoomComd");
+    EXPECT_TRUE(plot->pairsWindow() == whole);
+    plot->zoomPairsTo(dragged);
+    QTest::mouseDClick(plot, Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(plot->pairsWindow() == whole);
+    plot->zoomPairsTo(dragged);
+    history.chooseAgainst(kBatteryVoltageSlot, kSunSlot);
+    const PairsWindow sunWhole = plot->pairsWindow();
+    EXPECT_FALSE(plot->back());
+    plot->zoomOut();
+    EXPECT_TRUE(plot->pairsWindow() == sunWhole);
+    EXPECT_EQ(test::Child<QLabel>(&history, "Summary")->text(),
+              "3 passes, 5 pairs; 1 group left out: the sun sensor saw no sun");
 }
 
 // The mouse over the plot shows a crosshair reading every panel at its time; a click on a
