@@ -322,9 +322,9 @@ TEST_F(ClubPushTest, AClubOfTheFirstSchemaSetUpAgainKeepsItsReceptionsAndKnowsTh
     ASSERT_TRUE(sent.ok()) << sent.message();
 
     initServer(old + " user=" + superuser_);
-    const std::string archive = localArchive(
-        "station", {{"x.txt", satelliteGroups(1, 1, 6), kMarch},
-                    {"y.txt", satelliteGroups(1, 5, 9), kMarch + 60}});
+    const std::string archive =
+        localArchive("station", {{"x.txt", satelliteGroups(1, 1, 6), kMarch},
+                                 {"y.txt", satelliteGroups(1, 5, 9), kMarch + 60}});
     const CliRun run = push(archive, station, old);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "pushed to the club \"" + old + "\" as " + station +
