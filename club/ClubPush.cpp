@@ -324,8 +324,9 @@ std::optional<StatementFailure> sendBatch(PgConnection& connection, const std::s
             return fail({"40001", "receptions sent twice at once"});
         }
     }
+    // A COMMIT that fails ends the transaction itself.
     const PgResult committed = connection.run("COMMIT");
-    if (!committed.ok()) return fail(failureOf(committed));
+    if (!committed.ok()) return failureOf(committed);
     counts.newPasses += batch.newPasses;
     counts.joined += batch.joined;
     counts.alreadyThere += batch.alreadyThere;
