@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphs/QImageSurface.h"
+#include "graphs/QPainterSurface.h"
 
 namespace kestrova::ui {
 
@@ -18,6 +18,8 @@ namespace {
 
 // The shortest span a zoom goes down to: an hour.
 constexpr PlotTime kShortestSpan = 3600;
+// Pictures have 96 dots per inch, so that points map to pixels as on the window.
+constexpr int kDotsPerMeter96Dpi = 3780;
 // How far from a drawn point, in pixels of the screen, the mouse still names it.
 constexpr double kPickDistancePx = 6;
 
@@ -219,27 +221,57 @@ void HistoryPlotView::redraw() {
     update();
 }
 
+HistoryPlotRequest HistoryPlotView::requestOf(int widthPx, int heightPx, double scale) const {
+    HistoryPlotRequest request;
+    request.from = shownFrom_;
+    request.to = shownTo_;
+    request.widthPx = widthPx;
+    request.heightPx = heightPx;
+    request.scale = scale;
+    request.emptyText = emptyText_;
+    request.panelPerSeries = panelPerSeries_;
+    request.pairsWindow = pairsShown_;
+    return request;
+}
+
 void HistoryPlotView::draw() const {
     drawn_ = true;
     scale_ = devicePixelRatioF();
     const QSize size = this->size() * scale_;
     if (size.isEmpty()) return;
-    QImageSurface surface(size, 9.0);
-    HistoryPlotRequest request;
-    request.from = shownFrom_;
-    request.to = shownTo_;
-    request.widthPx = size.width();
-    request.heightPx = size.height();
-    request.scale = scale_;
-    request.emptyText = emptyText_;
-    request.panelPerSeries = panelPerSeries_;
-    request.pairsWindow = pairsShown_;
+    picture_ = QImage(size, QImage::Format_RGB32);
+    picture_.setDotsPerMeterX(kDotsPerMeter96Dpi);
+    picture_.setDotsPerMeterY(kDotsPerMeter96Dpi);
+    // One painter for the whole drawing: a painter begun for every line would cost more
+    // than the lines.
+    QPainter painter(&picture_);
+    QPainterSurface surface(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    const HistoryPlotRequest request = requestOf(size.width(), size.height(), scale_);
     if (mode_ == Mode::Series) {
         frame_ = DrawHistoryPlot(surface, request, series_);
     } else {
         pairsFrame_ = DrawPairsPlot(surface, request, pairs_);
     }
-    picture_ = surface.image();
+}
+
+void HistoryPlotView::drawInto(QPainter& painter, const QRectF& area, double scale) const {
+    QPainterSurface surface(painter, area);
+    const HistoryPlotRequest request =
+        requestOf(static_cast<int>(area.width()), static_cast<int>(area.height()), scale);
+    if (mode_ == Mode::Series) {
+        DrawHistoryPlot(surface, request, series_);
+    } else {
+        DrawPairsPlot(surface, request, pairs_);
+    }
+}
+
+QImage HistoryPlotView::pictureOf(QSize sizePx, double scale) const {
+    QImage picture(sizePx, QImage::Format_RGB32);
+    picture.setDotsPerMeterX(kDotsPerMeter96Dpi);
+    picture.setDotsPerMeterY(kDotsPerMeter96Dpi);
+    QPainter painter(&picture);
+    drawInto(painter, QRectF(QPointF(0, 0), QSizeF(sizePx)), scale);
+    return picture;
 }
 
 const QImage& HistoryPlotView::picture() const {

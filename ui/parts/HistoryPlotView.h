@@ -86,9 +86,14 @@ public:
         return pairsFrame_.window();
     }
 
-    // The picture as shown, caption included, at the screen's resolution: what Save and
-    // Print use.
+    // The picture as shown, caption included, at the screen's resolution.
     const QImage& picture() const;
+    // What is shown drawn anew into area of painter's device, scale times as large as on a
+    // screen at 100 % (fonts, pens and margins): the same drawing, for a printer, an SVG
+    // file or a picture of another size.
+    void drawInto(QPainter& painter, const QRectF& area, double scale) const;
+    // What is shown drawn anew as a picture of sizePx at scale.
+    [[nodiscard]] QImage pictureOf(QSize sizePx, double scale) const;
 
     // The tooltip text for the mouse at pos (widget coordinates); empty when nothing is
     // near it.
@@ -155,6 +160,8 @@ private:
     // Seconds a pixel column of the plot area spans.
     [[nodiscard]] double secondsPerPixel() const;
     void draw() const;
+    // The request of a drawing of what is shown at widthPx by heightPx and scale.
+    [[nodiscard]] HistoryPlotRequest requestOf(int widthPx, int heightPx, double scale) const;
     // The picture and the frame that turns mouse positions into times are of the data now.
     void ensureDrawn() const {
         if (!drawn_) draw();

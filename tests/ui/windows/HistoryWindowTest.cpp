@@ -12,12 +12,17 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QToolTip>
@@ -397,19 +402,91 @@ TEST_F(HistoryWindow, OpensAPassWithTheProgressWindowOfTheDataFileRoad) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(HistoryWindow, SavesThePlotAsPngThroughTheFileWindow) {
+// A PNG is drawn anew at the size chosen, twice the plot's at first, not grabbed from the
+// screen.
+TEST_F(HistoryWindow, SavesThePlotAsPngOfTheSizeChosen) {
     TlmHist history(state_);
+    history.resize(900, 600);
+    history.show();
+    const QSize shown = history.plot()->size();
+    const auto saveAs = [&](const QString& name, std::optional<QSize> size) {
+        Script script;
+        script
+            .when("TlmOpSv",
+                  [&](QWidget* fileWindow) {
+                      test::TypeName(fileWindow, name);
+                      Click(fileWindow, "OkFile");
+                  })
+            .when("PictureSize", [&](QWidget* question) {
+                auto* width = test::Child<QSpinBox>(question, "Width");
+                auto* height = test::Child<QSpinBox>(question, "Height");
+                EXPECT_EQ(QSize(width->value(), height->value()), shown * 2);
+                if (size) {
+                    width->setValue(size->width());
+                    height->setValue(size->height());
+                }
+                Click(question, "Command1");
+            });
+        Click(&history, "SaveComd");
+    };
+    saveAs("voltage", std::nullopt);
+    const QByteArray saved = test::ReadAll(folder_.file("voltage.png"));
+    EXPECT_TRUE(saved.startsWith("\x89PNG\r\n\x1a\n"));
+    EXPECT_EQ(QImage::fromData(saved).size(), shown * 2);
+    saveAs("poster", QSize(3000, 1200));
+    EXPECT_EQ(QImage(folder_.file("poster.png")).size(), QSize(3000, 1200));
+}
+
+// An SVG keeps the plot as lines and text.
+TEST_F(HistoryWindow, SavesThePlotAsSvgOfLinesAndText) {
+    TlmHist history(state_);
+    history.resize(900, 600);
     history.show();
     {
         Script script;
         script.when("TlmOpSv", [&](QWidget* fileWindow) {
-            test::TypeName(fileWindow, "voltage");
+            test::TypeName(fileWindow, "voltage.svg");
             Click(fileWindow, "OkFile");
         });
         Click(&history, "SaveComd");
     }
-    const QByteArray saved = test::ReadAll(folder_.file("voltage.png"));
-    EXPECT_TRUE(saved.startsWith("\x89PNG\r\n\x1a\n"));
+    const QByteArray svg = test::ReadAll(folder_.file("voltage.svg"));
+    EXPECT_TRUE(svg.startsWith("<?xml")) << svg.left(100).toStdString();
+    EXPECT_TRUE(svg.contains("<polyline") || svg.contains("<path"));
+    EXPECT_TRUE(svg.contains(">KS-41 — Battery Voltage [V] — 2026-03-01 to 2026-03-03<"));
+    EXPECT_FALSE(svg.contains("<image"));
+}
+
+// Print draws the plot anew on a landscape page, vector, and leaves the printer as it was.
+TEST_F(HistoryWindow, PrintsTheDrawingOnALandscapePageAsLines) {
+    TlmHist history(state_);
+    history.resize(900, 600);
+    history.show();
+    QPrinter& printer = state_.printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder_.file("history.pdf"));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    QPageLayout::Orientation offered = QPageLayout::Portrait;
+    {
+        Script script;
+        script.when("printDialog", [&](QWidget* window) {
+            offered = printer.pageLayout().orientation();
+            static_cast<QPrintDialog*>(window)->accept();
+        });
+        Click(&history, "PrntComd");
+    }
+    EXPECT_EQ(offered, QPageLayout::Landscape);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+    const QByteArray pdf = test::ReadAll(folder_.file("history.pdf"));
+    ASSERT_TRUE(pdf.startsWith("%PDF"));
+    // The page is wider than high, and holds no picture: the plot is lines and text.
+    const QRegularExpressionMatch box =
+        QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"))
+            .match(QString::fromLatin1(pdf));
+    ASSERT_TRUE(box.hasMatch());
+    EXPECT_GT(box.captured(1).toDouble(), box.captured(2).toDouble());
+    EXPECT_FALSE(pdf.contains("/Subtype /Image"));
+    EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page "), 1);
 }
 
 TEST_F(HistoryWindow, AsksBeforeReplacingTheFileTheNameBecomes) {
@@ -440,9 +517,9 @@ TEST_F(HistoryWindow, AsksBeforeReplacingTheFileTheNameBecomes) {
     EXPECT_EQ(test::ReadAll(folder_.file("plot.png")), precious);
     {
         Script script;
-        script.when("TlmOpSv", saveAs("plot")).when("TlmMsge", [](QWidget* window) {
-            Click(window, "Command1");
-        });
+        script.when("TlmOpSv", saveAs("plot"))
+            .when("TlmMsge", [](QWidget* window) { Click(window, "Command1"); })
+            .when("PictureSize", [](QWidget* window) { Click(window, "Command1"); });
         Click(&history, "SaveComd");
     }
     EXPECT_TRUE(test::ReadAll(folder_.file("plot.png")).startsWith("\x89PNG\r\n\x1a\n"));
@@ -579,11 +656,21 @@ TEST_F(HistoryWindow, RemembersTheChoicesForTheNextOpening) {
         TlmHist history(state_);
         history.chooseChannels({kSpinSlot, kBatteryVoltageSlot});
         history.chooseRange(TlmHist::LastYear);
+        test::Child<QCheckBox>(&history, "PanelPerChannel")->click();
     }
     TlmHist again(state_);
     EXPECT_EQ(test::Child<QComboBox>(&again, "Channel")->currentText(), "Spin Period [msec]");
     EXPECT_EQ(test::Child<QComboBox>(&again, "Channel2")->currentText(), "Battery Voltage [V]");
     EXPECT_EQ(test::Child<QComboBox>(&again, "Range")->currentIndex(), TlmHist::LastYear);
+    // A panel per channel, as chosen last time: the two currents, of one unit, get two.
+    EXPECT_TRUE(test::Child<QCheckBox>(&again, "PanelPerChannel")->isChecked());
+    again.resize(900, 600);
+    again.show();
+    again.chooseRange(TlmHist::All);
+    constexpr int kSolarCurrent = 2;
+    constexpr int kBatteryCurrent = 3;
+    again.chooseChannels({kSolarCurrent, kBatteryCurrent});
+    EXPECT_EQ(again.plot()->frame().panels.size(), 2u);
 }
 
 TEST_F(HistoryWindow, SavesWhatIsOnScreenAsCsvByTheNamesExtension) {
