@@ -84,10 +84,7 @@ bool readOwnReadings(archive::Archive& local, std::vector<club::Reception>& late
             replaced.push_back(std::move(reading.content));
         }
     }
-    for (const archive::DamagedPass& pass : local.skippedPasses()) {
-        PrintError(err, "pass " + std::to_string(pass.id) + " is not sent: " + pass.reason);
-        code = kExitDataError;
-    }
+    code = ReportSkippedPasses(local.skippedPasses(), err);
     return true;
 }
 
