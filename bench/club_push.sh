@@ -6,29 +6,14 @@
 #
 # The archive (PASSES generated passes of 20 groups, 36 500 unless told: ten years, ten a
 # day) is made by build/bench/archive_bench once and kept in $KESTROVA_BENCH_DIR (else
-# /tmp/kestrova-club-bench).
+# /tmp/kestrova-bench).
 #
 # Usage: bench/club_push.sh [PASSES]    (the build in $KESTROVA_BUILD_DIR, else build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 passes="${1:-36500}"
-build="${KESTROVA_BUILD_DIR:-build}"
-[[ "$build" = /* ]] || build="$(pwd)/$build"
-cli="$build/cli/kestrova-cli"
-bench="$build/bench/archive_bench"
-for program in "$cli" "$bench"; do
-  if [ ! -x "$program" ]; then
-    echo "no $program: build first (scripts/build.sh kestrova-cli archive_bench)" >&2
-    exit 1
-  fi
-done
-folder="${KESTROVA_BENCH_DIR:-/tmp/kestrova-club-bench}"
-mkdir -p "$folder"
-archive="$folder/archive-$passes.sqlite"
-if [ ! -f "$archive" ]; then
-  echo "making $archive ..."
-  "$bench" --passes "$passes" --archive "$archive" >/dev/null
-fi
+source bench/ten_year_archive.sh
+archive="$(bench_archive "$passes")"
 
 server="$(pwd)/tests/club/test-server.sh"
 state="$(mktemp /tmp/kestrova-club-bench-state.XXXXXX)"

@@ -7,47 +7,30 @@
 # pairwise ratio and of the peak memory (GNU time).
 #
 # The archives are made by build/bench/archive_bench once, and the plain tables from their
-# CSV, and kept in $KESTROVA_BENCH_DIR (else /tmp/kestrova-history-bench); delete them
-# after a change of the archive's schema.
+# CSV, and kept in $KESTROVA_BENCH_DIR (else /tmp/kestrova-bench); delete them after a
+# change of the archive's schema.
 #
 # Usage: bench/history_csv.sh [RUNS]    (the build in $KESTROVA_BUILD_DIR, else build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-5}"
-build="${KESTROVA_BUILD_DIR:-build}"
-[[ "$build" = /* ]] || build="$(pwd)/$build"
-cli="$build/cli/kestrova-cli"
-bench="$build/bench/archive_bench"
-for program in "$cli" "$bench"; do
-  if [ ! -x "$program" ]; then
-    echo "no $program: build first (scripts/build.sh kestrova-cli archive_bench)" >&2
-    exit 1
-  fi
-done
+source bench/ten_year_archive.sh
 for tool in sqlite3 /usr/bin/time; do
   if ! command -v "$tool" >/dev/null; then
     echo "no $tool: apt-get install sqlite3 time" >&2
     exit 1
   fi
 done
-folder="${KESTROVA_BENCH_DIR:-/tmp/kestrova-history-bench}"
-mkdir -p "$folder"
 out="$(mktemp -d /tmp/kestrova-history-out.XXXXXX)"
 trap 'rm -rf "$out"' EXIT
 
 query="SELECT pass_id, number, battery_voltage_V FROM grp"
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
 for passes in 36500 100000; do
-  archive="$folder/archive-$passes.sqlite"
-  if [ ! -f "$archive" ]; then
-    echo "making $archive ..."
-    "$bench" --passes "$passes" --archive "$archive" >/dev/null
-  fi
+  archive="$(bench_archive "$passes")"
   # Warm the caches.
   "$cli" history battery_voltage_V "$out/history.csv" --archive "$archive"
-  floor="$folder/floor-$passes.sqlite"
+  floor="$bench_folder/floor-$passes.sqlite"
   if [ ! -f "$floor" ]; then
     sqlite3 "$floor" ".import --csv $out/history.csv csv" \
       "CREATE TABLE grp AS SELECT CAST(pass AS INTEGER) AS pass_id,

@@ -8,39 +8,22 @@
 # The limits are taken from the archive itself: yellow at the 1st and 99th percentile of
 # each channel, red at the 0.1th and 99.9th, so that some values are out as on a real
 # mission. The archive is made by build/bench/archive_bench once and kept in
-# $KESTROVA_BENCH_DIR (else /tmp/kestrova-history-bench), as bench/history_csv.sh keeps it.
+# $KESTROVA_BENCH_DIR (else /tmp/kestrova-bench), where bench/history_csv.sh keeps it.
 #
 # Usage: bench/limits_vs_history.sh [RUNS]    (the build in $KESTROVA_BUILD_DIR, else build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-5}"
-build="${KESTROVA_BUILD_DIR:-build}"
-[[ "$build" = /* ]] || build="$(pwd)/$build"
-cli="$build/cli/kestrova-cli"
-bench="$build/bench/archive_bench"
-for program in "$cli" "$bench"; do
-  if [ ! -x "$program" ]; then
-    echo "no $program: build first (scripts/build.sh kestrova-cli archive_bench)" >&2
-    exit 1
-  fi
-done
+source bench/ten_year_archive.sh
 if [ ! -x /usr/bin/time ]; then
   echo "no /usr/bin/time: apt-get install time" >&2
   exit 1
 fi
-folder="${KESTROVA_BENCH_DIR:-/tmp/kestrova-history-bench}"
-mkdir -p "$folder"
 out="$(mktemp -d /tmp/kestrova-limits-out.XXXXXX)"
 trap 'rm -rf "$out"' EXIT
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
 passes=36500
-archive="$folder/archive-$passes.sqlite"
-if [ ! -f "$archive" ]; then
-  echo "making $archive ..."
-  "$bench" --passes "$passes" --archive "$archive" >/dev/null
-fi
+archive="$(bench_archive "$passes")"
 channels=(battery_voltage_V structure_temp_1_C)
 "$cli" history "${channels[@]}" "$out/history.csv" --archive "$archive"
 

@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "ArchiveFixture.h"
-#include "decoder/TlmDcdB.h"
 
 namespace kestrova::archive {
 namespace {
@@ -29,13 +28,8 @@ std::string lines(const std::string& text, int first, int count) {
 // A data file decoded as the programs decode it, ready for the archive: path is the file's
 // path in the folder /data, name its last part.
 PassInput decoded(const std::string& path, const std::string& fileBytes, UnixSeconds time) {
-    TelemetryStore store;
-    const DecodeResult result = DecodeTelemetryBytes(fileBytes, store);
-    EXPECT_TRUE(result.outcome.ok()) << path;
-    const std::string name = std::filesystem::path(path).filename().string();
-    PassInput pass{time, name, result.rawText, {}, "/data/" + path};
-    for (int g = 0; g < store.groupCount(); ++g) pass.groups.push_back(RecordOfGroup(store, g));
-    return pass;
+    return ArchiveTest::decodedPass(time, std::filesystem::path(path).filename().string(),
+                                    fileBytes, "/data/" + path);
 }
 
 // The next day's pass of a stable satellite: every group's third row (battery voltage,

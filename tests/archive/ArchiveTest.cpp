@@ -4,7 +4,6 @@
 #include "archive/ArchiveSchema.h"
 #include "decoder/ChannelCatalogue.h"
 #include "decoder/StatusWords.h"
-#include "decoder/TlmDcdB.h"
 
 namespace kestrova::archive {
 namespace {
@@ -37,8 +36,7 @@ TEST_F(ArchiveTest, KeepsTheSameContentOnce) {
     ASSERT_TRUE(archive->addPasses({pass(kMarch1, "a.txt", 14.0)}, first).ok());
 
     // The same content under another name and time, twice in one call, and a new pass.
-    PassInput again = pass(kMarch1 + kDay, "copy.txt", 14.0);
-    again.rawText = pass(kMarch1, "a.txt", 14.0).rawText;
+    const PassInput again = decodedPass(kMarch1 + kDay, "copy.txt", passText("a.txt", 14.0));
     std::vector<AddedPass> second;
     ASSERT_TRUE(archive->addPasses({again, pass(kMarch1, "b.txt", 13.0), again}, second).ok());
     ASSERT_EQ(second.size(), 3u);
@@ -109,14 +107,7 @@ TEST_F(ArchiveTest, GivesTheHistoryOfAChannelInARange) {
 }
 
 TEST_F(ArchiveTest, KeepsADecodedFileAsTheReportShowsIt) {
-    const std::string bytes =
-        testing::ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/sample12.txt");
-    TelemetryStore store;
-    const DecodeResult decoded = DecodeTelemetryBytes(bytes, store);
-    ASSERT_TRUE(decoded.outcome.ok());
-
-    PassInput input{kMarch1, "sample12.txt", decoded.rawText, {}};
-    for (int g = 0; g < store.groupCount(); ++g) input.groups.push_back(RecordOfGroup(store, g));
+    const PassInput input = decodedPass(kMarch1, "sample12.txt", fixture("sample12.txt"));
     auto archive = open();
     add(*archive, {input});
 
@@ -141,7 +132,7 @@ TEST_F(ArchiveTest, KeepsADecodedFileAsTheReportShowsIt) {
     bool found = false;
     ASSERT_TRUE(archive->passText(1, summary, rawText, found).ok());
     ASSERT_TRUE(found);
-    EXPECT_EQ(rawText, decoded.rawText);
+    EXPECT_EQ(rawText, input.rawText);
     EXPECT_EQ(summary.groupCount, 2);
 }
 
@@ -186,11 +177,11 @@ TEST_F(ArchiveTest, UpgradesAnArchiveWithoutWarningsInPlaceAndKeepsWarningsWithP
 
     auto archive = open();
     ASSERT_NE(archive, nullptr);
-    PassInput slipped = pass(kMarch1 + 10 * kDay, "slip.txt", 14.0);
-    slipped.rawText =
-        "9C 03 63 08 01 5B 00 01 00 00\r\n00 00 30 F7 78 7E 60 93 90 5A \r\n"
-        "AB 52 A8 01 DA 88 8B 8B 8D 8D\r\nD5 02 00 0A 20 00 C8 40 00 00\r\n"
-        "2E A3 EC 4E O2 08 0C 8A 89 8A\r\n00 00 00 83 89 B3 F7 00 00 00\r\n";
+    const PassInput slipped =
+        decodedPass(kMarch1 + 10 * kDay, "slip.txt",
+                    "9C 03 63 08 01 5B 00 01 00 00\r\n00 00 30 F7 78 7E 60 93 90 5A \r\n"
+                    "AB 52 A8 01 DA 88 8B 8B 8D 8D\r\nD5 02 00 0A 20 00 C8 40 00 00\r\n"
+                    "2E A3 EC 4E O2 08 0C 8A 89 8A\r\n00 00 00 83 89 B3 F7 00 00 00\r\n");
     add(*archive, {slipped});
     std::vector<PassSummary> passes;
     ASSERT_TRUE(archive->listPasses({}, passes).ok());

@@ -12,7 +12,6 @@
 #include "ArchiveFixture.h"
 #include "ChildProcess.h"
 #include "archive/ArchiveSchema.h"
-#include "decoder/TlmDcdB.h"
 
 namespace kestrova::archive {
 namespace {
@@ -78,11 +77,7 @@ protected:
     PassRecord freshImport(UnixSeconds time, const std::string& name, const std::string& raw) {
         const std::string path = pathOf("fresh.sqlite");
         for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(path + end);
-        TelemetryStore store;
-        const DecodeResult result = DecodeTelemetryBytes(raw, store);
-        EXPECT_TRUE(result.outcome.ok());
-        PassInput pass{time, name, result.rawText, {}};
-        for (int g = 0; g < store.groupCount(); ++g) pass.groups.push_back(RecordOfGroup(store, g));
+        const PassInput pass = decodedPass(time, name, raw);
         {
             ArchiveOutcome outcome;
             auto archive = Archive::Open(path, outcome);

@@ -160,17 +160,20 @@ TEST_F(CompactSchemaTest, GivesBackEveryValueAsItWasAdded) {
 
 TEST_F(CompactSchemaTest, KeepsEachSetOfStatusItemsOnce) {
     auto archive = open();
-    std::vector<PassInput> passes = {pass(kMarch1, "a.txt", 14.0, 3),
-                                     pass(kMarch1 + 60, "b.txt", 13.0, 2)};
-    passes[0].groups[1].status[3] = "1200bps+9600bps";  // Packet
-    passes[1].groups[0].status[3] = "1200bps+9600bps";
-    add(*archive, {passes[0]});
-    add(*archive, {passes[1]});
+    // The packet's second bit (9600bps) in the first status byte of a.txt's second group
+    // and b.txt's first: two sets of status items in all.
+    std::string a = passText("a.txt", 14.0, 3);
+    std::string b = passText("b.txt", 13.0, 2);
+    setByte(a, 6, 0, 0xBC);
+    setByte(b, 0, 0, 0xBC);
+    add(*archive, {decodedPass(kMarch1, "a.txt", a)});
+    add(*archive, {decodedPass(kMarch1 + 60, "b.txt", b)});
 
     EXPECT_EQ(queryRows("SELECT count(*) FROM status_set"), std::vector<std::string>{"2"});
     EXPECT_EQ(queryRows("SELECT status_set.packet FROM grp JOIN status_set ON status_set.id ="
                         " grp.status_id ORDER BY pass_id, number"),
-              (std::vector<std::string>{"ON", "1200bps+9600bps", "ON", "1200bps+9600bps", "ON"}));
+              (std::vector<std::string>{"1200bps", "1200bps+9600bps", "1200bps", "1200bps+9600bps",
+                                        "1200bps"}));
 }
 
 TEST_F(CompactSchemaTest, LeavesOutAndNamesAPassWhoseValuesCannotBeRead) {

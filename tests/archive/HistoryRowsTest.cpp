@@ -15,22 +15,12 @@ constexpr int kBatteryVoltage = 4;
 
 class HistoryRowsTest : public ArchiveTest {
 protected:
-    // Three passes a day apart: a.txt (2 groups), b.txt (1), c.txt (3). Every group has a
-    // battery voltage; the sun angle only where the group number is odd; the battery
-    // current only in b.txt.
+    // The fixture's three days of passes: every group has a battery voltage; the sun angle
+    // only where the group number is odd; the battery current only in b.txt.
     void SetUp() override {
         ArchiveTest::SetUp();
         archive_ = open();
-        std::vector<PassInput> passes = {pass(kMarch1, "a.txt", 14.0, 2),
-                                         pass(kMarch1 + kDay, "b.txt", 13.0, 1),
-                                         pass(kMarch1 + 2 * kDay, "c.txt", 12.0, 3)};
-        for (PassInput& input : passes) {
-            for (GroupRecord& group : input.groups) {
-                if (group.number % 2 == 1) group.values[kSunAngle] = 10.5 * group.number;
-                if (input.fileName == "b.txt") group.values[kBatteryCurrent] = -118.4;
-            }
-        }
-        add(*archive_, passes);
+        add(*archive_, threeDays(kMarch1));
     }
 
     // Every row in range as "file/group/time-kMarch1: value,value", an empty value empty.
@@ -65,8 +55,8 @@ TEST_F(HistoryRowsTest, GivesEveryGroupInRangeWithTheValuesOfTheChannelsAsked) {
         {"several channels, empty values",
          {kSunAngle, kBatteryVoltage, kBatteryCurrent},
          {},
-         {"a.txt/1/0: 10.5,14.1,", "a.txt/2/0: ,14.2,", "b.txt/1/86400: 10.5,13.1,-118.4",
-          "c.txt/1/172800: 10.5,12.1,", "c.txt/2/172800: ,12.2,", "c.txt/3/172800: 31.5,12.3,"}},
+         {"a.txt/1/0: 19.5,14.1,", "a.txt/2/0: ,14.2,", "b.txt/1/86400: 19.5,13.1,-118.4",
+          "c.txt/1/172800: 19.5,12.1,", "c.txt/2/172800: ,12.2,", "c.txt/3/172800: 86.5,12.3,"}},
         {"a channel twice, in the order asked",
          {kBatteryCurrent, kBatteryVoltage, kBatteryCurrent},
          {kMarch1 + kDay, kMarch1 + kDay},

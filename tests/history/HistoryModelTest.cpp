@@ -24,22 +24,11 @@ constexpr int kBatteryVoltage = 4;
 
 class HistoryModelTest : public archive::ArchiveTest {
 protected:
-    // Three passes a day apart: a.txt (2 groups), b.txt (1), c.txt (3). Every group has a
-    // battery voltage; the sun angle only where the group number is odd; the battery
-    // current only in b.txt.
+    // The fixture's three days of passes: every group has a battery voltage; the sun angle
+    // only where the group number is odd; the battery current only in b.txt.
     void SetUp() override {
         ArchiveTest::SetUp();
-        auto archive = open();
-        std::vector<archive::PassInput> passes = {pass(kMarch1, "a.txt", 14.0, 2),
-                                                  pass(kMarch1 + kDay, "b.txt", 13.0, 1),
-                                                  pass(kMarch1 + 2 * kDay, "c.txt", 12.0, 3)};
-        for (archive::PassInput& input : passes) {
-            for (archive::GroupRecord& group : input.groups) {
-                if (group.number % 2 == 1) group.values[kSunAngle] = 10.5 * group.number;
-                if (input.fileName == "b.txt") group.values[kBatteryCurrent] = -118.4;
-            }
-        }
-        add(*archive, passes);
+        add(*open(), threeDays(kMarch1));
     }
 
     ArchiveOpener opener() {
@@ -91,7 +80,7 @@ TEST_F(HistoryModelTest, ReadsThePassesOfTheRangeAndEachChannelOnce) {
     EXPECT_EQ(pairs.xName, "Sun Angle");
     EXPECT_EQ(pairs.yName, "Battery Voltage");
     ASSERT_EQ(pairs.pairs.size(), 3u);
-    EXPECT_DOUBLE_EQ(pairs.pairs[2].x, 31.5);
+    EXPECT_DOUBLE_EQ(pairs.pairs[2].x, 86.5);
     EXPECT_DOUBLE_EQ(pairs.pairs[2].y, 12.3);
 
     // Another range forgets the values of the last.
@@ -199,12 +188,12 @@ TEST_F(HistoryModelTest, WritesTheCsvOfASpanWithinTheRange) {
     // Any value: a.txt's groups have a sun angle or none; the range ends before c.txt.
     EXPECT_EQ(csvOf(model, {{kBatteryCurrent, kSunAngle}, std::nullopt}, {}),
               header +
-                  "2026-03-01T00:00:00Z,1,a.txt,1,,10.5\r\n"
-                  "2026-03-02T00:00:00Z,2,b.txt,1,-118.4,10.5\r\n");
+                  "2026-03-01T00:00:00Z,1,a.txt,1,,19.5\r\n"
+                  "2026-03-02T00:00:00Z,2,b.txt,1,-118.4,19.5\r\n");
     // Against a channel: the groups holding both; the span's start cuts a.txt off.
     EXPECT_EQ(csvOf(model, {{kBatteryVoltage}, kSunAngle}, {kMarch1 + 1, kMarch1 + 9 * kDay}),
               archive::HistoryCsvHeader({kBatteryVoltage, kSunAngle}) +
-                  "2026-03-02T00:00:00Z,2,b.txt,1,13.1,10.5\r\n");
+                  "2026-03-02T00:00:00Z,2,b.txt,1,13.1,19.5\r\n");
 }
 
 TEST_F(HistoryModelTest, BringsAnOlderArchiveUpToDateOnceAndReadsIt) {

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "archive/HistoryCsv.h"
 #include "decoder/ChannelCatalogue.h"
 #include "fileio/FileWriter.h"
 #include "ui/base/BusyPointer.h"
@@ -242,6 +243,7 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     connect(to_, &QDateEdit::dateChanged, this, &TlmHist::onToChanged);
     connect(plot_, &HistoryPlotView::shownSpanChanged, this, &TlmHist::onShownSpanChanged);
     connect(plot_, &HistoryPlotView::seriesHiddenChanged, this, &TlmHist::onSeriesHiddenChanged);
+    connect(plot_, &HistoryPlotView::pointClicked, this, &TlmHist::onPointClicked);
     connect(perChannel_, &QCheckBox::toggled, plot_, &HistoryPlotView::setPanelPerSeries);
     connect(passList_, &QTreeView::activated, this, &TlmHist::onOpenComdClicked);
     connect(passList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -575,6 +577,24 @@ void TlmHist::onSeriesHiddenChanged(std::size_t series, bool hidden) {
     } else {
         hidden_.erase(channel);
     }
+}
+
+void TlmHist::onPointClicked(UnixSeconds from, UnixSeconds to, UnixSeconds at) {
+    const std::vector<archive::PassSummary>& passes = model_.passes();
+    const auto [begin, end] = archive::PointsIn(passes, from, to);
+    const archive::PassSummary* nearest = nullptr;
+    for (std::size_t p = begin; p < end; ++p) {
+        const auto distance = [at](const archive::PassSummary* pass) {
+            return pass->time > at ? pass->time - at : at - pass->time;
+        };
+        if (nearest == nullptr || distance(&passes[p]) < distance(nearest)) nearest = &passes[p];
+    }
+    if (nearest == nullptr) return;
+    const int row = passes_->rowOf(nearest->id);
+    if (row < 0) return;
+    const QModelIndex index = passes_->index(row, 0);
+    passList_->setCurrentIndex(index);
+    passList_->scrollTo(index);
 }
 
 void TlmHist::updateSummary(UnixSeconds from, UnixSeconds to) {

@@ -86,6 +86,8 @@ private:
     void onLimitsChanged();
     void onWaitingChanged();
     void onSeriesHiddenChanged(std::size_t series, bool hidden);
+    // Selects the pass of a clicked point: of the passes in [from, to], the one nearest at.
+    void onPointClicked(UnixSeconds from, UnixSeconds to, UnixSeconds at);
     // The colour of each channel shown: the one it had, unless another shown channel has it.
     void keepColours();
 

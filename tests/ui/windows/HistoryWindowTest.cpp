@@ -842,6 +842,51 @@ TEST_F(HistoryWindow, KeepsEachChannelsColourPanelsAsChosenAndHidesByTheLegend) 
     EXPECT_FALSE(plot->frame().columns[0].empty());
 }
 
+// The mouse over the plot shows a crosshair reading every panel at its time; a click on a
+// point selects its pass in the list.
+TEST_F(HistoryWindow, ReadsEveryPanelAtTheMousesTimeAndSelectsTheClickedPointsPass) {
+    TlmHist history(state_);
+    history.resize(900, 600);
+    history.show();
+    history.chooseChannels({kBatteryVoltageSlot, kSpinSlot});
+    HistoryPlotView* plot = history.plot();
+    ASSERT_EQ(plot->frame().panels.size(), 2u);
+    const double scale = plot->devicePixelRatioF();
+    // The second day's pass, in the middle of the three.
+    const QPoint onPass(qRound(plot->frame().xOf(kMarch1 + 86400) / scale),
+                        int(plot->frame().panels[0].bottom / scale) - 5);
+    QTest::mouseMove(plot, {onPass.x(), 2});
+    EXPECT_TRUE(plot->crosshair().time.isEmpty());
+    QTest::mouseMove(plot, onPass);
+    const HistoryPlotView::Crosshair crosshair = plot->crosshair();
+    // The mouse's time, to the few minutes a pixel spans.
+    EXPECT_TRUE(crosshair.time.startsWith("2026-03-01 23:5") ||
+                crosshair.time.startsWith("2026-03-02 00:0"))
+        << crosshair.time.toStdString();
+    ASSERT_EQ(crosshair.readings.size(), 2u);
+    EXPECT_EQ(crosshair.readings[0].panel, 0u);
+    EXPECT_EQ(crosshair.readings[0].text.toStdString(), "Battery Voltage: 15.8 V (15.7 to 15.8)");
+    EXPECT_EQ(crosshair.readings[1].panel, 1u);
+    EXPECT_EQ(crosshair.readings[1].text.toStdString(),
+              "Spin Period: 22176.0 msec (19078.0 to 25274.0)");
+    // Between the passes no panel has a value to read.
+    QTest::mouseMove(plot, {int(plot->frame().xOf(kMarch1 + 43200) / scale), onPass.y()});
+    EXPECT_FALSE(plot->crosshair().time.isEmpty());
+    EXPECT_TRUE(plot->crosshair().readings.empty());
+
+    QTreeView* passes = history.passList();
+    passes->setCurrentIndex({});
+    QTest::mouseClick(plot, Qt::LeftButton, {}, onPass);
+    ASSERT_TRUE(passes->currentIndex().isValid());
+    EXPECT_EQ(Cell(passes, passes->currentIndex().row(), 3), "pass1.txt");
+    EXPECT_TRUE(test::Child<QPushButton>(&history, "OpenComd")->isEnabled());
+    // The click selected a pass; it zoomed nothing.
+    EXPECT_EQ(plot->shownFrom(), kMarch1);
+    QTest::mouseClick(plot, Qt::LeftButton, {},
+                      {int(plot->frame().xOf(kMarch1 + 2 * 86400) / scale) - 1, onPass.y()});
+    EXPECT_EQ(Cell(passes, passes->currentIndex().row(), 3), "pass2.txt");
+}
+
 // An archive kept by the kestrova before is read once it has been brought up to date, as
 // the first decoded file would bring it; the window does not ask the user to do it.
 TEST(HistoryWindowOnAnOlderArchive, BringsItUpToDateAndShowsItsPasses) {
