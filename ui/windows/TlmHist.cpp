@@ -593,6 +593,8 @@ void TlmHist::onPointClicked(UnixSeconds from, UnixSeconds to, UnixSeconds at) {
     const int row = passes_->rowOf(nearest->id);
     if (row < 0) return;
     const QModelIndex index = passes_->index(row, 0);
+    // The list of times out of limits may stand in front: the pass selected is shown.
+    lists_->setCurrentWidget(passList_);
     passList_->setCurrentIndex(index);
     passList_->scrollTo(index);
 }
