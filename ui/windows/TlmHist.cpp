@@ -89,6 +89,22 @@ QString whyLeftOut(int channel) {
                                : QStringLiteral("not decoded");
 }
 
+// What the summary says of the damaged passes the reading left out: the first few named
+// by id, time and file, so that the user can find them (archive check names them all).
+QString damagedText(const std::vector<archive::DamagedPass>& damaged) {
+    constexpr std::size_t kNamed = 3;
+    if (damaged.empty()) return {};
+    QStringList named;
+    for (std::size_t d = 0; d < std::min(damaged.size(), kNamed); ++d) {
+        named << QStringLiteral("pass %1 (%2, %3)")
+                     .arg(damaged[d].id)
+                     .arg(timeText(damaged[d].time),
+                          QFile::decodeName(damaged[d].fileName.c_str()));
+    }
+    if (damaged.size() > kNamed) named << QStringLiteral("%1 more").arg(damaged.size() - kNamed);
+    return QStringLiteral("; damaged, left out: ") + named.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 TlmHist::TlmHist(AppState& state, QWidget* parent)
@@ -115,9 +131,11 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
       limitsComd_(new QPushButton(QStringLiteral("&Limits…"), this)),
       closeComd_(new QPushButton(QStringLiteral("&Close"), this)),
       perChannel_(new QCheckBox(QStringLiteral("Panel per c&hannel"), this)),
-      model_([&state](archive::Access access, archive::ArchiveOutcome& outcome) {
+      model_([this, &state](archive::Access access, archive::ArchiveOutcome& outcome) {
           BusyPointer busy;
-          return state.archive().open(access, outcome);
+          return state.archive().open(access, outcome, [this](const std::string& sentence) {
+              copyNote_ = QString::fromStdString(sentence);
+          });
       }) {
     setObjectName(QStringLiteral("TlmHist"));
     setWindowTitle(QStringLiteral("kestrova History"));
@@ -415,6 +433,13 @@ void TlmHist::tellTrouble(const archive::ArchiveOutcome& outcome) {
     state_.archive().tellReadTrouble(this, QString::fromStdString(outcome.message));
 }
 
+void TlmHist::tellCopyNote() {
+    const archive::Archive* reader = model_.openedArchive();
+    if (reader == nullptr || !reader->readsACopy() || copyNote_.isEmpty()) return;
+    state_.archive().tellReadTrouble(this, copyNote_);
+    copyNote_.clear();
+}
+
 history::HistoryRequest TlmHist::request() const {
     const HistoryChoices chosen = choices();
     history::HistoryRequest wanted{chosen.channels, std::nullopt};
@@ -431,6 +456,7 @@ void TlmHist::load(HistoryPlotView::View view) {
     passes_->setPasses(std::move(waiting), std::move(passes));
     readValues();
     showPlot(view);
+    tellCopyNote();
 }
 
 void TlmHist::readValues() {
@@ -619,6 +645,7 @@ void TlmHist::updateSummary(UnixSeconds from, UnixSeconds to) {
     if (!passes_->waiting().empty()) {
         summary += QStringLiteral("; %1 waiting for the archive").arg(passes_->waiting().size());
     }
+    summary += damagedText(model_.skippedPasses());
     summary_->setText(summary);
 }
 

@@ -118,6 +118,8 @@ private:
     [[nodiscard]] std::optional<qlonglong> selectedPassId() const;
     // Tells outcome's trouble, once a window; nothing when it is Ok.
     void tellTrouble(const archive::ArchiveOutcome& outcome);
+    // Tells that the archive is read as a copy, when it is and that was not told yet.
+    void tellCopyNote();
 
     AppState& state_;
     std::array<QComboBox*, history::kMostChannels> channels_;
@@ -154,6 +156,9 @@ private:
     // No pass at all, archived or waiting: the plot says how passes get in.
     bool archiveEmpty_ = false;
     bool readTroubleTold_ = false;
+    // What opening an older archive that cannot be written said: it is read as a copy. Told
+    // once, after the window shows what it read.
+    QString copyNote_;
 };
 
 // Shows the history window beside opener's, not modal, so that passes decoded meanwhile

@@ -24,6 +24,7 @@
 #include <QTreeView>
 #include <QWheelEvent>
 
+#include "ChildProcess.h"
 #include "TestFiles.h"
 #include "UiDriver.h"
 #include "archive/ArchiveChannels.h"
@@ -212,6 +213,18 @@ TEST(ArchiveInTheProgram, ALockedArchiveKeepsThePassesWaitingUntilItIsFreeEvenAc
     EXPECT_TRUE(state.archive().waitingPasses().empty());
 }
 
+// The pass a user's file of bytes gives, kept at time under name (and path, which tells
+// which earlier passes are the same file).
+archive::PassInput DecodedPass(const std::string& bytes, archive::UnixSeconds time,
+                               const std::string& name, const std::string& path = {}) {
+    TelemetryStore store;
+    const DecodeResult result = DecodeTelemetryBytes(bytes, store);
+    archive::PassInput pass{time, name, result.rawText, {}, path};
+    for (int g = 0; g < store.groupCount(); ++g)
+        pass.groups.push_back(archive::RecordOfGroup(store, g));
+    return pass;
+}
+
 class HistoryWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -221,9 +234,6 @@ protected:
         // The sample three times, a day apart, told apart by the last byte of the file,
         // which no channel reads.
         const QByteArray sample = test::ReadAll(folder_.file("sample12.txt"));
-        archive::ArchiveOutcome outcome;
-        auto opened = archive::Archive::Open(folder_.file("archive.sqlite").toStdString(), outcome);
-        ASSERT_TRUE(outcome.ok()) << outcome.message;
         std::vector<archive::PassInput> passes;
         for (int day = 0; day < 3; ++day) {
             std::string bytes = sample.toStdString();
@@ -231,16 +241,19 @@ protected:
             bytes[last + 1] = static_cast<char>('0' + day);
             // The third pass ends in a space too many: a row that looks mistyped.
             if (day == 2) bytes.insert(last + 2, " ");
-            TelemetryStore store;
-            const DecodeResult result = DecodeTelemetryBytes(bytes, store);
-            archive::PassInput pass{
-                kMarch1 + day * 86400, "pass" + std::to_string(day) + ".txt", result.rawText, {}};
-            for (int g = 0; g < store.groupCount(); ++g)
-                pass.groups.push_back(archive::RecordOfGroup(store, g));
+            archive::PassInput pass =
+                DecodedPass(bytes, kMarch1 + day * 86400, "pass" + std::to_string(day) + ".txt");
             // On the second day the sun sensor saw no sun in the second group.
             if (day == 1) pass.groups[1].values[kSunSlot].reset();
             passes.push_back(pass);
         }
+        add(passes);
+    }
+
+    void add(const std::vector<archive::PassInput>& passes) const {
+        archive::ArchiveOutcome outcome;
+        auto opened = archive::Archive::Open(folder_.file("archive.sqlite").toStdString(), outcome);
+        ASSERT_TRUE(outcome.ok()) << outcome.message;
         std::vector<archive::AddedPass> added;
         ASSERT_TRUE(opened->addPasses(passes, added).ok());
     }
@@ -499,6 +512,46 @@ TEST_F(HistoryWindow, SaysWhatIsLeftOutAndWhy) {
     history.chooseAgainst(kSunSlot, kBatteryVoltageSlot);
     EXPECT_EQ(test::Child<QLabel>(&history, "Summary")->text(),
               "3 passes, 5 pairs; 1 group left out: the sun sensor saw no sun");
+}
+
+TEST_F(HistoryWindow, SaysThatAPassReplacedAnEarlierVersionOfItsFile) {
+    // A file of one group, then grown to two: the first decode stays as a revision.
+    std::string bytes = test::ReadAll(folder_.file("sample12.txt")).toStdString();
+    bytes.replace(bytes.find("8D 8D"), 5, "8D 8E");
+    const std::string path = folder_.file("grown.txt").toStdString();
+    const archive::UnixSeconds day5 = kMarch1 + 5 * 86400;
+    add({DecodedPass(bytes.substr(0, 6 * 31), day5, "grown.txt", path)});
+    add({DecodedPass(bytes, day5, "grown.txt", path)});
+
+    TlmHist history(state_);
+    ASSERT_EQ(Rows(history.passList()), 4);
+    const int grown = 0;  // the newest, first
+    ASSERT_EQ(Cell(history.passList(), grown, 3), "grown.txt");
+    EXPECT_EQ(Cell(history.passList(), grown, 2), "2");
+    for (int column = 0; column < 4; ++column) {
+        EXPECT_TRUE(Cell(history.passList(), grown, column, Qt::ToolTipRole)
+                        .contains("replaced an earlier version of its file, pass 4, which is "
+                                  "kept: kestrova-cli archive restore 4 brings it back"))
+            << column;
+    }
+    EXPECT_EQ(Cell(history.passList(), 1, 3, Qt::ToolTipRole), "1 row looked mistyped");
+    EXPECT_EQ(Cell(history.passList(), 2, 0, Qt::ToolTipRole), "");
+}
+
+TEST_F(HistoryWindow, ShowsTheRestOfADamagedArchiveAndNamesThePassItLeftOut) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(folder_.file("archive.sqlite").toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE channel_values SET vals = x'00ffffffff' WHERE pass_id = 2",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    TlmHist history(state_);
+    EXPECT_TRUE(history.plot()->hasValues());
+    const QString summary = test::Child<QLabel>(&history, "Summary")->text();
+    EXPECT_TRUE(summary.startsWith("3 passes, 4 values; damaged, left out: pass 2 ("))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.endsWith(", pass1.txt)")) << summary.toStdString();
 }
 
 TEST_F(HistoryWindow, PlotsSeveralChannelsAndNamesEachInTheTooltip) {
@@ -904,6 +957,47 @@ TEST(HistoryWindowOnAnOlderArchive, BringsItUpToDateAndShowsItsPasses) {
     ASSERT_EQ(Rows(history.passList()), 2);
     EXPECT_EQ(Cell(history.passList(), 0, 3), "b, quoted.txt");
     EXPECT_TRUE(history.plot()->hasValues());
+}
+
+// Read-only as an ordinary user may find it: a folder and a file of someone else's, or a
+// medium that cannot be written. As root every file may be written: a child that drops to
+// an ordinary user opens the window.
+TEST(HistoryWindowOnAnOlderArchive, ReadsOneItMayNotWriteAsACopyAndSaysSoOnce) {
+    test::TempCurrentFolder folder;
+    const QString path = folder.file("old.sqlite");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    const QByteArray sql = test::ReadAll(QStringLiteral(KESTROVA_FIXTURES "/archive-schema4.sql"));
+    EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const QByteArray before = test::ReadAll(path);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(
+        folder.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    const std::string result = kestrova::testing::RunInChild(
+        [&]() -> std::string {
+            AppState state;
+            state.setArchivePath(path);
+            SeenMessage message;
+            std::unique_ptr<TlmHist> history;
+            {
+                Script script;
+                script.when("kestrovaMessage", test::ReadMessage(&message));
+                history = std::make_unique<TlmHist>(state);
+            }
+            if (Rows(history->passList()) != 2 || !history->plot()->hasValues())
+                return "passes not shown";
+            if (!message.text.contains("read as an up-to-date copy"))
+                return "told: " + message.text.toStdString();
+            // Once: a second window of the run reads the copy without a word.
+            TlmHist again(state);
+            return Rows(again.passList()) == 2 ? "" : "not shown again";
+        },
+        {-1, true});
+    ASSERT_TRUE(QFile::setPermissions(folder.path(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(test::ReadAll(path), before);
 }
 
 TEST(EmptyHistoryWindow, SaysHowPassesGetInAndOffersNothingThatNeedsThem) {
