@@ -128,7 +128,9 @@ elapsed=$(( $(date +%s) - start ))
 
 # One revision back: the first state of the reused name's first pass, in place of its
 # last state, which becomes a revision in turn.
-revision=$("$cli" archive list --all | awk -F'\t' '$4 == "pass.txt" && $3 == 1 && $5 ~ /^replaced by/ {print $1; exit}')
+# awk reads the whole listing: leaving early would end the listing with SIGPIPE.
+revision=$("$cli" archive list --all |
+  awk -F'\t' '!found && $4 == "pass.txt" && $3 == 1 && $5 ~ /^replaced by/ {print $1; found = 1}')
 restored=$("$cli" archive restore "$revision")
 
 cat "$work/desktop.figures" "$work/cli1.figures" "$work/cli2.figures" "$work/same.figures"

@@ -160,6 +160,11 @@ using HistoryPictureWriter = int (*)(const HistoryPictureInput& input, std::ostr
 // kExitArchiveLocked for another program's lock, else kExitUnavailable.
 [[nodiscard]] int ReportArchiveFailure(const archive::ArchiveOutcome& outcome, std::ostream& err);
 
+// Names each damaged pass that a command left out, once, on err; kExitDataError when there
+// is one, else kExitOk.
+[[nodiscard]] int ReportSkippedPasses(const std::vector<archive::DamagedPass>& skipped,
+                                      std::ostream& err);
+
 // kestrova-cli history: CSV rows itself; a picture is drawn by writePicture, or, without
 // one, handed to the picture program.
 int RunHistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& err,

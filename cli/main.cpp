@@ -62,7 +62,8 @@ constexpr ExitStatusMeaning kExitStatuses[] = {
     {kExitDataError,
      "data error: a file says \"Data Error\" (and where) or is over 1 MiB; for check, a file "
      "will not decode, or with --strict holds a warning; archive remove or restore of an id that "
-     "is not there; archive check finding damage; archive add or history leaving out a damaged "
+     "is not there; archive check finding damage; archive add, history or limits --archive leaving "
+     "out a damaged "
      "pass (and naming it); for limits and history --limits, a bad limits file (FILE:LINE: error: "
      "...)"},
     {kExitNoInput,
