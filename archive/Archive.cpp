@@ -166,6 +166,33 @@ std::unique_ptr<Archive> Archive::OpenForReading(
     return openUpgradedCopy(path, outcome, reading);
 }
 
+namespace {
+
+// Copies the database sourceName (a path or a file: URI) of the archive at path into the
+// new file copyPath with SQLite's backup interface.
+ArchiveOutcome backupInto(const std::string& sourceName, const std::string& copyPath,
+                          const std::string& path) {
+    sqlite3* source = nullptr;
+    sqlite3* copy = nullptr;
+    int code = sqlite3_open_v2(sourceName.c_str(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                               nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> sourceOwner(source, sqlite3_close_v2);
+    if (code == SQLITE_OK) {
+        code = sqlite3_open_v2(copyPath.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                               nullptr);
+    }
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> copyOwner(copy, sqlite3_close_v2);
+    if (code == SQLITE_OK) {
+        sqlite3_backup* job = sqlite3_backup_init(copy, "main", source, "main");
+        code = job == nullptr ? sqlite3_errcode(copy) : sqlite3_backup_step(job, -1);
+        const int finished = job == nullptr ? SQLITE_OK : sqlite3_backup_finish(job);
+        if (code == SQLITE_DONE) code = finished;
+    }
+    return code == SQLITE_OK ? ArchiveOutcome{} : failure(source, code, path);
+}
+
+}  // namespace
+
 std::unique_ptr<Archive> Archive::openUpgradedCopy(const std::string& path, ArchiveOutcome& outcome,
                                                    const OpenOptions& options) {
     std::error_code error;
@@ -183,28 +210,26 @@ std::unique_ptr<Archive> Archive::openUpgradedCopy(const std::string& path, Arch
         std::filesystem::remove_all(folder, ignored);
     };
     const std::string copyPath = folder + "/archive.sqlite";
-    sqlite3* source = nullptr;
-    sqlite3* copy = nullptr;
     // Without a log beside it the file is all there is, also where SQLite could not make
     // the companions a WAL archive needs.
-    const std::string sourceName =
-        fileExists(path + "-wal") ? path : fileUri(path) + "?immutable=1";
-    int code = sqlite3_open_v2(sourceName.c_str(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                               nullptr);
-    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> sourceOwner(source, sqlite3_close_v2);
-    if (code == SQLITE_OK) {
-        code = sqlite3_open_v2(copyPath.c_str(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                               nullptr);
+    const bool logged = fileExists(path + "-wal");
+    ArchiveOutcome copied =
+        backupInto(logged ? path : fileUri(path) + "?immutable=1", copyPath, path);
+    // A log whose companion cannot be made where it lies (an upgrade that found the disk
+    // full left it): the file and its log are copied as they are and read in the folder of
+    // the copy, where SQLite can make it.
+    if (!copied.ok() && copied.status != ArchiveStatus::Locked && logged) {
+        const std::string asFound = folder + "/as-found.sqlite";
+        std::error_code copyError;
+        std::filesystem::copy_file(path, asFound, copyError);
+        if (!copyError) std::filesystem::copy_file(path + "-wal", asFound + "-wal", copyError);
+        if (!copyError) {
+            std::filesystem::remove(copyPath, copyError);
+            copied = backupInto(asFound, copyPath, path);
+        }
     }
-    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> copyOwner(copy, sqlite3_close_v2);
-    if (code == SQLITE_OK) {
-        sqlite3_backup* job = sqlite3_backup_init(copy, "main", source, "main");
-        code = job == nullptr ? sqlite3_errcode(copy) : sqlite3_backup_step(job, -1);
-        const int finished = job == nullptr ? SQLITE_OK : sqlite3_backup_finish(job);
-        if (code == SQLITE_DONE) code = finished;
-    }
-    if (code != SQLITE_OK) {
-        outcome = failure(source, code, path);
+    if (!copied.ok()) {
+        outcome = copied;
         removeFolder();
         return nullptr;
     }
