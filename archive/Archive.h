@@ -273,6 +273,10 @@ public:
     // The damaged passes the last addPasses, history or historyRows left out, each once.
     [[nodiscard]] const std::vector<DamagedPass>& skippedPasses() const { return skipped_; }
 
+    // Whether this is an up-to-date copy of an older archive that could not be brought up to
+    // date itself (OpenForReading): what is read is the archive's, but nothing can be written.
+    [[nodiscard]] bool readsACopy() const { return !copiedFrom_.empty(); }
+
 private:
     // How long to wait for another program's lock, as OpenOptions asks.
     struct LockWait {

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# The archive under three writers at once: the desktop program's archiving code keeping a
-# newly decoded file every second, and two `kestrova-cli archive add` loops, each adding a
-# batch of new files together with its previous batch again, for SECONDS (ten minutes by
-# default) on one archive. At the end every pass must be in the archive exactly once and
-# `PRAGMA integrity_check` must say ok. Prints its figures; exit status 1 when a check fails.
+# The archive under four writers at once: the desktop program's archiving code keeping a
+# newly decoded file every second, two `kestrova-cli archive add` loops, each adding a
+# batch of new files together with its previous batch again, and a loop that keeps one
+# file name for pass after pass, the file growing, getting a typing slip and having it
+# put right before the name is reused, for SECONDS (ten minutes by default) on one
+# archive. Then one revision is restored. At the end every pass must be current in the
+# archive exactly once (the reused name's once per pass, its earlier states as revisions)
+# and `PRAGMA integrity_check` must say ok. Prints its figures; exit status 1 when a check
+# fails.
 #   bench/archive_soak.sh [SECONDS] [BUILD]   (default 600, build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -65,23 +69,83 @@ cli_loop() {
   echo "$name: $((batch * 20)) passes in $runs adds, $retries run again after exit 75, $failures failed" >"$work/$name.figures"
 }
 
+# Writes pass N of the reused name, its first GROUPS groups, with a typing slip (a byte of
+# its second group typed one higher) when SLIP is 1, to PATH.
+reused_pass() {
+  python3 - "$@" <<'PY'
+import sys
+n, groups, slip, path = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+group = [[0x9C, 0x03, 0x63, 0x08, 0x01, 0x5B, 0x00, 0x01, 0x00, 0x00],
+         [0x00, 0x00, 0x30, 0xF7, 0x78, 0x7E, 0x60, 0x93, 0x90, 0xB0],
+         [0xAB, 0x52, 0xA8, 0x01, 0xDA, 0x88, 0x8B, 0x8B, 0x8D, 0x8D],
+         [0x9D, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00],
+         [0x74, 0xC5, 0xEC, 0x4E, 0x02, 0x00, 0x00, 0x89, 0x8A, 0x00],
+         [0x00, 0x00, 0x00, 0x83, 0x89, 0x00, 0x00, 0x00, 0x00, 0x00]]
+lines = []
+for g in range(groups):
+    rows = [list(r) for r in group]
+    rows[1][7], rows[2][5], rows[2][6], rows[2][7] = n & 255, (n >> 8) & 255, (n >> 16) & 255, g
+    if slip and g == 1:
+        rows[4][2] = (rows[4][2] + 1) & 255
+    lines += [" ".join("%02X" % b for b in r) for r in rows]
+with open(path, "w") as f:
+    f.write("\r\n".join(lines) + "\r\n")
+PY
+}
+
+# The loop of one reused file name: per pass, its first group, then both (grown), then a
+# slip (corrected), then the slip put right (the earlier state back).
+reuse_loop() {
+  local n=3000000 cycles=0 adds=0 failures=0 end=$((SECONDS + seconds))
+  mkdir -p "$work/same"
+  while [ $SECONDS -lt $end ]; do
+    for state in "1 0" "2 0" "2 1" "2 0"; do
+      reused_pass $n $state "$work/same/pass.txt"
+      while :; do
+        adds=$((adds + 1))
+        status=0
+        "$cli" archive add "$work/same/pass.txt" >/dev/null 2>>"$work/same.err" || status=$?
+        [ $status -eq 0 ] && break
+        [ $status -eq 75 ] && continue
+        failures=$((failures + 1)); break
+      done
+    done
+    n=$((n + 1)); cycles=$((cycles + 1))
+    sleep 0.2
+  done
+  echo "same name: $cycles passes in $adds adds, $failures failed" >"$work/same.figures"
+  echo $cycles >"$work/same.cycles"
+}
+
 generate 0 "$seconds" "$work/desktop"
 start=$(date +%s)
 "$desktop" "$archive" "$work/desktop" >"$work/desktop.figures" 2>"$work/desktop.err" & desk=$!
 cli_loop 1000000 cli1 & one=$!
 cli_loop 2000000 cli2 & two=$!
-wait $desk $one $two
+reuse_loop & three=$!
+wait $desk $one $two $three
 elapsed=$(( $(date +%s) - start ))
 
-cat "$work/desktop.figures" "$work/cli1.figures" "$work/cli2.figures"
-made=$(find "$work/desktop" "$work/cli1" "$work/cli2" -name '*.txt' | wc -l)
+# One revision back: the first state of the reused name's first pass, in place of its
+# last state, which becomes a revision in turn.
+revision=$("$cli" archive list --all | awk -F'\t' '$4 == "pass.txt" && $3 == 1 && $5 ~ /^replaced by/ {print $1; exit}')
+restored=$("$cli" archive restore "$revision")
+
+cat "$work/desktop.figures" "$work/cli1.figures" "$work/cli2.figures" "$work/same.figures"
+echo "$restored"
+cycles=$(cat "$work/same.cycles")
+made=$(( $(find "$work/desktop" "$work/cli1" "$work/cli2" -name '*.txt' | wc -l) + cycles ))
 "$cli" archive list | tail -n +2 >"$work/list.txt"   # without the header line
 archived=$(wc -l <"$work/list.txt")
-twice=$(cut -f4 "$work/list.txt" | sort | uniq -d | wc -l)
+twice=$(cut -f4 "$work/list.txt" | grep -vx pass.txt | sort | uniq -d | wc -l)
+alike=$(sqlite3 "$archive" 'SELECT count(*) - count(DISTINCT content_hash) FROM pass WHERE superseded_by IS NULL')
+revisions=$(sqlite3 "$archive" 'SELECT count(*) FROM pass WHERE superseded_by IS NOT NULL')
 integrity=$(sqlite3 "$archive" 'PRAGMA integrity_check')
-echo "soak: $elapsed s; $made passes made, $archived in the archive, $twice file names twice;" \
+echo "soak: $elapsed s; $made passes made, $archived in the archive, $twice file names twice," \
+     "$alike passes of one content, $revisions revisions;" \
      "integrity_check: $integrity; archive $(du -k "$archive" | cut -f1) kB"
 for err in "$work"/*.err; do
   [ -s "$err" ] && echo "$(basename "$err" .err) said on standard error: $(sort "$err" | uniq -c | sort -rn | head -3)"
 done
-[ "$made" -eq "$archived" ] && [ "$twice" -eq 0 ] && [ "$integrity" = ok ]
+[ "$made" -eq "$archived" ] && [ "$twice" -eq 0 ] && [ "$alike" -eq 0 ] &&
+  [ "$revisions" -eq $((2 * cycles)) ] && [ -n "$revision" ] && [ "$integrity" = ok ]

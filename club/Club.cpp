@@ -26,6 +26,14 @@ std::unique_ptr<Club> Club::Connect(const ClubAddress& address, const std::strin
                    "the club \"" + address.shown + "\" cannot be reached: " + login.message()};
         return nullptr;
     }
+    // The club's statements are small, but the planner's guesses for the joins of passes
+    // are not, and compiling them (JIT) would take a second each time.
+    const PgResult quick = connection->run("SET jit = off");
+    if (!quick.ok()) {
+        outcome = {ClubStatus::Unreachable,
+                   "the club \"" + address.shown + "\" cannot be reached: " + quick.message()};
+        return nullptr;
+    }
     outcome = {};
     return std::unique_ptr<Club>(
         new Club(std::move(connection), address, std::string(login.text(0, 0))));

@@ -1,4 +1,10 @@
 // Sending a station's receptions to the club, each joined to the pass it belongs to.
+//
+// A transaction takes a batch of receptions in a few statements, whatever its size: which
+// of them the club holds already, then every pass sharing a group with any of them (with
+// the passes joined to those), then the new rows in one statement. Between the two, the
+// passes are joined here, in memory, one reception after another, just as the club would
+// join them one at a time.
 
 #include <algorithm>
 #include <chrono>
@@ -22,17 +28,27 @@ constexpr std::size_t kMostGroups = 20;
 // Receptions a transaction sends at most; fewer after a serialization failure.
 constexpr std::size_t kBatch = 100;
 
-// The passes holding any of the groups $1 (an array), found through the index of groups.
-constexpr const char* kPassesSharingGroups =
-    "SELECT DISTINCT r.pass_id FROM kestrova.reception_group g "
-    "JOIN kestrova.reception r ON r.id = g.reception_id WHERE g.group_bytes = ANY ($1::bytea[])";
+// Which of the receptions $1 (an array) the station $2 (this login) has sent: their
+// places, from 1. One look into the index for each (OFFSET 0 keeps the planner from
+// reading the whole table instead, as it would for a club it has no figures of yet).
+constexpr const char* kAlreadySent =
+    "SELECT c.place FROM unnest($1::bytea[]) WITH ORDINALITY AS c (groups, place), "
+    "LATERAL (SELECT FROM kestrova.reception r WHERE r.station = $2::text "
+    "AND r.content_hash = sha256(c.groups) OFFSET 0) AS r";
 
-// The receptions of the passes $1 (an array) and of every pass joined with them, each
-// placed in its root pass (the pass the others were joined into), by root.
-constexpr const char* kReceptionsOfPasses = R"sql(
+// The receptions of every pass holding any of the groups $1 (an array), found through the
+// index of groups, and of every pass joined with those, each placed in its root pass (the
+// pass the others were joined into): root, reception, its first group there, its groups.
+constexpr const char* kReceptionsSharingGroups = R"sql(
 WITH RECURSIVE
+hit (pass_id) AS (
+    SELECT DISTINCT r.pass_id FROM unnest($1::bytea[]) AS w (group_bytes),
+    -- One look into the index for each group, as above.
+    LATERAL (SELECT g.reception_id FROM kestrova.reception_group g
+             WHERE g.group_bytes = w.group_bytes OFFSET 0) AS g
+    JOIN kestrova.reception r ON r.id = g.reception_id),
 up (pass_id) AS (
-    SELECT unnest($1::bigint[])
+    SELECT pass_id FROM hit
     UNION
     SELECT j.into_pass FROM up JOIN kestrova.pass_join j ON j.joined = up.pass_id),
 roots AS (
@@ -43,41 +59,32 @@ down (pass_id, root, shift) AS (
     UNION
     SELECT j.joined, down.root, down.shift + j.shift
     FROM down JOIN kestrova.pass_join j ON j.into_pass = down.pass_id)
-SELECT down.root, r.first_group + down.shift, r.groups
-FROM down JOIN kestrova.reception r ON r.pass_id = down.pass_id
+SELECT down.root, r.id, r.first_group + down.shift, r.groups
+FROM down, LATERAL (SELECT r.id, r.first_group, r.groups FROM kestrova.reception r
+                    WHERE r.pass_id = down.pass_id OFFSET 0) AS r
 ORDER BY down.root, r.id
 )sql";
 
-// A reception, in the pass $1, or with none ($1 null) in a new pass; the club indexes its
-// groups itself. No row when this station sent these groups before.
-constexpr const char* kNewReception = R"sql(
-WITH new_pass AS (INSERT INTO kestrova.pass SELECT WHERE $1::bigint IS NULL RETURNING id)
-INSERT INTO kestrova.reception (pass_id, first_group, received, file_name, groups)
-SELECT coalesce($1::bigint, (SELECT id FROM new_pass)), $2, $3, $4, $5
-ON CONFLICT (station, groups) DO NOTHING RETURNING id
-)sql";
-constexpr const char* kJoinPasses =
-    "INSERT INTO kestrova.pass_join (joined, into_pass, shift) VALUES ($1, $2, $3)";
-// Which of the receptions $1 (an array) this station has sent: their places, from 1.
-constexpr const char* kAlreadySent =
-    "SELECT c.place FROM unnest($1::bytea[]) WITH ORDINALITY AS c (groups, place) "
-    "WHERE EXISTS (SELECT FROM kestrova.reception r "
-    "WHERE r.station = current_user AND r.groups = c.groups)";
+// Ids for $1 new passes and $2 new receptions, ascending.
+constexpr const char* kNewIds =
+    "SELECT ARRAY(SELECT nextval('kestrova.pass_id_seq') FROM generate_series(1, $1::int)), "
+    "ARRAY(SELECT nextval('kestrova.reception_id_seq') FROM generate_series(1, $2::int))";
 
-// bytea values as the text of an array: {"\\x0a1b...",...}; hexadecimal digits only.
-std::string byteaArray(const std::vector<std::string_view>& values) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text = "{";
-    for (const std::string_view value : values) {
-        text += text.size() == 1 ? "\"\\\\x" : ",\"\\\\x";
-        for (const char byte : value) {
-            text += kDigits[static_cast<unsigned char>(byte) >> 4];
-            text += kDigits[static_cast<unsigned char>(byte) & 15];
-        }
-        text += '"';
-    }
-    return text + "}";
-}
+// The new passes $1, the joins ($2 joined into $3 at $4) and the receptions (id $5 in pass
+// $6 from group $7, received $8, file $9, groups $10), all arrays; the club indexes their
+// groups itself. Returns one row per reception taken, none for one this station sent
+// before.
+constexpr const char* kAddRows = R"sql(
+WITH new_pass AS (
+    INSERT INTO kestrova.pass (id) SELECT unnest($1::bigint[])),
+new_join AS (
+    INSERT INTO kestrova.pass_join (joined, into_pass, shift)
+    SELECT * FROM unnest($2::bigint[], $3::bigint[], $4::bigint[]))
+INSERT INTO kestrova.reception (id, pass_id, first_group, received, file_name, groups)
+SELECT * FROM unnest($5::bigint[], $6::bigint[], $7::bigint[], $8::bigint[], $9::text[],
+                     $10::bytea[])
+ON CONFLICT DO NOTHING RETURNING id
+)sql";
 
 // A failed statement: its SQLSTATE and reason.
 struct StatementFailure {
@@ -90,116 +97,236 @@ bool retriable(const StatementFailure& failure) {
     return failure.sqlState == "40001" || failure.sqlState == "40P01";
 }
 
-// Sends one reception inside the open transaction. Returns the failure, if any.
-std::optional<StatementFailure> sendReception(PgConnection& connection, const Reception& reception,
-                                              PushCounts& counts) {
-    std::vector<std::string_view> ownGroups;
-    for (std::size_t at = 0; at < reception.groups.size(); at += kBytesPerGroup) {
-        ownGroups.push_back(std::string_view(reception.groups).substr(at, kBytesPerGroup));
-    }
-    const PgResult passes =
-        connection.runPrepared(kPassesSharingGroups, {PgParam::Text(byteaArray(ownGroups))});
-    if (!passes.ok()) return StatementFailure{passes.sqlState(), passes.message()};
-    std::string passIds = "{";
-    for (int row = 0; row < passes.rows(); ++row) {
-        passIds += (row == 0 ? "" : ",") + std::string(passes.text(row, 0));
-    }
-    passIds += "}";
-    const PgResult sharing =
-        passes.rows() == 0 ? PgResult(nullptr)
-                           : connection.runPrepared(kReceptionsOfPasses, {PgParam::Text(passIds)});
-    if (passes.rows() > 0 && !sharing.ok()) {
-        return StatementFailure{sharing.sqlState(), sharing.message()};
-    }
-
-    // Each root pass with its receptions, joined, and where the new reception lies in it.
-    struct Match {
-        std::int64_t root;
-        int place;
-    };
-    std::vector<Match> matches;
-    std::vector<std::string> groups;
-    std::vector<archive::PlacedReception> placed;
-    for (int row = 0; passes.rows() > 0 && row < sharing.rows();) {
-        const std::int64_t root = sharing.number(row, 0);
-        groups.clear();
-        std::vector<int> firsts;
-        for (; row < sharing.rows() && sharing.number(row, 0) == root; ++row) {
-            groups.push_back(sharing.bytes(row, 2));
-            firsts.push_back(static_cast<int>(sharing.number(row, 1)));
-        }
-        placed.clear();
-        for (std::size_t i = 0; i < groups.size(); ++i) placed.push_back({groups[i], firsts[i]});
-        const archive::JoinedPass pass = archive::JoinReceptions(placed);
-        const archive::ReceptionAlignment alignment =
-            archive::AlignReceptions(pass.groups, reception.groups);
-        if (alignment.overlap != archive::ReceptionOverlap::Disjoint) {
-            matches.push_back({root, pass.firstGroup + alignment.shift});
-        }
-    }
-
-    std::optional<std::int64_t> target;
-    int place = 0;
-    if (!matches.empty()) {
-        // The oldest pass takes the others in.
-        std::sort(matches.begin(), matches.end(),
-                  [](const Match& a, const Match& b) { return a.root < b.root; });
-        target = matches.front().root;
-        place = matches.front().place;
-    }
-    const PgResult added = connection.runPrepared(
-        kNewReception, {target ? PgParam::Number(*target) : PgParam::Null(), PgParam::Number(place),
-                        PgParam::Number(reception.time), PgParam::Text(reception.fileName),
-                        PgParam::Bytes(reception.groups)});
-    if (!added.ok()) return StatementFailure{added.sqlState(), added.message()};
-    if (added.rows() == 0) {
-        ++counts.alreadyThere;
-        return std::nullopt;
-    }
-    for (std::size_t i = 1; i < matches.size(); ++i) {
-        // The new reception lies at place in the target and at matches[i].place in the
-        // other pass, whose group 0 so lies at the difference.
-        const PgResult joined =
-            connection.run(kJoinPasses, {PgParam::Number(matches[i].root), PgParam::Number(*target),
-                                         PgParam::Number(place - matches[i].place)});
-        if (!joined.ok()) return StatementFailure{joined.sqlState(), joined.message()};
-    }
-    ++(matches.empty() ? counts.newPasses : counts.joined);
-    return std::nullopt;
+StatementFailure failureOf(const PgResult& result) {
+    return {result.sqlState(), result.message()};
 }
+
+std::vector<std::string_view> groupsOf(std::string_view groups) {
+    std::vector<std::string_view> each;
+    for (std::size_t at = 0; at < groups.size(); at += kBytesPerGroup) {
+        each.push_back(groups.substr(at, kBytesPerGroup));
+    }
+    return each;
+}
+
+// The club's passes that a batch touches, as the club would hold them after each of the
+// batch's receptions in turn, and the rows that make it so. Ids of the passes and
+// receptions the batch makes are provisional, above every id the club gave, in the order
+// made, until the club gives real ones (newIdsFrom).
+class BatchJoin {
+public:
+    // A reception already at the club, in its root pass.
+    void addKnown(std::int64_t root, std::int64_t id, int firstGroup, std::string groups) {
+        keep(root, {id, firstGroup, std::move(groups)});
+    }
+
+    // Joins a new reception to the passes it shares groups with, or begins a pass with it.
+    // Returns whether it joined a pass there was.
+    bool addNew(const Reception& reception) {
+        // Each root pass sharing a group, oldest first, and where the reception lies in it.
+        std::set<std::int64_t> candidates;
+        for (const std::string_view group : groupsOf(reception.groups)) {
+            const auto found = rootsOfGroup_.find(group);
+            if (found == rootsOfGroup_.end()) continue;
+            for (const std::int64_t root : found->second) candidates.insert(rootOf(root));
+        }
+        struct Match {
+            std::int64_t root;
+            int place;
+        };
+        std::vector<Match> matches;
+        for (const std::int64_t root : candidates) {
+            std::vector<archive::PlacedReception> placed;
+            for (const Member& member : passes_[root])
+                placed.push_back({member.groups, member.first});
+            const archive::JoinedPass pass = archive::JoinReceptions(placed);
+            const archive::ReceptionAlignment alignment =
+                archive::AlignReceptions(pass.groups, reception.groups);
+            if (alignment.overlap != archive::ReceptionOverlap::Disjoint) {
+                matches.push_back({root, pass.firstGroup + alignment.shift});
+            }
+        }
+
+        const std::int64_t id = kProvisional + static_cast<std::int64_t>(receptions_.size());
+        const std::int64_t target = matches.empty()
+                                        ? kProvisional + static_cast<std::int64_t>(newPasses_++)
+                                        : matches.front().root;
+        const int place = matches.empty() ? 0 : matches.front().place;
+        receptions_.push_back({id, target, place, &reception});
+        keep(target, {id, place, reception.groups});
+        for (std::size_t i = 1; i < matches.size(); ++i) {
+            // The reception lies at place in the target and at matches[i].place in the other
+            // pass, whose group 0 so lies at the difference.
+            const int shift = place - matches[i].place;
+            joins_.push_back({matches[i].root, target, shift});
+            std::vector<Member>& into = passes_[target];
+            for (Member& member : passes_[matches[i].root]) {
+                member.first += shift;
+                into.push_back(std::move(member));
+            }
+            std::sort(into.begin(), into.end(),
+                      [](const Member& a, const Member& b) { return a.id < b.id; });
+            passes_.erase(matches[i].root);
+            joinedInto_[matches[i].root] = target;
+        }
+        return !matches.empty();
+    }
+
+    std::size_t newPasses() const { return newPasses_; }
+    std::size_t newReceptions() const { return receptions_.size(); }
+
+    // The statement's values for the rows, with the provisional ids replaced by the
+    // club's: passIds and receptionIds ascending, as many as newPasses and newReceptions.
+    std::vector<PgParam> rows(const std::vector<std::int64_t>& passIds,
+                              const std::vector<std::int64_t>& receptionIds) const {
+        const auto real = [&](std::int64_t id) {
+            return id < kProvisional ? id : passIds[static_cast<std::size_t>(id - kProvisional)];
+        };
+        std::vector<std::int64_t> joined, into, shifts;
+        for (const Join& join : joins_) {
+            joined.push_back(real(join.joined));
+            into.push_back(real(join.into));
+            shifts.push_back(join.shift);
+        }
+        std::vector<std::int64_t> ids, passes, firsts, times;
+        std::vector<std::string> files;
+        std::vector<std::string_view> groups;
+        for (std::size_t i = 0; i < receptions_.size(); ++i) {
+            ids.push_back(receptionIds[i]);
+            passes.push_back(real(receptions_[i].pass));
+            firsts.push_back(receptions_[i].firstGroup);
+            times.push_back(receptions_[i].reception->time);
+            files.push_back(receptions_[i].reception->fileName);
+            groups.push_back(receptions_[i].reception->groups);
+        }
+        return {PgParam::NumberArray(passIds), PgParam::NumberArray(joined),
+                PgParam::NumberArray(into),    PgParam::NumberArray(shifts),
+                PgParam::NumberArray(ids),     PgParam::NumberArray(passes),
+                PgParam::NumberArray(firsts),  PgParam::NumberArray(times),
+                PgParam::TextArray(files),     PgParam::BytesArray(groups)};
+    }
+
+private:
+    static constexpr std::int64_t kProvisional = std::int64_t{1} << 62;
+
+    // A reception placed in its root pass: its groups from the root's group first on.
+    struct Member {
+        std::int64_t id;
+        int first;
+        std::string groups;
+    };
+    struct Join {
+        std::int64_t joined;
+        std::int64_t into;
+        int shift;
+    };
+    // A new reception's row: the pass it goes into and its first group there.
+    struct NewRow {
+        std::int64_t id;
+        std::int64_t pass;
+        int firstGroup;
+        const Reception* reception;
+    };
+
+    void keep(std::int64_t root, Member member) {
+        for (const std::string_view group : groupsOf(member.groups)) {
+            rootsOfGroup_[std::string(group)].insert(root);
+        }
+        passes_[root].push_back(std::move(member));
+    }
+
+    // The pass a pass was joined into, through any number of joins in this batch.
+    std::int64_t rootOf(std::int64_t pass) const {
+        for (auto joined = joinedInto_.find(pass); joined != joinedInto_.end();
+             joined = joinedInto_.find(pass)) {
+            pass = joined->second;
+        }
+        return pass;
+    }
+
+    // Root passes with their receptions by id, which orders their readings.
+    std::map<std::int64_t, std::vector<Member>> passes_;
+    std::map<std::string, std::set<std::int64_t>, std::less<>> rootsOfGroup_;
+    std::map<std::int64_t, std::int64_t> joinedInto_;
+    std::vector<NewRow> receptions_;
+    std::vector<Join> joins_;
+    std::size_t newPasses_ = 0;
+};
 
 // Sends receptions [from, to) in one serializable transaction; counts only what it
 // committed.
-std::optional<StatementFailure> sendBatch(PgConnection& connection,
+std::optional<StatementFailure> sendBatch(PgConnection& connection, const std::string& station,
                                           const std::vector<Reception>& receptions,
                                           std::size_t from, std::size_t to, PushCounts& counts) {
-    const auto fail = [&connection](const PgResult& result) {
-        StatementFailure failure{result.sqlState(), result.message()};
+    const auto fail = [&connection](StatementFailure failure) {
         connection.run("ROLLBACK");
         return failure;
     };
     const PgResult begun = connection.run("BEGIN ISOLATION LEVEL SERIALIZABLE");
-    if (!begun.ok()) return StatementFailure{begun.sqlState(), begun.message()};
+    if (!begun.ok()) return failureOf(begun);
     std::vector<std::string_view> contents;
     for (std::size_t i = from; i < to; ++i) contents.push_back(receptions[i].groups);
-    const PgResult sent =
-        connection.runPrepared(kAlreadySent, {PgParam::Text(byteaArray(contents))});
-    if (!sent.ok()) return fail(sent);
+    const PgResult sent = connection.runPrepared(
+        kAlreadySent, {PgParam::BytesArray(contents), PgParam::Text(station)});
+    if (!sent.ok()) return fail(failureOf(sent));
     std::set<std::size_t> already;
     for (int row = 0; row < sent.rows(); ++row) {
         already.insert(from + static_cast<std::size_t>(sent.number(row, 0)) - 1);
     }
-    PushCounts batch;
-    batch.alreadyThere = already.size();
+    // A content twice in the batch goes once.
+    std::set<std::string_view> sending;
+    std::vector<const Reception*> toSend;
     for (std::size_t i = from; i < to; ++i) {
-        if (already.count(i) != 0) continue;
-        if (auto failure = sendReception(connection, receptions[i], batch)) {
-            connection.run("ROLLBACK");
-            return failure;
+        if (already.count(i) == 0 && sending.insert(receptions[i].groups).second) {
+            toSend.push_back(&receptions[i]);
         }
     }
+    PushCounts batch;
+    batch.alreadyThere = (to - from) - toSend.size();
+    if (!toSend.empty()) {
+        std::set<std::string_view> groups;
+        for (const Reception* reception : toSend) {
+            for (const std::string_view group : groupsOf(reception->groups)) groups.insert(group);
+        }
+        const PgResult sharing = connection.runPrepared(
+            kReceptionsSharingGroups,
+            {PgParam::BytesArray(std::vector<std::string_view>(groups.begin(), groups.end()))});
+        if (!sharing.ok()) return fail(failureOf(sharing));
+        BatchJoin join;
+        for (int row = 0; row < sharing.rows(); ++row) {
+            join.addKnown(sharing.number(row, 0), sharing.number(row, 1),
+                          static_cast<int>(sharing.number(row, 2)), sharing.bytes(row, 3));
+        }
+        for (const Reception* reception : toSend) {
+            ++(join.addNew(*reception) ? batch.joined : batch.newPasses);
+        }
+
+        const PgResult ids = connection.runPrepared(
+            kNewIds, {PgParam::Number(static_cast<std::int64_t>(join.newPasses())),
+                      PgParam::Number(static_cast<std::int64_t>(join.newReceptions()))});
+        if (!ids.ok()) return fail(failureOf(ids));
+        const auto numbers = [&ids](int column) {
+            std::vector<std::int64_t> values;
+            const std::string_view text = ids.text(0, column);  // {1,2,3}
+            for (std::size_t at = 1; at + 1 < text.size();) {
+                const std::size_t end = std::min(text.find(',', at), text.size() - 1);
+                values.push_back(std::stoll(std::string(text.substr(at, end - at))));
+                at = end + 1;
+            }
+            std::sort(values.begin(), values.end());
+            return values;
+        };
+        const PgResult added = connection.runPrepared(kAddRows, join.rows(numbers(0), numbers(1)));
+        if (!added.ok()) return fail(failureOf(added));
+        if (static_cast<std::size_t>(added.rows()) != toSend.size()) {
+            // Another push of this station sent some of them at the same time: what was
+            // joined here no longer holds, so the batch is tried again.
+            return fail({"40001", "receptions sent twice at once"});
+        }
+    }
+    // A COMMIT that fails ends the transaction itself.
     const PgResult committed = connection.run("COMMIT");
-    if (!committed.ok()) return fail(committed);
+    if (!committed.ok()) return failureOf(committed);
     counts.newPasses += batch.newPasses;
     counts.joined += batch.joined;
     counts.alreadyThere += batch.alreadyThere;
@@ -223,7 +350,7 @@ ClubOutcome Club::push(const std::vector<Reception>& receptions, PushCounts& cou
     for (std::size_t done = 0; done < receptions.size();) {
         const std::size_t to = std::min(receptions.size(), done + batch);
         const std::optional<StatementFailure> failure =
-            sendBatch(*connection_, receptions, done, to, counts);
+            sendBatch(*connection_, station_, receptions, done, to, counts);
         if (!failure) {
             done = to;
             failuresInARow = 0;

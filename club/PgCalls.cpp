@@ -19,7 +19,62 @@ int hexValue(char digit) {
     return digit - 'A' + 10;
 }
 
+// The binary form of a one-dimensional array without nulls: its header, then each
+// element's length and bytes, every number big-endian.
+class BinaryArray {
+public:
+    BinaryArray(Oid elementType, std::size_t count) {
+        putInt32(1);  // dimensions
+        putInt32(0);  // no nulls
+        putInt32(static_cast<std::int32_t>(elementType));
+        putInt32(static_cast<std::int32_t>(count));
+        putInt32(1);  // lower bound
+    }
+    void add(std::string_view element) {
+        putInt32(static_cast<std::int32_t>(element.size()));
+        bytes_.append(element);
+    }
+    PgParam param() && { return {std::move(bytes_), true, false}; }
+
+private:
+    void putInt32(std::int32_t value) {
+        const auto bits = static_cast<std::uint32_t>(value);
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            bytes_ += static_cast<char>((bits >> shift) & 0xff);
+        }
+    }
+    std::string bytes_;
+};
+
+// The type ids of the server's catalogue (pg_type), fixed since its first release.
+constexpr Oid kByteaOid = 17;
+constexpr Oid kBigintOid = 20;
+constexpr Oid kTextOid = 25;
+
 }  // namespace
+
+PgParam PgParam::BytesArray(const std::vector<std::string_view>& values) {
+    BinaryArray array(kByteaOid, values.size());
+    for (const std::string_view value : values) array.add(value);
+    return std::move(array).param();
+}
+
+PgParam PgParam::TextArray(const std::vector<std::string>& values) {
+    BinaryArray array(kTextOid, values.size());
+    for (const std::string& value : values) array.add(value);
+    return std::move(array).param();
+}
+
+PgParam PgParam::NumberArray(const std::vector<std::int64_t>& values) {
+    BinaryArray array(kBigintOid, values.size());
+    for (const std::int64_t value : values) {
+        const auto bits = static_cast<std::uint64_t>(value);
+        char bytes[8];
+        for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((bits >> (56 - 8 * i)) & 0xff);
+        array.add(std::string_view(bytes, sizeof bytes));
+    }
+    return std::move(array).param();
+}
 
 bool PgResult::ok() const {
     const ExecStatusType status = PQresultStatus(result_.get());

@@ -25,6 +25,11 @@ struct PgParam {
     static PgParam Number(std::int64_t number) { return {std::to_string(number), false, false}; }
     static PgParam Bytes(std::string bytes) { return {std::move(bytes), true, false}; }
     static PgParam Null() { return {"", false, true}; }
+    // Arrays travel in the server's binary array form, one element after another, so that
+    // no element needs quoting: bytea[], text[] and bigint[].
+    static PgParam BytesArray(const std::vector<std::string_view>& values);
+    static PgParam TextArray(const std::vector<std::string>& values);
+    static PgParam NumberArray(const std::vector<std::int64_t>& values);
 };
 
 // A statement's result, cleared when it goes. Values come as text.

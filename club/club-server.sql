@@ -32,7 +32,9 @@ CREATE TABLE IF NOT EXISTS kestrova.club_schema (
     version integer NOT NULL
 );
 INSERT INTO kestrova.club_schema (version)
-    SELECT 1 WHERE NOT EXISTS (SELECT FROM kestrova.club_schema);
+    SELECT 2 WHERE NOT EXISTS (SELECT FROM kestrova.club_schema);
+-- 2: contents known by their hash.
+UPDATE kestrova.club_schema SET version = 2 WHERE version < 2;
 
 -- One transmission of the satellite, however many stations received it.
 CREATE TABLE IF NOT EXISTS kestrova.pass (
@@ -47,10 +49,10 @@ CREATE TABLE IF NOT EXISTS kestrova.pass_join (
     shift integer NOT NULL,
     CHECK (joined <> into_pass)
 );
+CREATE INDEX IF NOT EXISTS pass_join_into ON kestrova.pass_join (into_pass);
 
 -- What one station received of a pass: the complete groups of one data file (up to 20),
 -- 60 bytes each with the even frame first, lying from group first_group of the pass on.
--- A station sends each content once.
 CREATE TABLE IF NOT EXISTS kestrova.reception (
     id bigserial PRIMARY KEY,
     pass_id bigint NOT NULL REFERENCES kestrova.pass (id) ON DELETE CASCADE,
@@ -58,10 +60,18 @@ CREATE TABLE IF NOT EXISTS kestrova.reception (
     station text NOT NULL DEFAULT current_user,
     received bigint NOT NULL,
     file_name text NOT NULL,
-    groups bytea NOT NULL CHECK (length(groups) BETWEEN 60 AND 1200 AND length(groups) % 60 = 0),
-    UNIQUE (station, groups)
+    groups bytea NOT NULL CHECK (length(groups) BETWEEN 60 AND 1200 AND length(groups) % 60 = 0)
 );
 CREATE INDEX IF NOT EXISTS reception_of_pass ON kestrova.reception (pass_id);
+
+-- A station sends each content once. The club knows a content by its SHA-256, which keeps
+-- the index a thirtieth of the contents' size; a club set up before knew the contents
+-- themselves, and gets the hash here.
+ALTER TABLE kestrova.reception
+    ADD COLUMN IF NOT EXISTS content_hash bytea GENERATED ALWAYS AS (sha256(groups)) STORED;
+ALTER TABLE kestrova.reception DROP CONSTRAINT IF EXISTS reception_station_groups_key;
+CREATE UNIQUE INDEX IF NOT EXISTS reception_once_a_station
+    ON kestrova.reception (station, content_hash);
 
 -- Every group of every reception, to find the passes a new reception shares groups with.
 -- Only the club writes it, as each reception comes.
@@ -73,19 +83,21 @@ CREATE TABLE IF NOT EXISTS kestrova.reception_group (
 CREATE INDEX IF NOT EXISTS reception_group_of_reception
     ON kestrova.reception_group (reception_id);
 
+-- Once a statement, for all the receptions it added: a push adds a hundred at once.
 CREATE OR REPLACE FUNCTION kestrova.index_reception_groups() RETURNS trigger
     LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     INSERT INTO kestrova.reception_group (group_bytes, reception_id)
-        SELECT DISTINCT substring(NEW.groups FROM s * 60 + 1 FOR 60), NEW.id
-        FROM generate_series(0, length(NEW.groups) / 60 - 1) AS s;
+        SELECT DISTINCT substring(n.groups FROM s * 60 + 1 FOR 60), n.id
+        FROM added n, generate_series(0, length(n.groups) / 60 - 1) AS s;
     RETURN NULL;
 END
 $$;
 REVOKE ALL ON FUNCTION kestrova.index_reception_groups() FROM PUBLIC;
 DROP TRIGGER IF EXISTS index_groups ON kestrova.reception;
 CREATE TRIGGER index_groups AFTER INSERT ON kestrova.reception
-    FOR EACH ROW EXECUTE FUNCTION kestrova.index_reception_groups();
+    REFERENCING NEW TABLE AS added
+    FOR EACH STATEMENT EXECUTE FUNCTION kestrova.index_reception_groups();
 
 -- A station writes receptions under its own login only, and removes only those.
 ALTER TABLE kestrova.reception ENABLE ROW LEVEL SECURITY;

@@ -287,6 +287,50 @@ double HistoryFrame::bottom() const {
     return panels.empty() ? 0 : panels.back().bottom;
 }
 
+PlotSpan HistoryFrame::columnSpan(int x) const {
+    const double span = static_cast<double>(to - from) + 1.0;
+    const double width = right - left;
+    // The first time whose column is x, as ThinToColumns places times.
+    const auto firstOf = [&](int column) {
+        return from + static_cast<PlotTime>(std::ceil(column * span / width));
+    };
+    return {firstOf(x), firstOf(x + 1) - 1};
+}
+
+std::vector<const PlotColumn*> ColumnsNear(const HistoryFrame& frame, double x, double reachPx) {
+    std::vector<const PlotColumn*> near;
+    const double at = x - frame.left - 0.5;  // columns are drawn through their middles
+    for (const std::vector<PlotColumn>& columns : frame.columns) {
+        const auto after = std::lower_bound(
+            columns.begin(), columns.end(), at,
+            [](const PlotColumn& column, double wanted) { return column.x < wanted; });
+        const PlotColumn* best = nullptr;
+        double bestDistance = reachPx;
+        if (after != columns.end() && after->x - at <= bestDistance) {
+            best = &*after;
+            bestDistance = after->x - at;
+        }
+        if (after != columns.begin() && at - std::prev(after)->x <= bestDistance) {
+            best = &*std::prev(after);
+        }
+        near.push_back(best);
+    }
+    near.resize(std::max(near.size(), frame.panelOf.size()), nullptr);
+    return near;
+}
+
+std::string ReadingText(const PlotSeries& series, const PlotColumn& column) {
+    char text[160];
+    if (column.count > 1 && column.high > column.low) {
+        std::snprintf(text, sizeof text, "%s: %.1f %s (%.1f to %.1f)", series.name.c_str(),
+                      column.mean(), series.unit.c_str(), column.low, column.high);
+    } else {
+        std::snprintf(text, sizeof text, "%s: %.1f %s", series.name.c_str(), column.mean(),
+                      series.unit.c_str());
+    }
+    return text;
+}
+
 std::vector<long> NearestPoints(const std::vector<PlotSeries>& series, PlotTime t, PlotTime reach) {
     std::vector<long> nearest;
     for (const PlotSeries& one : series) {

@@ -146,7 +146,20 @@ struct HistoryFrame {
     // and ends.
     [[nodiscard]] double top() const;
     [[nodiscard]] double bottom() const;
+    // The times pixel column x of the plot area (from its left edge) covers, both ends
+    // inclusive.
+    [[nodiscard]] PlotSpan columnSpan(int x) const;
 };
+
+// Per series, the column drawn nearest the picture's pixel column x, when no farther than
+// reachPx; nullptr for a series without one (hidden ones have none).
+[[nodiscard]] std::vector<const PlotColumn*> ColumnsNear(const HistoryFrame& frame, double x,
+                                                         double reachPx);
+
+// What a crosshair reads of a series' column: "Battery Voltage: 8.2 V", with the lowest and
+// the highest value where the column holds several that differ: "Battery Voltage: 8.2 V
+// (8.0 to 8.4)". The value is the column's mean, as the line is drawn through it.
+[[nodiscard]] std::string ReadingText(const PlotSeries& series, const PlotColumn& column);
 
 // Per series, the index of its point nearest in time to t, when no farther than reach;
 // -1 for a series without one.

@@ -56,6 +56,7 @@ Archive* HistoryModel::archive(ArchiveOutcome& outcome) {
 void HistoryModel::dropAfter(const ArchiveOutcome& outcome) {
     if (outcome.ok()) return;
     values_.clear();
+    skipped_.clear();
     pairs_.clear();
     pairsOf_ = {-1, -1};
     archive_.reset();
@@ -65,6 +66,7 @@ ArchiveOutcome HistoryModel::load(const TimeRange& range) {
     range_ = range;
     passes_.clear();
     values_.clear();
+    skipped_.clear();
     pairs_.clear();
     pairsOf_ = {-1, -1};
     groupCount_ = 0;
@@ -117,6 +119,12 @@ ArchiveOutcome HistoryModel::read(const HistoryRequest& request) {
             return outcome;
         }
         values_[channel] = std::move(points);
+        for (const DamagedPass& damaged : reader->skippedPasses()) {
+            const bool named = std::any_of(
+                skipped_.begin(), skipped_.end(),
+                [&damaged](const DamagedPass& skipped) { return skipped.id == damaged.id; });
+            if (!named) skipped_.push_back(damaged);
+        }
     }
     if (request.against && !request.channels.empty()) {
         const std::pair<int, int> key{request.channels.front(), *request.against};
@@ -172,7 +180,14 @@ HistoryCounts HistoryModel::counts(const HistoryRequest& request, UnixSeconds fr
     HistoryCounts counts;
     const auto [firstPass, endPass] = archive::PointsIn(passes_, from, to);
     counts.passes = endPass - firstPass;
-    for (std::size_t p = firstPass; p < endPass; ++p) counts.groups += passes_[p].groupCount;
+    // The groups of a damaged pass are named with it, not counted as left out.
+    const auto damaged = [this](std::int64_t id) {
+        return std::any_of(skipped_.begin(), skipped_.end(),
+                           [id](const DamagedPass& pass) { return pass.id == id; });
+    };
+    for (std::size_t p = firstPass; p < endPass; ++p) {
+        if (!damaged(passes_[p].id)) counts.groups += passes_[p].groupCount;
+    }
     const auto leftOut = [&counts](int channel, std::size_t held) {
         const std::int64_t missing = counts.groups - static_cast<std::int64_t>(held);
         if (missing > 0) counts.leftOut.emplace_back(channel, missing);

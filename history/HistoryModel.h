@@ -21,6 +21,7 @@ namespace kestrova::history {
 
 using archive::Archive;
 using archive::ArchiveOutcome;
+using archive::DamagedPass;
 using archive::HistoryPair;
 using archive::HistoryPoint;
 using archive::PassSummary;
@@ -52,7 +53,7 @@ using ArchiveOpener = std::function<std::unique_ptr<Archive>(archive::Access, Ar
 // What a span of a history holds.
 struct HistoryCounts {
     std::size_t passes = 0;   // archived passes in the span
-    std::int64_t groups = 0;  // their groups
+    std::int64_t groups = 0;  // their groups, but those of the damaged passes left out
     // Values of the channels against time, or pairs against a channel.
     std::size_t values = 0;
     // Per channel against time, the groups that hold no value of it (only those with some);
@@ -84,6 +85,9 @@ public:
     // Reads the values of request's channels that are not read yet. On failure every value
     // read goes and the connection is given up.
     [[nodiscard]] ArchiveOutcome read(const HistoryRequest& request);
+    // The damaged passes whose values the reading of the range left out, each once, in the
+    // order met.
+    [[nodiscard]] const std::vector<DamagedPass>& skippedPasses() const { return skipped_; }
     // A channel's values in the range, by time, pass and group; empty when not read.
     [[nodiscard]] const std::vector<HistoryPoint>& points(int channel) const;
     // channels[0]'s values against the channel against, a pair a group holding both, as
@@ -114,6 +118,8 @@ public:
     // The archive, opened for reading on first use; nullptr with outcome set when it
     // cannot be read (Missing when there is none).
     [[nodiscard]] Archive* archive(ArchiveOutcome& outcome);
+    // The archive while it is open, without opening it; nullptr else.
+    [[nodiscard]] const Archive* openedArchive() const { return archive_.get(); }
 
 private:
     // Forgets what was read and gives up the connection after trouble.
@@ -127,6 +133,7 @@ private:
     std::int64_t groupCount_ = 0;
     bool archiveEmpty_ = true;
     std::map<int, std::vector<HistoryPoint>> values_;
+    std::vector<DamagedPass> skipped_;
     // The pairs of the channels (y, x) last read against each other.
     std::pair<int, int> pairsOf_{-1, -1};
     std::vector<HistoryPair> pairs_;

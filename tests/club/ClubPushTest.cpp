@@ -301,6 +301,40 @@ TEST_F(ClubPushTest, TenStationsPushingOverlappingPassesAtOnceEndWithEveryPassOn
     }
 }
 
+TEST_F(ClubPushTest, AClubOfTheFirstSchemaSetUpAgainKeepsItsReceptionsAndKnowsThem) {
+    const std::string old = secondClub();
+    std::ifstream file(KESTROVA_FIXTURES "/club-server-schema1.sql");
+    std::stringstream setup;
+    setup << file.rdbuf();
+    std::string error;
+    auto keeper = club::PgConnection::Connect(old, superuser_, error);
+    ASSERT_NE(keeper, nullptr) << error;
+    const club::PgResult made = keeper->run("BEGIN;\n" + setup.str() + "\nCOMMIT;");
+    ASSERT_TRUE(made.ok()) << made.message();
+    const std::string station = makeStation("DL1AB");
+    auto sender = club::PgConnection::Connect(old, station, error);
+    ASSERT_NE(sender, nullptr) << error;
+    const club::PgResult sent = sender->run(
+        "WITH p AS (INSERT INTO kestrova.pass DEFAULT VALUES RETURNING id) "
+        "INSERT INTO kestrova.reception (pass_id, first_group, received, file_name, groups) "
+        "SELECT id, 0, $1, 'x.txt', $2 FROM p",
+        {club::PgParam::Number(kMarch), club::PgParam::Bytes(satelliteGroups(1, 1, 6))});
+    ASSERT_TRUE(sent.ok()) << sent.message();
+
+    initServer(old + " user=" + superuser_);
+    const std::string archive =
+        localArchive("station", {{"x.txt", satelliteGroups(1, 1, 6), kMarch},
+                                 {"y.txt", satelliteGroups(1, 5, 9), kMarch + 60}});
+    const CliRun run = push(archive, station, old);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "pushed to the club \"" + old + "\" as " + station +
+                           ": 0 new, 1 joined to passes there, 1 already there\n");
+    const std::vector<club::ClubPass> passes = passesOf(old);
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].groups, satelliteGroups(1, 1, 9));
+    EXPECT_EQ(passes[0].receptions.size(), 2u);
+}
+
 // Starts kestrova-cli with args and kills it with SIGKILL once ready() says so.
 void runAndKill(const std::vector<std::string>& args, const std::function<bool()>& ready) {
     const pid_t pid = ::fork();

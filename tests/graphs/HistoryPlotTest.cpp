@@ -355,6 +355,71 @@ TEST(NearestPoints, FindsEachSeriesPointNearestInTime) {
     EXPECT_EQ(NearestPoints(series, 700, 99), (std::vector<long>{-1, -1, -1}));
 }
 
+// A frame of 100 seconds over ten pixel columns from pixel 50: ten seconds a column.
+HistoryFrame TenColumns(std::vector<std::vector<PlotColumn>> columns) {
+    HistoryFrame frame;
+    frame.left = 50;
+    frame.right = 60;
+    frame.from = 1000;
+    frame.to = 1099;
+    frame.panelOf.assign(columns.size(), 0);
+    frame.columns = std::move(columns);
+    return frame;
+}
+
+PlotColumn ColumnAt(int x, double value) {
+    return {x, value, value, value, value, 0, 0, 0, 0, value, 1};
+}
+
+TEST(ColumnsNear, ReadsEachSeriesColumnDrawnNearestWithinReach) {
+    // Columns are drawn through their middles: column 3 at pixel 53.5.
+    const HistoryFrame frame =
+        TenColumns({{ColumnAt(1, 10), ColumnAt(3, 30), ColumnAt(9, 90)}, {ColumnAt(8, 1)}, {}});
+    struct Case {
+        double x;
+        double reach;
+        std::vector<double> expected;  // per series the column's value, -1 for none
+    };
+    const Case cases[] = {
+        // Of two at one distance the earlier column wins.
+        {53.5, 0, {30, -1, -1}},   {52.5, 1, {10, -1, -1}},  {52.6, 1, {30, -1, -1}},
+        {56.5, 1.5, {-1, -1, -1}}, {57.5, 1, {-1, 1, -1}},   {70, 12, {90, 1, -1}},
+        {40, 11.5, {10, -1, -1}},  {40, 11.4, {-1, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        std::vector<double> read;
+        for (const PlotColumn* column : ColumnsNear(frame, c.x, c.reach))
+            read.push_back(column != nullptr ? column->mean() : -1);
+        EXPECT_EQ(read, c.expected);
+    }
+}
+
+TEST(ColumnSpan, GivesTheTimesAPixelColumnCovers) {
+    const HistoryFrame frame = TenColumns({});
+    EXPECT_EQ(frame.columnSpan(0).from, 1000);
+    EXPECT_EQ(frame.columnSpan(0).to, 1009);
+    EXPECT_EQ(frame.columnSpan(9).from, 1090);
+    EXPECT_EQ(frame.columnSpan(9).to, 1099);
+    // Each time of a column's span thins into that column.
+    std::vector<TimeValue> points;
+    for (PlotTime t = frame.columnSpan(4).from; t <= frame.columnSpan(4).to; ++t)
+        points.push_back({t, 1});
+    const std::vector<PlotColumn> thinned = ThinToColumns(points, 1000, 1099, 10);
+    ASSERT_EQ(thinned.size(), 1u);
+    EXPECT_EQ(thinned[0].x, 4);
+    EXPECT_EQ(thinned[0].count, 10u);
+}
+
+TEST(ReadingText, SaysTheMeanAndTheRangeOfSeveralValues) {
+    const PlotSeries voltage{"Battery Voltage", "V", {}};
+    EXPECT_EQ(ReadingText(voltage, ColumnAt(0, 8.25)), "Battery Voltage: 8.2 V");
+    const PlotColumn several{0, 8.0, 8.4, 8.0, 8.4, 0, 0, 0, 0, 16.4, 2};
+    EXPECT_EQ(ReadingText(voltage, several), "Battery Voltage: 8.2 V (8.0 to 8.4)");
+    const PlotColumn same{0, 8.0, 8.0, 8.0, 8.0, 0, 0, 0, 0, 24.0, 3};
+    EXPECT_EQ(ReadingText(voltage, same), "Battery Voltage: 8.0 V");
+}
+
 TEST(DrawPairsPlot, DrawsNamedAxesAndDotsColouredByTime) {
     PlotPairs pairs{"Solar Current", "mA", "Battery Cell Temp.", "C", {}};
     for (int i = 0; i < 50; ++i)

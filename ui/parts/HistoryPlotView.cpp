@@ -1,8 +1,10 @@
 #include "ui/parts/HistoryPlotView.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
@@ -196,6 +198,15 @@ const QImage& HistoryPlotView::picture() const {
     return picture_;
 }
 
+bool HistoryPlotView::overPlotArea(QPoint pos) const {
+    ensureDrawn();
+    const double x = pos.x() * scale_;
+    const double y = pos.y() * scale_;
+    const double reach = kPickDistancePx * scale_;
+    return mode_ == Mode::Series && !frame_.panels.empty() && x >= frame_.left - reach &&
+           x <= frame_.right + reach && y >= frame_.top() && y <= frame_.bottom();
+}
+
 QString HistoryPlotView::tipAt(QPoint pos) const {
     ensureDrawn();
     const double x = pos.x() * scale_;
@@ -205,10 +216,7 @@ QString HistoryPlotView::tipAt(QPoint pos) const {
         const long index = NearestPair(pairsFrame_, pairs_.pairs, x, y, reach);
         return index >= 0 && pairText_ ? pairText_(index) : QString();
     }
-    if (!pointsText_ || frame_.panels.empty() || x < frame_.left - reach ||
-        x > frame_.right + reach || y < frame_.top() || y > frame_.bottom()) {
-        return {};
-    }
+    if (!pointsText_ || !overPlotArea(pos)) return {};
     std::vector<long> indexes =
         NearestPoints(series_, frame_.timeAt(x), static_cast<PlotTime>(reach * secondsPerPixel()));
     // A hidden series is not drawn, so the mouse names none of its points.
@@ -218,6 +226,87 @@ QString HistoryPlotView::tipAt(QPoint pos) const {
     if (std::all_of(indexes.begin(), indexes.end(), [](long index) { return index < 0; }))
         return {};
     return pointsText_(indexes);
+}
+
+HistoryPlotView::Crosshair HistoryPlotView::crosshair() const {
+    Crosshair crosshair;
+    if (!mouse_ || !overPlotArea(*mouse_)) return crosshair;
+    const double x = std::clamp(mouse_->x() * scale_, frame_.left, frame_.right);
+    crosshair.time = QString::fromStdString(FormatMinuteTime(frame_.timeAt(x)));
+    const std::vector<const PlotColumn*> near = ColumnsNear(frame_, x, kPickDistancePx * scale_);
+    for (std::size_t s = 0; s < near.size() && s < series_.size(); ++s) {
+        if (near[s] == nullptr) continue;
+        crosshair.readings.push_back({frame_.panelOf[s],
+                                      QString::fromStdString(ReadingText(series_[s], *near[s])),
+                                      SeriesColour(series_[s].colour.value_or(s))});
+    }
+    return crosshair;
+}
+
+void HistoryPlotView::paintCrosshair(QPainter& painter) const {
+    const Crosshair reading = crosshair();
+    if (reading.time.isEmpty()) return;
+    const double x = std::clamp(mouse_->x() * scale_, frame_.left, frame_.right) / scale_;
+    const double top = frame_.top() / scale_;
+    const double bottom = frame_.bottom() / scale_;
+    painter.setPen(QPen(QColor(90, 90, 90), 1, Qt::DashLine));
+    painter.drawLine(QPointF(x, top), QPointF(x, bottom));
+
+    const QFontMetrics metrics(painter.font());
+    const int pad = 3;
+    // A box of lines beside the line, on the side with more room, at y from the top.
+    const auto box = [&](const QStringList& lines, const std::vector<QColor>& colours, double y,
+                         bool below) {
+        int width = 0;
+        for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+        const double height = static_cast<double>(lines.size() * metrics.height() + 2 * pad);
+        const bool right = x + 8 + width + 2 * pad <= this->width();
+        const QRectF rect(right ? x + 6 : x - 6 - width - 2 * pad, below ? y : y - height,
+                          width + 2 * pad, height);
+        painter.fillRect(rect, QColor(255, 255, 255, 225));
+        painter.setPen(QColor(160, 160, 160));
+        painter.drawRect(rect);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            painter.setPen(colours[static_cast<std::size_t>(i)]);
+            painter.drawText(QPointF(rect.left() + pad,
+                                     rect.top() + static_cast<double>(pad + i * metrics.height() +
+                                                                      metrics.ascent())),
+                             lines[i]);
+        }
+    };
+    for (std::size_t p = 0; p < frame_.panels.size(); ++p) {
+        QStringList lines;
+        std::vector<QColor> colours;
+        for (const Crosshair::Reading& one : reading.readings) {
+            if (one.panel != p) continue;
+            lines << one.text;
+            colours.emplace_back(one.colour.red, one.colour.green, one.colour.blue);
+        }
+        if (!lines.isEmpty()) box(lines, colours, frame_.panels[p].top / scale_ + 2, true);
+    }
+    box({reading.time}, {QColor(Qt::black)}, bottom - 2, false);
+}
+
+void HistoryPlotView::leaveEvent(QEvent*) {
+    mouse_.reset();
+    update();
+}
+
+bool HistoryPlotView::pickPointAt(QPoint pos) {
+    if (!overPlotArea(pos)) return false;
+    const double x = pos.x() * scale_;
+    const PlotColumn* nearest = nullptr;
+    for (const PlotColumn* column : ColumnsNear(frame_, x, kPickDistancePx * scale_)) {
+        const auto distance = [&](const PlotColumn* c) {
+            return std::fabs(frame_.left + c->x + 0.5 - x);
+        };
+        if (column != nullptr && (nearest == nullptr || distance(column) < distance(nearest)))
+            nearest = column;
+    }
+    if (nearest == nullptr) return false;
+    const PlotSpan span = frame_.columnSpan(nearest->x);
+    emit pointClicked(span.from, span.to, frame_.timeAt(x));
+    return true;
 }
 
 void HistoryPlotView::paintEvent(QPaintEvent*) {
@@ -232,7 +321,9 @@ void HistoryPlotView::paintEvent(QPaintEvent*) {
         painter.fillRect(band, QColor(0, 90, 200, 50));
         painter.setPen(QColor(0, 90, 200));
         painter.drawRect(band);
+        return;
     }
+    if (panStartX_ < 0) paintCrosshair(painter);
 }
 
 void HistoryPlotView::resizeEvent(QResizeEvent*) {
@@ -270,6 +361,11 @@ void HistoryPlotView::mousePressEvent(QMouseEvent* event) {
 
 void HistoryPlotView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
+    // The crosshair follows the mouse over the plot area; elsewhere it goes.
+    if (mode_ == Mode::Series && (mouse_ || overPlotArea(pos))) {
+        mouse_ = pos;
+        update();
+    }
     if (panStartX_ >= 0) {
         const PlotTime length = shownTo_ - shownFrom_;
         const auto moved = static_cast<PlotTime>(
@@ -306,7 +402,7 @@ void HistoryPlotView::mouseReleaseEvent(QMouseEvent* event) {
     dragStartX_ = dragNowX_ = -1;
     // A click is no drag: a few pixels at least. A click on the legend hides or shows.
     if (std::abs(end - start) < 5) {
-        toggleSeriesAt(event->position().toPoint());
+        if (!toggleSeriesAt(event->position().toPoint())) pickPointAt(event->position().toPoint());
     } else {
         ensureDrawn();
         zoomTo(frame_.timeAt(std::min(start, end) * scale_),

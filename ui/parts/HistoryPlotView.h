@@ -9,9 +9,12 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "graphs/HistoryPlot.h"
+
+class QPainter;
 
 namespace kestrova::ui {
 
@@ -19,7 +22,9 @@ namespace kestrova::ui {
 // and out around the mouse, a drag across the plot zooms to the dragged span (Escape
 // cancels it), a drag with the middle button or with Shift and the Left and Right keys pan,
 // Backspace steps back through the views before and a double click shows the whole span
-// again; a click on a legend entry hides or shows its series; pairs are not zoomed.
+// again; a click on a legend entry hides or shows its series. A crosshair follows the mouse
+// over the plot area and reads the time there and the values every panel draws nearest it;
+// a click on a point tells its time.
 class HistoryPlotView : public QWidget {
     Q_OBJECT
 
@@ -81,6 +86,19 @@ public:
     // near it.
     [[nodiscard]] QString tipAt(QPoint pos) const;
 
+    // What the crosshair reads where the mouse is: the time and, per panel, a line for each
+    // of its series drawn near that time. No time when the mouse is off the plot area.
+    struct Crosshair {
+        QString time;  // "2026-03-01 05:00 UTC"
+        struct Reading {
+            std::size_t panel = 0;
+            QString text;  // ReadingText's
+            Rgb colour;
+        };
+        std::vector<Reading> readings;
+    };
+    [[nodiscard]] Crosshair crosshair() const;
+
     QSize sizeHint() const override { return {900, 420}; }
 
 signals:
@@ -88,6 +106,9 @@ signals:
     void shownSpanChanged(PlotTime from, PlotTime to);
     // A click on its legend entry hid or showed series (its index in the series shown).
     void seriesHiddenChanged(std::size_t series, bool hidden);
+    // A click on a drawn point: the times its pixel column covers, [from, to], and the
+    // time the mouse was at.
+    void pointClicked(PlotTime from, PlotTime to, PlotTime at);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -98,6 +119,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     enum class Mode { Series, Pairs };
@@ -111,6 +133,11 @@ private:
     void showSpan(PlotTime from, PlotTime to, bool remember);
     // Hides or shows the series whose legend entry is at pos; false when none is there.
     bool toggleSeriesAt(QPoint pos);
+    // Tells the point drawn nearest pos by pointClicked; false when none is near.
+    bool pickPointAt(QPoint pos);
+    // Whether pos lies over the plot area of the series (with reach to spare either side).
+    [[nodiscard]] bool overPlotArea(QPoint pos) const;
+    void paintCrosshair(QPainter& painter) const;
     // Seconds a pixel column of the plot area spans.
     [[nodiscard]] double secondsPerPixel() const;
     void draw() const;
@@ -134,6 +161,8 @@ private:
     mutable HistoryFrame frame_;
     mutable PairsFrame pairsFrame_;
     mutable double scale_ = 1;
+    // Where the mouse is over the plot, for the crosshair; none while it is elsewhere.
+    std::optional<QPoint> mouse_;
     int dragStartX_ = -1;
     int dragNowX_ = -1;
     // A pan under way: where the mouse started and the span shown then.

@@ -50,14 +50,19 @@ void ArchiveAccess::startWriter() {
     thread_.start();
 }
 
-std::unique_ptr<archive::Archive> ArchiveAccess::open(archive::Access access,
-                                                      archive::ArchiveOutcome& outcome) const {
+std::unique_ptr<archive::Archive> ArchiveAccess::open(
+    archive::Access access, archive::ArchiveOutcome& outcome,
+    const std::function<void(const std::string& sentence)>& tell) const {
     if (path_.isEmpty()) {
         outcome = {archive::ArchiveStatus::Failed, kNoPlace.toStdString()};
         return nullptr;
     }
-    return archive::Archive::Open(QFile::encodeName(path_).toStdString(), outcome,
-                                  {access, kBusyTimeoutMs});
+    const std::string path = QFile::encodeName(path_).toStdString();
+    const archive::OpenOptions options{access, kBusyTimeoutMs};
+    if (access == archive::Access::ReadOnly) {
+        return archive::Archive::OpenForReading(path, outcome, options, tell);
+    }
+    return archive::Archive::Open(path, outcome, options);
 }
 
 void ArchiveAccess::keepPass(QWidget* parent, const QString& filePath, const TelemetryStore& store,

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,10 +42,13 @@ public:
 
     const QString& path() const { return path_; }
 
-    // Opens the archive for the history window, with the short busy timeout. nullptr with
-    // outcome set when it cannot be used.
-    [[nodiscard]] std::unique_ptr<archive::Archive> open(archive::Access access,
-                                                         archive::ArchiveOutcome& outcome) const;
+    // Opens the archive for the history window, with the short busy timeout. ReadOnly opens
+    // one of an older kestrova too, brought up to date or, where it cannot be written, read
+    // as an up-to-date copy (Archive::OpenForReading, which calls tell with what it did).
+    // nullptr with outcome set when it cannot be used.
+    [[nodiscard]] std::unique_ptr<archive::Archive> open(
+        archive::Access access, archive::ArchiveOutcome& outcome,
+        const std::function<void(const std::string& sentence)>& tell = nullptr) const;
 
     // Keeps the decoded file at filePath (its groups in store, its raw text in result) as
     // a pass, timed by the file's modification time, and returns at once. A file without

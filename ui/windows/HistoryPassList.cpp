@@ -127,13 +127,23 @@ QVariant HistoryPassList::waitingData(const WaitingPass& waiting, std::size_t w,
 
 QVariant HistoryPassList::passData(const archive::PassSummary& pass, int column, int role) const {
     if (role == kPassIdRole) return QVariant::fromValue<qlonglong>(pass.id);
-    if (column == FileColumn && pass.mistypedRows > 0) {
-        if (role == Qt::DecorationRole) return mistypedIcon_;
-        if (role == Qt::ToolTipRole) {
-            return pass.mistypedRows == 1
-                       ? QStringLiteral("1 row looked mistyped")
-                       : QStringLiteral("%1 rows looked mistyped").arg(pass.mistypedRows);
+    const bool mistyped = column == FileColumn && pass.mistypedRows > 0;
+    if (mistyped && role == Qt::DecorationRole) return mistypedIcon_;
+    if (role == Qt::ToolTipRole) {
+        QStringList lines;
+        if (mistyped) {
+            lines << (pass.mistypedRows == 1
+                          ? QStringLiteral("1 row looked mistyped")
+                          : QStringLiteral("%1 rows looked mistyped").arg(pass.mistypedRows));
         }
+        // The earlier version is kept: the user may want it back.
+        if (pass.replaces != 0) {
+            lines << QStringLiteral(
+                         "It replaced an earlier version of its file, pass %1, which "
+                         "is kept: kestrova-cli archive restore %1 brings it back")
+                         .arg(pass.replaces);
+        }
+        return lines.isEmpty() ? QVariant() : QVariant(lines.join(QLatin1Char('\n')));
     }
     if (role != Qt::DisplayRole) return {};
     switch (column) {

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "archive/HistoryCsv.h"
 #include "decoder/ChannelCatalogue.h"
 #include "fileio/FileWriter.h"
 #include "ui/base/BusyPointer.h"
@@ -85,6 +86,22 @@ QString whyLeftOut(int channel) {
                                : QStringLiteral("not decoded");
 }
 
+// What the summary says of the damaged passes the reading left out: the first few named
+// by id, time and file, so that the user can find them (archive check names them all).
+QString damagedText(const std::vector<archive::DamagedPass>& damaged) {
+    constexpr std::size_t kNamed = 3;
+    if (damaged.empty()) return {};
+    QStringList named;
+    for (std::size_t d = 0; d < std::min(damaged.size(), kNamed); ++d) {
+        named << QStringLiteral("pass %1 (%2, %3)")
+                     .arg(damaged[d].id)
+                     .arg(timeText(damaged[d].time),
+                          QFile::decodeName(damaged[d].fileName.c_str()));
+    }
+    if (damaged.size() > kNamed) named << QStringLiteral("%1 more").arg(damaged.size() - kNamed);
+    return QStringLiteral("; damaged, left out: ") + named.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 TlmHist::TlmHist(AppState& state, QWidget* parent)
@@ -107,9 +124,11 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
       prntComd_(new QPushButton(QStringLiteral("&Print"), this)),
       closeComd_(new QPushButton(QStringLiteral("&Close"), this)),
       perChannel_(new QCheckBox(QStringLiteral("Panel per c&hannel"), this)),
-      model_([&state](archive::Access access, archive::ArchiveOutcome& outcome) {
+      model_([this, &state](archive::Access access, archive::ArchiveOutcome& outcome) {
           BusyPointer busy;
-          return state.archive().open(access, outcome);
+          return state.archive().open(access, outcome, [this](const std::string& sentence) {
+              copyNote_ = QString::fromStdString(sentence);
+          });
       }) {
     setObjectName(QStringLiteral("TlmHist"));
     setWindowTitle(QStringLiteral("kestrova History"));
@@ -223,6 +242,7 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     connect(to_, &QDateEdit::dateChanged, this, &TlmHist::onToChanged);
     connect(plot_, &HistoryPlotView::shownSpanChanged, this, &TlmHist::onShownSpanChanged);
     connect(plot_, &HistoryPlotView::seriesHiddenChanged, this, &TlmHist::onSeriesHiddenChanged);
+    connect(plot_, &HistoryPlotView::pointClicked, this, &TlmHist::onPointClicked);
     connect(perChannel_, &QCheckBox::toggled, plot_, &HistoryPlotView::setPanelPerSeries);
     connect(passList_, &QTreeView::activated, this, &TlmHist::onOpenComdClicked);
     connect(passList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -389,6 +409,13 @@ void TlmHist::tellTrouble(const archive::ArchiveOutcome& outcome) {
     state_.archive().tellReadTrouble(this, QString::fromStdString(outcome.message));
 }
 
+void TlmHist::tellCopyNote() {
+    const archive::Archive* reader = model_.openedArchive();
+    if (reader == nullptr || !reader->readsACopy() || copyNote_.isEmpty()) return;
+    state_.archive().tellReadTrouble(this, copyNote_);
+    copyNote_.clear();
+}
+
 history::HistoryRequest TlmHist::request() const {
     const HistoryChoices chosen = choices();
     history::HistoryRequest wanted{chosen.channels, std::nullopt};
@@ -405,6 +432,7 @@ void TlmHist::load(HistoryPlotView::View view) {
     passes_->setPasses(std::move(waiting), std::move(passes));
     readValues();
     showPlot(view);
+    tellCopyNote();
 }
 
 void TlmHist::readValues() {
@@ -502,6 +530,24 @@ void TlmHist::onSeriesHiddenChanged(std::size_t series, bool hidden) {
     }
 }
 
+void TlmHist::onPointClicked(UnixSeconds from, UnixSeconds to, UnixSeconds at) {
+    const std::vector<archive::PassSummary>& passes = model_.passes();
+    const auto [begin, end] = archive::PointsIn(passes, from, to);
+    const archive::PassSummary* nearest = nullptr;
+    for (std::size_t p = begin; p < end; ++p) {
+        const auto distance = [at](const archive::PassSummary* pass) {
+            return pass->time > at ? pass->time - at : at - pass->time;
+        };
+        if (nearest == nullptr || distance(&passes[p]) < distance(nearest)) nearest = &passes[p];
+    }
+    if (nearest == nullptr) return;
+    const int row = passes_->rowOf(nearest->id);
+    if (row < 0) return;
+    const QModelIndex index = passes_->index(row, 0);
+    passList_->setCurrentIndex(index);
+    passList_->scrollTo(index);
+}
+
 void TlmHist::updateSummary(UnixSeconds from, UnixSeconds to) {
     const history::HistoryCounts counts = model_.counts(shown_, from, to);
     QString summary = Counted(counts.passes, "pass", "passes") + QStringLiteral(", ") +
@@ -521,6 +567,7 @@ void TlmHist::updateSummary(UnixSeconds from, UnixSeconds to) {
     if (!passes_->waiting().empty()) {
         summary += QStringLiteral("; %1 waiting for the archive").arg(passes_->waiting().size());
     }
+    summary += damagedText(model_.skippedPasses());
     summary_->setText(summary);
 }
 

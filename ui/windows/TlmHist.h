@@ -76,6 +76,8 @@ private:
     void onRemoveComdClicked();
     void onWaitingChanged();
     void onSeriesHiddenChanged(std::size_t series, bool hidden);
+    // Selects the pass of a clicked point: of the passes in [from, to], the one nearest at.
+    void onPointClicked(UnixSeconds from, UnixSeconds to, UnixSeconds at);
     // The colour of each channel shown: the one it had, unless another shown channel has it.
     void keepColours();
 
@@ -102,6 +104,8 @@ private:
     [[nodiscard]] std::optional<qlonglong> selectedPassId() const;
     // Tells outcome's trouble, once a window; nothing when it is Ok.
     void tellTrouble(const archive::ArchiveOutcome& outcome);
+    // Tells that the archive is read as a copy, when it is and that was not told yet.
+    void tellCopyNote();
 
     AppState& state_;
     std::array<QComboBox*, history::kMostChannels> channels_;
@@ -132,6 +136,9 @@ private:
     // No pass at all, archived or waiting: the plot says how passes get in.
     bool archiveEmpty_ = false;
     bool readTroubleTold_ = false;
+    // What opening an older archive that cannot be written said: it is read as a copy. Told
+    // once, after the window shows what it read.
+    QString copyNote_;
 };
 
 // Shows the history window beside opener's, not modal, so that passes decoded meanwhile

@@ -24,6 +24,7 @@
 #include <QWheelEvent>
 
 #include "ArchiveWindowTest.h"
+#include "ChildProcess.h"
 #include "DecodedPass.h"
 #include "SqliteFile.h"
 #include "TestFiles.h"
@@ -189,6 +190,10 @@ protected:
             passes.push_back(kestrova::testing::DecodedPass(
                 kMarch1 + day * 86400, "pass" + std::to_string(day) + ".txt", bytes));
         }
+        add(passes);
+    }
+
+    void add(const std::vector<archive::PassInput>& passes) const {
         archive::ArchiveOutcome outcome;
         auto opened = archive::Archive::Open(archive_.toStdString(), outcome);
         ASSERT_TRUE(outcome.ok()) << outcome.message;
@@ -444,6 +449,42 @@ TEST_F(HistoryWindow, SaysWhatIsLeftOutAndWhy) {
     history.chooseAgainst(kSunSlot, kBatteryVoltageSlot);
     EXPECT_EQ(test::Child<QLabel>(&history, "Summary")->text(),
               "3 passes, 5 pairs; 1 group left out: the sun sensor saw no sun");
+}
+
+TEST_F(HistoryWindow, SaysThatAPassReplacedAnEarlierVersionOfItsFile) {
+    // A file of one group, then grown to two: the first decode stays as a revision.
+    std::string bytes = test::ReadAll(folder_.file("sample12.txt")).toStdString();
+    bytes.replace(bytes.find("8D 8D"), 5, "8D 8E");
+    const std::string path = folder_.file("grown.txt").toStdString();
+    const archive::UnixSeconds day5 = kMarch1 + 5 * 86400;
+    add({kestrova::testing::DecodedPass(day5, "grown.txt", bytes.substr(0, 6 * 31), path)});
+    add({kestrova::testing::DecodedPass(day5, "grown.txt", bytes, path)});
+
+    TlmHist history(state_);
+    ASSERT_EQ(Rows(history.passList()), 4);
+    const int grown = 0;  // the newest, first
+    ASSERT_EQ(Cell(history.passList(), grown, 3), "grown.txt");
+    EXPECT_EQ(Cell(history.passList(), grown, 2), "2");
+    for (int column = 0; column < 4; ++column) {
+        EXPECT_TRUE(Cell(history.passList(), grown, column, Qt::ToolTipRole)
+                        .contains("replaced an earlier version of its file, pass 4, which is "
+                                  "kept: kestrova-cli archive restore 4 brings it back"))
+            << column;
+    }
+    EXPECT_EQ(Cell(history.passList(), 1, 3, Qt::ToolTipRole), "1 row looked mistyped");
+    EXPECT_EQ(Cell(history.passList(), 2, 0, Qt::ToolTipRole), "");
+}
+
+TEST_F(HistoryWindow, ShowsTheRestOfADamagedArchiveAndNamesThePassItLeftOut) {
+    testing::SqliteFile(archive_.toStdString())
+        .run("UPDATE channel_values SET vals = x'00ffffffff' WHERE pass_id = 2");
+
+    TlmHist history(state_);
+    EXPECT_TRUE(history.plot()->hasValues());
+    const QString summary = test::Child<QLabel>(&history, "Summary")->text();
+    EXPECT_TRUE(summary.startsWith("3 passes, 4 values; damaged, left out: pass 2 ("))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.endsWith(", pass1.txt)")) << summary.toStdString();
 }
 
 TEST_F(HistoryWindow, PlotsSeveralChannelsAndNamesEachInTheTooltip) {
@@ -787,6 +828,51 @@ TEST_F(HistoryWindow, KeepsEachChannelsColourPanelsAsChosenAndHidesByTheLegend) 
     EXPECT_FALSE(plot->frame().columns[0].empty());
 }
 
+// The mouse over the plot shows a crosshair reading every panel at its time; a click on a
+// point selects its pass in the list.
+TEST_F(HistoryWindow, ReadsEveryPanelAtTheMousesTimeAndSelectsTheClickedPointsPass) {
+    TlmHist history(state_);
+    history.resize(900, 600);
+    history.show();
+    history.chooseChannels({kBatteryVoltageSlot, kSpinSlot});
+    HistoryPlotView* plot = history.plot();
+    ASSERT_EQ(plot->frame().panels.size(), 2u);
+    const double scale = plot->devicePixelRatioF();
+    // The second day's pass, in the middle of the three.
+    const QPoint onPass(qRound(plot->frame().xOf(kMarch1 + 86400) / scale),
+                        int(plot->frame().panels[0].bottom / scale) - 5);
+    QTest::mouseMove(plot, {onPass.x(), 2});
+    EXPECT_TRUE(plot->crosshair().time.isEmpty());
+    QTest::mouseMove(plot, onPass);
+    const HistoryPlotView::Crosshair crosshair = plot->crosshair();
+    // The mouse's time, to the few minutes a pixel spans.
+    EXPECT_TRUE(crosshair.time.startsWith("2026-03-01 23:5") ||
+                crosshair.time.startsWith("2026-03-02 00:0"))
+        << crosshair.time.toStdString();
+    ASSERT_EQ(crosshair.readings.size(), 2u);
+    EXPECT_EQ(crosshair.readings[0].panel, 0u);
+    EXPECT_EQ(crosshair.readings[0].text.toStdString(), "Battery Voltage: 15.8 V (15.7 to 15.8)");
+    EXPECT_EQ(crosshair.readings[1].panel, 1u);
+    EXPECT_EQ(crosshair.readings[1].text.toStdString(),
+              "Spin Period: 22176.0 msec (19078.0 to 25274.0)");
+    // Between the passes no panel has a value to read.
+    QTest::mouseMove(plot, {int(plot->frame().xOf(kMarch1 + 43200) / scale), onPass.y()});
+    EXPECT_FALSE(plot->crosshair().time.isEmpty());
+    EXPECT_TRUE(plot->crosshair().readings.empty());
+
+    QTreeView* passes = history.passList();
+    passes->setCurrentIndex({});
+    QTest::mouseClick(plot, Qt::LeftButton, {}, onPass);
+    ASSERT_TRUE(passes->currentIndex().isValid());
+    EXPECT_EQ(Cell(passes, passes->currentIndex().row(), 3), "pass1.txt");
+    EXPECT_TRUE(test::Child<QPushButton>(&history, "OpenComd")->isEnabled());
+    // The click selected a pass; it zoomed nothing.
+    EXPECT_EQ(plot->shownFrom(), kMarch1);
+    QTest::mouseClick(plot, Qt::LeftButton, {},
+                      {int(plot->frame().xOf(kMarch1 + 2 * 86400) / scale) - 1, onPass.y()});
+    EXPECT_EQ(Cell(passes, passes->currentIndex().row(), 3), "pass2.txt");
+}
+
 // An archive kept by the kestrova before is read once it has been brought up to date, as
 // the first decoded file would bring it; the window does not ask the user to do it.
 TEST(HistoryWindowOnAnOlderArchive, BringsItUpToDateAndShowsItsPasses) {
@@ -801,6 +887,44 @@ TEST(HistoryWindowOnAnOlderArchive, BringsItUpToDateAndShowsItsPasses) {
     ASSERT_EQ(Rows(history.passList()), 2);
     EXPECT_EQ(Cell(history.passList(), 0, 3), "b, quoted.txt");
     EXPECT_TRUE(history.plot()->hasValues());
+}
+
+// Read-only as an ordinary user may find it: a folder and a file of someone else's, or a
+// medium that cannot be written. As root every file may be written: a child that drops to
+// an ordinary user opens the window.
+TEST(HistoryWindowOnAnOlderArchive, ReadsOneItMayNotWriteAsACopyAndSaysSoOnce) {
+    test::TempCurrentFolder folder;
+    const QString path = folder.file("old.sqlite");
+    testing::SqliteFile(path.toStdString())
+        .run(test::ReadAll(QStringLiteral(KESTROVA_FIXTURES "/archive-schema4.sql")).toStdString());
+    const QByteArray before = test::ReadAll(path);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(
+        folder.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    const std::string result = kestrova::testing::RunInChild(
+        [&]() -> std::string {
+            AppState state;
+            state.setArchivePath(path);
+            SeenMessage message;
+            std::unique_ptr<TlmHist> history;
+            {
+                Script script;
+                script.when("kestrovaMessage", test::ReadMessage(&message));
+                history = std::make_unique<TlmHist>(state);
+            }
+            if (Rows(history->passList()) != 2 || !history->plot()->hasValues())
+                return "passes not shown";
+            if (!message.text.contains("read as an up-to-date copy"))
+                return "told: " + message.text.toStdString();
+            // Once: a second window of the run reads the copy without a word.
+            TlmHist again(state);
+            return Rows(again.passList()) == 2 ? "" : "not shown again";
+        },
+        {-1, true});
+    ASSERT_TRUE(QFile::setPermissions(folder.path(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_EQ(result, "");
+    EXPECT_EQ(test::ReadAll(path), before);
 }
 
 TEST(EmptyHistoryWindow, SaysHowPassesGetInAndOffersNothingThatNeedsThem) {
