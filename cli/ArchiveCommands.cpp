@@ -124,17 +124,6 @@ int closeArchive(Archive& opened, std::ostream& err, int code) {
     return code;
 }
 
-// Names each damaged pass that a command left out, once; kExitDataError when there is
-// one, else kExitOk.
-int reportSkipped(const std::vector<archive::DamagedPass>& skipped, std::ostream& err) {
-    for (const archive::DamagedPass& pass : skipped) {
-        PrintError(err, "pass " + std::to_string(pass.id) + " (" + FormatIsoTime(pass.time) + ", " +
-                            pass.fileName + ") is damaged: " + pass.reason +
-                            "; it was left out (archive check names every damaged pass)");
-    }
-    return skipped.empty() ? kExitOk : kExitDataError;
-}
-
 // A file name on a line of tab-separated output: tabs, line ends and backslashes written
 // as \t, \n, \r and \\, so that every name stays on its line and in its field.
 std::string fieldText(const std::string& name) {
@@ -194,9 +183,12 @@ std::string fileNameOf(const std::string& path) {
 
 int runArchiveAdd(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (line.operands.empty()) {
-        PrintError(err, "usage: kestrova-cli archive add FILE... [--time ISO8601]");
+        PrintError(err,
+                   "usage: kestrova-cli archive add FILE... [--time ISO8601] [--station CALL]");
         return kExitUsage;
     }
+    const std::optional<std::string> station = StationOption(line, err);
+    if (!station) return kExitUsage;
     std::optional<UnixSeconds> givenTime;
     if (const auto text = line.value("--time")) {
         givenTime = ParseIsoTime(*text);
@@ -262,6 +254,13 @@ int runArchiveAdd(const CommandLine& line, std::ostream& out, std::ostream& err)
         int code = kExitOk;
         opened = openArchive(line, archive::Access::ReadWrite, err, code);
         if (opened == nullptr) return code;
+        // The passes added are the receptions of the station the archive records.
+        if (!station->empty()) {
+            if (const ArchiveOutcome outcome = opened->setStation(*station); !outcome.ok()) {
+                PrintError(err, outcome.message + " Nothing was added.");
+                return exitCodeOf(outcome);
+            }
+        }
     }
     bool firstTaken = false;
     const auto nextPass = [&](archive::PassInput& pass) {
@@ -307,7 +306,7 @@ int runArchiveAdd(const CommandLine& line, std::ostream& out, std::ostream& err)
     out << fresh << " new, " << added.size() - fresh - (refused - notDecoded) << " already there, "
         << refused << " refused\n";
     if (!anyPass) return worst;
-    worst = std::max(worst, reportSkipped(opened->skippedPasses(), err));
+    worst = std::max(worst, ReportSkippedPasses(opened->skippedPasses(), err));
     return closeArchive(*opened, err, worst);
 }
 
@@ -526,6 +525,15 @@ int ReportArchiveFailure(const ArchiveOutcome& outcome, std::ostream& err) {
     return exitCodeOf(outcome);
 }
 
+int ReportSkippedPasses(const std::vector<archive::DamagedPass>& skipped, std::ostream& err) {
+    for (const archive::DamagedPass& pass : skipped) {
+        PrintError(err, "pass " + std::to_string(pass.id) + " (" + FormatIsoTime(pass.time) + ", " +
+                            pass.fileName + ") is damaged: " + pass.reason +
+                            "; it was left out (archive check names every damaged pass)");
+    }
+    return skipped.empty() ? kExitOk : kExitDataError;
+}
+
 namespace {
 
 constexpr const char* kHistoryUsage =
@@ -648,7 +656,7 @@ int RunHistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& 
                                 : writeHistoryCsv(input, limits ? &*limits : nullptr, out, err);
     if (written != kExitOk) return written;
     const Archive* reader = model.archive(outcome);
-    return reader == nullptr ? written : reportSkipped(reader->skippedPasses(), err);
+    return reader == nullptr ? written : ReportSkippedPasses(reader->skippedPasses(), err);
 }
 
 std::unique_ptr<Archive> OpenArchiveToRead(const CommandLine& line, std::ostream& err, int& code) {

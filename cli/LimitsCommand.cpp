@@ -204,7 +204,8 @@ int checkArchive(const LimitSet& limits, const CommandLine& line, std::ostream& 
     // The CSV on standard output stays a table: the summary then goes to standard error.
     std::ostream& summaryOut = csvPath && *csvPath == "-" ? err : out;
     summaryOut << summary(opened->path(), tally) << '\n';
-    return tally.exitCode();
+    // A pass left out may hold what the tally lacks: its damage outweighs red or yellow.
+    return std::max(tally.exitCode(), ReportSkippedPasses(opened->skippedPasses(), err));
 }
 
 }  // namespace

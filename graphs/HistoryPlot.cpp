@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "graphs/LimitDrawing.h"
 #include "graphs/PlotParts.h"
 
 namespace kestrova {
@@ -537,10 +538,20 @@ HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& 
                 any = true;
             }
         }
+        const auto limitsShown = [&](std::size_t i) {
+            return any && !series[i].hidden && !series[i].limits.empty();
+        };
+        for (const std::size_t i : members[p]) {
+            if (limitsShown(i))
+                plot::WidenForLimits(series[i].limits, frame.from, frame.to, low, high);
+        }
         const ValueAxis axis = plot::PaddedAxis(low, high, y, y + panelHeight);
         frame.panels.push_back(axis);
         y += panelHeight;
 
+        for (const std::size_t i : members[p]) {
+            if (limitsShown(i)) plot::DrawLimitZones(surface, frame, axis, series[i].limits, m);
+        }
         // A panel without values has no scale to show.
         if (any) plot::DrawValueAxis(surface, axis, frame.left, frame.right, m);
         surface.setPenWidth(1);
@@ -564,10 +575,18 @@ HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& 
             }
             continue;
         }
+        for (const std::size_t i : members[p]) {
+            if (limitsShown(i)) plot::DrawLimitLines(surface, frame, axis, series[i].limits, m);
+        }
         for (const std::size_t i : members[p])
             drawBand(surface, frame.columns[i], axis, frame.left, colourOf(series, i), m);
         for (const std::size_t i : members[p])
             drawMeans(surface, frame.columns[i], axis, frame.left, width, colourOf(series, i), m);
+        for (const std::size_t i : members[p]) {
+            if (limitsShown(i)) {
+                plot::DrawLimitMarks(surface, frame, axis, series[i].limits, series[i].points, m);
+            }
+        }
     }
 
     // The one time axis, below the last panel: ticks at whole days, months or years.

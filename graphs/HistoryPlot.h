@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphs/DrawingSurface.h"
+#include "graphs/PlotLimits.h"
 #include "utctime/UtcTime.h"
 
 namespace kestrova {
@@ -80,6 +81,8 @@ struct PlotSeries {
     std::optional<std::size_t> colour = std::nullopt;
     // Hidden: named in the legend, greyed, and neither drawn nor scaled for.
     bool hidden = false;
+    // Its limits and its points out of them; none: nothing of limits is drawn.
+    PlotLimits limits = {};
 };
 
 // The span covering every series' points, as SpanOf gives it for one.
@@ -181,8 +184,9 @@ struct HistoryPlotRequest {
 // for each series as request asks (up to kMostSeries; more are left out), each with its value axis,
 // its grid and a legend line above it naming its series in their colours, and the one time axis
 // below the last. A series' points in range are drawn per pixel column: a light stroke from the
-// lowest to the highest value and a line through the columns' means. A panel with no points says
-// emptyText in its middle.
+// lowest to the highest value and a line through the columns' means. A series with limits has
+// them drawn in its panel, whose scale reaches to them (LimitDrawing.h). A panel with no points
+// says emptyText in its middle.
 HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& request,
                              const std::vector<PlotSeries>& series);
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The pieces the history drawings share: sizes that grow with the scale, the caption, the
-// value axis and a dot in any colour. For HistoryPlot.cpp and PairsPlot.cpp only.
+// value axis and a dot in any colour. For HistoryPlot.cpp, PairsPlot.cpp and LimitDrawing.cpp
+// only.
 
 #include <string>
 #include <string_view>

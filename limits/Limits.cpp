@@ -58,6 +58,10 @@ const ChannelLimits* LimitSet::withSince(int slot, std::optional<UnixSeconds> si
     return nullptr;
 }
 
+const std::vector<ChannelLimits>& LimitSet::tables(int slot) const {
+    return bySlot_.at(static_cast<std::size_t>(slot));
+}
+
 std::vector<int> LimitSet::channels() const {
     std::vector<int> slots;
     for (int slot = 0; slot < kReportChannelCount; ++slot) {

@@ -65,6 +65,9 @@ public:
     // The slots with any table, in report order.
     [[nodiscard]] std::vector<int> channels() const;
 
+    // The tables of channel slot, ordered by since (none first).
+    [[nodiscard]] const std::vector<ChannelLimits>& tables(int slot) const;
+
 private:
     // Each slot's tables, ordered by since (none first).
     std::array<std::vector<ChannelLimits>, kReportChannelCount> bySlot_;

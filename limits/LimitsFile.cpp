@@ -10,8 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "decoder/ChannelNames.h"
+#include "fileio/FileWriter.h"
 
 namespace kestrova::limits {
 
@@ -30,7 +32,7 @@ int lineOf(const toml::source_region& region) {
     return static_cast<int>(region.begin.line);
 }
 
-std::string quoted(std::string_view text) {
+std::string inQuotes(std::string_view text) {
     return '"' + std::string(text) + '"';
 }
 
@@ -106,7 +108,7 @@ std::optional<Fault> readTable(const toml::table& table, std::string_view channe
         const std::string_view name = key.str();
         const auto known = std::find(kKeys.begin(), kKeys.end(), name);
         if (known == kKeys.end()) {
-            return Fault{line, "unknown key " + quoted(name) + " in " + quoted(channelName) +
+            return Fault{line, "unknown key " + inQuotes(name) + " in " + inQuotes(channelName) +
                                    "; one of red_low, yellow_low, yellow_high, red_high, "
                                    "persistence, since"};
         }
@@ -138,15 +140,15 @@ std::optional<Fault> readChannel(const toml::key& key, const toml::node& node, L
     const int line = lineOf(key.source());
     const std::string_view name = key.str();
     const ReportChannel* channel = FindChannel(name);
-    if (channel == nullptr) return Fault{line, "unknown channel " + quoted(name)};
+    if (channel == nullptr) return Fault{line, "unknown channel " + inQuotes(name)};
     std::vector<const toml::table*> tables;
     if (const auto* table = node.as_table()) {
         tables.push_back(table);
     } else if (node.is_array_of_tables()) {
         for (const toml::node& element : *node.as_array()) tables.push_back(element.as_table());
     } else {
-        return Fault{
-            line, "the limits of " + quoted(name) + " go in a table: [" + std::string(name) + "]"};
+        return Fault{line, "the limits of " + inQuotes(name) + " go in a table: [" +
+                               std::string(name) + "]"};
     }
     for (const toml::table* table : tables) {
         ChannelLimits channelLimits;
@@ -154,7 +156,7 @@ std::optional<Fault> readChannel(const toml::key& key, const toml::node& node, L
         if (!limits.add(channelLimits)) {
             const ChannelLimits* first = limits.withSince(channel->slot, channelLimits.since);
             return Fault{channelLimits.line,
-                         "a second table of " + quoted(name) +
+                         "a second table of " + inQuotes(name) +
                              (channelLimits.since ? " since " + FormatIsoTime(*channelLimits.since)
                                                   : std::string(" with no since")) +
                              " (the first is at line " + std::to_string(first->line) + ")"};
@@ -173,7 +175,7 @@ LimitsResult invalid(const std::string& fileName, const Fault& fault) {
 LimitsResult unreadable(const std::string& path, const std::string& reason) {
     LimitsResult result;
     result.status = LimitsResult::Status::Unreadable;
-    result.message = "cannot read the limits file " + quoted(path) + ": " + reason;
+    result.message = "cannot read the limits file " + inQuotes(path) + ": " + reason;
     return result;
 }
 
@@ -225,6 +227,24 @@ LimitsResult LoadLimitsFile(const std::string& path) {
     ::close(fd);
     if (!reason.empty()) return unreadable(path, reason);
     return ReadLimits(text, path);
+}
+
+SavedLimits SaveLimitsFile(std::string_view text, const std::string& path) {
+    LimitsResult read = ReadLimits(text, path);
+    if (!read.ok()) return {false, read.message, {}};
+    const auto unwritable = [&](const std::string& reason) {
+        return SavedLimits{
+            false, "cannot write the limits file " + inQuotes(path) + ": " + reason, {}};
+    };
+    if (text.size() > kMaxLimitsFileBytes) return unwritable("larger than 1 MiB");
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code error;
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    if (error) return unwritable(error.message());
+    if (const WriteResult written = WriteFileAtomically(path, text); !written.ok) {
+        return unwritable(written.reason);
+    }
+    return {true, {}, std::move(read.limits)};
 }
 
 LimitsPlace FindLimitsFile(const std::optional<std::string>& fromCommandLine) {

@@ -43,6 +43,19 @@ struct LimitsResult {
 // read.
 [[nodiscard]] LimitsResult LoadLimitsFile(const std::string& path);
 
+// What SaveLimitsFile did: saved, with the limits of the text; or not, and why.
+struct SavedLimits {
+    bool saved = false;
+    // "FILE:LINE: error: ..." for a text the checks refuse, "cannot write the limits file
+    // "FILE": reason" for a file that cannot be written.
+    std::string message;
+    LimitSet limits;
+};
+
+// Checks text as ReadLimits does and, when it holds, writes it to path, making its folder
+// when missing. Not saved, the file at path stays as it was.
+[[nodiscard]] SavedLimits SaveLimitsFile(std::string_view text, const std::string& path);
+
 // Where the limits file is looked for.
 struct LimitsPlace {
     enum class Source {

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <cmath>
 
@@ -30,10 +33,11 @@ std::string statusColumns() {
     return list;
 }
 
-// What a pass is in an archive: its listing, raw text, content hash, and per group its
-// status items and every value.
+// What a pass is in an archive: its listing, receptions, raw text, content hash, and per
+// group its status items and every value.
 struct PassRecord {
     std::string listing;
+    std::vector<PassReception> receptions;
     std::string rawText;
     std::string hash;
     std::vector<std::string> status;
@@ -55,6 +59,7 @@ protected:
         EXPECT_TRUE(found) << id;
         pass.listing = std::to_string(summary.time) + "|" + summary.fileName + "|" +
                        std::to_string(summary.groupCount);
+        EXPECT_TRUE(archive->receptions(id, pass.receptions).ok());
         EXPECT_TRUE(archive
                         ->historyRows(allChannels(), {},
                                       [&](const HistoryRow& row) {
@@ -112,6 +117,9 @@ TEST_F(ArchiveUpgradeTest, BringsEveryPassToWhatAFreshImportOfItsFileKeeps) {
             const PassRecord upgraded = record(archivePath(), id);
             const PassRecord fresh = freshImport(time, passes[p].substr(bar + 1), rawTexts[p]);
             EXPECT_EQ(upgraded.listing, fresh.listing);
+            EXPECT_EQ(upgraded.receptions, fresh.receptions);
+            EXPECT_EQ(upgraded.receptions,
+                      (std::vector<PassReception>{{"", time, passes[p].substr(bar + 1)}}));
             EXPECT_EQ(upgraded.rawText, fresh.rawText);
             EXPECT_EQ(upgraded.hash, fresh.hash);
             EXPECT_EQ(upgraded.status, fresh.status);
@@ -211,6 +219,51 @@ TEST_F(ArchiveUpgradeTest, ReadsAnOlderArchiveItMayNotWriteThroughAnUpToDateCopy
     EXPECT_EQ(result, "");
     EXPECT_EQ(testing::ReadFileBytes(archivePath()), before);
     EXPECT_EQ(queryRows("PRAGMA user_version"), std::vector<std::string>{"4"});
+}
+
+// A full disk stops the upgrade at any point (its log begun, or not); the archive is still
+// read, through an up-to-date copy in the temporary folder. A small memory file system
+// stands for the full disk.
+TEST_F(ArchiveUpgradeTest, ReadsAnOlderArchiveOnAFullDiskThroughAnUpToDateCopy) {
+    runSql(fixture("archive-schema4.sql"));
+    const auto size = static_cast<long long>(std::filesystem::file_size(archivePath()));
+    for (const long long room : {4, 8, 16}) {
+        SCOPED_TRACE("room for " + std::to_string(room) + " KiB more");
+        const std::string disk = pathOf("disk" + std::to_string(room));
+        std::filesystem::create_directory(disk);
+        const std::string options = "size=" + std::to_string(size / 1024 + room) + "k";
+        if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+            GTEST_SKIP() << "a small file system for a full disk can only be mounted as root";
+        }
+        const std::string path = disk + "/archive.sqlite";
+        std::filesystem::copy_file(archivePath(), path);
+        std::string result;
+        {
+            ArchiveOutcome outcome;
+            std::vector<std::string> told;
+            auto archive = Archive::OpenForReading(
+                path, outcome, {}, [&](const std::string& s) { told.push_back(s); });
+            std::vector<PassSummary> passes;
+            std::vector<HistoryPoint> points;
+            std::vector<std::string> problems;
+            std::vector<DamagedPass> damaged;
+            if (archive == nullptr) {
+                result = "not opened: " + outcome.message;
+            } else if (!archive->listPasses({}, passes).ok() || passes.size() != 2) {
+                result = "no passes";
+            } else if (!archive->history(0, {}, points).ok() || points.size() != 4) {
+                result = "no history";
+            } else if (!archive->check(problems, damaged).ok() || !problems.empty() ||
+                       !damaged.empty()) {
+                result = "not whole";
+            } else if (!archive->readsACopy() ||
+                       told.back().find("temporary folder") == std::string::npos) {
+                result = "not read as a copy";
+            }
+        }
+        EXPECT_EQ(::umount2(disk.c_str(), MNT_DETACH), 0);
+        EXPECT_EQ(result, "");
+    }
 }
 
 }  // namespace

@@ -371,7 +371,7 @@ TEST_F(ArchiveCommand, SaysWhenAnUpgradeStaysInTheLogBesideTheArchive) {
     // The log of the upgrade fits under the limit; the archive grown by it does not.
     testing::CliOptions limited;
     limited.limits.fileSizeBytes =
-        static_cast<long long>(std::filesystem::file_size(archive_)) + 16 * 1024;
+        static_cast<long long>(std::filesystem::file_size(archive_)) + 34 * 1024;
     const testing::CliRun listed = RunCli({"archive", "list", "--archive", archive_}, limited);
     EXPECT_EQ(listed.exitCode, 74);
     EXPECT_NE(listed.err.find("they are safe in \"" + archive_ + "-wal\" beside it"),
@@ -508,6 +508,14 @@ TEST_F(ArchiveCommand, NamesDamagedPassesAndServesTheRest) {
     EXPECT_EQ(history.err,
               "kestrova-cli: pass 2 (2026-03-01T10:20:00Z, c.txt) is damaged: its values "
               "cannot be unpacked; it was left out (archive check names every damaged pass)\n");
+
+    // Limits judge the rest; the pass they could not judge outweighs a red value.
+    const std::string limits = write("limits.toml", "[spin_period_msec]\nred_high = 0\n");
+    const testing::CliRun judged =
+        RunCli({"limits", "--limits", limits, "--archive", archive_, "--csv", pathOf("out.csv")});
+    EXPECT_EQ(judged.exitCode, 65);
+    EXPECT_EQ(judged.out, archive_ + ": 3 passes, 23 groups, 23 red\n");
+    EXPECT_EQ(judged.err, history.err);
 }
 
 TEST_F(ArchiveCommand, TakesEveryArgumentAfterTwoDashesAsAFile) {

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "TempFolderTest.h"
@@ -267,6 +269,42 @@ TEST_F(LimitsFileTest, AFileThatCannotBeReadIsNamedWithTheReason) {
         const LimitsResult result = LoadLimitsFile(c.path);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.message.substr(0, c.message.size()), c.message);
+    }
+}
+
+TEST_F(LimitsFileTest, ASavedFileIsCheckedFirstAndABadOneLeavesTheOldInPlace) {
+    const std::string path = pathOf("config/kestrova/limits.toml");
+    const std::string good = "[BatAVol]\nred_low = 11\n";
+    // The folder is made as the file is first saved.
+    const SavedLimits saved = SaveLimitsFile(good, path);
+    ASSERT_TRUE(saved.saved) << saved.message;
+    EXPECT_EQ(saved.limits.channels(), std::vector<int>{kBatteryVoltageSlot});
+    EXPECT_TRUE(LoadLimitsFile(path).ok());
+
+    const auto fileText = [&] {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {"red inside yellow", "[BatAVol]\nred_low = 13\nyellow_low = 12\n", path,
+         path + ":3: error: red_low 13 is above yellow_low 12: red must lie outside yellow"},
+        {"a syntax error", "[BatAVol\n", path, path + ":1: error: "},
+        {"a folder in the file's place", good, pathOf("config"),
+         "cannot write the limits file \"" + pathOf("config") + "\": "},
+        {"a file in the folder's place", good, path + "/limits.toml",
+         "cannot write the limits file \"" + path + "/limits.toml\": "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SavedLimits result = SaveLimitsFile(c.text, c.path);
+        EXPECT_FALSE(result.saved);
+        EXPECT_EQ(result.message.substr(0, c.message.size()), c.message) << result.message;
+        EXPECT_EQ(fileText(), good);
     }
 }
 

@@ -20,6 +20,7 @@ AppState::~AppState() = default;
 
 QString AppState::loadLimits(const std::optional<std::string>& fromCommandLine) {
     limits::FoundLimits found = limits::LoadFoundLimits(fromCommandLine);
+    limitsPath_ = found.place.path;
     if (!found.result.ok()) {
         limits_ = {};
         return QStringLiteral(
@@ -29,6 +30,11 @@ QString AppState::loadLimits(const std::optional<std::string>& fromCommandLine) 
     }
     limits_ = std::move(found.result.limits);
     return {};
+}
+
+void AppState::setLimits(limits::LimitSet limits) {
+    limits_ = std::move(limits);
+    emit limitsChanged();
 }
 
 void AppState::setTlmFile(const QString& path) {

@@ -54,15 +54,22 @@ public:
     // the config folder's, which may be missing. Returns the message for the user when the
     // file cannot be used; the run then goes on without limits.
     [[nodiscard]] QString loadLimits(const std::optional<std::string>& fromCommandLine);
+    // Where the limits file was looked for, and where the Limits dialog saves it; empty
+    // when there is no place for one (no home folder).
+    const std::string& limitsPath() const { return limitsPath_; }
+    // Takes the limits of the file just saved; the windows that show limits show these.
+    void setLimits(limits::LimitSet limits);
 
 signals:
     void tlmFileChanged(const QString& path);
+    void limitsChanged();
 
 private:
     QString tlmFile_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<ArchiveAccess> archive_;
     limits::LimitSet limits_;
+    std::string limitsPath_;
 };
 
 }  // namespace kestrova::ui

@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -34,7 +35,9 @@
 #include "ui/state/AppState.h"
 #include "ui/state/FileLogic.h"
 #include "ui/windows/DataFileRoad.h"
+#include "ui/windows/HistoryLimitList.h"
 #include "ui/windows/HistoryPassList.h"
+#include "ui/windows/LimitsDialog.h"
 #include "ui/windows/TlmOpSv.h"
 
 namespace kestrova::ui {
@@ -114,14 +117,18 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
       from_(new DayEdit(this)),
       to_(new DayEdit(this)),
       plot_(new HistoryPlotView(this)),
+      lists_(new QTabWidget(this)),
       passList_(new QTreeView(this)),
       passes_(new HistoryPassList(this)),
+      limitList_(new QTreeView(this)),
+      wentOut_(new HistoryLimitList(this)),
       summary_(new QLabel(this)),
       openComd_(new QPushButton(QStringLiteral("&Open Pass"), this)),
       removeComd_(new QPushButton(QStringLiteral("R&emove Pass"), this)),
       zoomComd_(new QPushButton(QStringLiteral("&Whole Range"), this)),
       saveComd_(new QPushButton(QStringLiteral("&Save"), this)),
       prntComd_(new QPushButton(QStringLiteral("&Print"), this)),
+      limitsComd_(new QPushButton(QStringLiteral("&Limits…"), this)),
       closeComd_(new QPushButton(QStringLiteral("&Close"), this)),
       perChannel_(new QCheckBox(QStringLiteral("Panel per c&hannel"), this)),
       model_([this, &state](archive::Access access, archive::ArchiveOutcome& outcome) {
@@ -142,12 +149,16 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     to_->setObjectName(QStringLiteral("To"));
     plot_->setObjectName(QStringLiteral("Plot"));
     passList_->setObjectName(QStringLiteral("Passes"));
+    limitList_->setObjectName(QStringLiteral("OutOfLimits"));
+    lists_->setObjectName(QStringLiteral("Lists"));
     summary_->setObjectName(QStringLiteral("Summary"));
     openComd_->setObjectName(QStringLiteral("OpenComd"));
     removeComd_->setObjectName(QStringLiteral("RemoveComd"));
     zoomComd_->setObjectName(QStringLiteral("ZoomComd"));
     saveComd_->setObjectName(QStringLiteral("SaveComd"));
     prntComd_->setObjectName(QStringLiteral("PrntComd"));
+    limitsComd_->setObjectName(QStringLiteral("LimitsComd"));
+    limitsComd_->setToolTip(QStringLiteral("Edit the limits values are marked by"));
     closeComd_->setObjectName(QStringLiteral("CloseComd"));
 
     // The first channel box always names a channel; the others may stay empty.
@@ -173,6 +184,14 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     passList_->setSelectionBehavior(QAbstractItemView::SelectRows);
     passList_->header()->setStretchLastSection(true);
     passList_->setMinimumHeight(90);
+    limitList_->setModel(wentOut_);
+    limitList_->setRootIsDecorated(false);
+    limitList_->setUniformRowHeights(true);
+    limitList_->setAlternatingRowColors(true);
+    limitList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    limitList_->header()->setStretchLastSection(true);
+    lists_->addTab(passList_, QStringLiteral("Passes"));
+    lists_->addTab(limitList_, QStringLiteral("Out of limits"));
     summary_->setWordWrap(true);
 
     auto* choices = new QGridLayout;
@@ -209,7 +228,7 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(plot_);
-    splitter->addWidget(passList_);
+    splitter->addWidget(lists_);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
     splitter->setChildrenCollapsible(false);
@@ -217,7 +236,7 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(summary_, 1);
     for (QPushButton* button :
-         {openComd_, removeComd_, zoomComd_, saveComd_, prntComd_, closeComd_}) {
+         {openComd_, removeComd_, zoomComd_, saveComd_, prntComd_, limitsComd_, closeComd_}) {
         button->setAutoDefault(false);
         buttons->addWidget(button);
     }
@@ -253,6 +272,10 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     connect(zoomComd_, &QPushButton::clicked, plot_, &HistoryPlotView::zoomOut);
     connect(saveComd_, &QPushButton::clicked, this, &TlmHist::onSaveComdClicked);
     connect(prntComd_, &QPushButton::clicked, this, &TlmHist::onPrntComdClicked);
+    connect(limitsComd_, &QPushButton::clicked, this, &TlmHist::onLimitsComdClicked);
+    // One click on a time out of limits opens its pass.
+    connect(limitList_, &QTreeView::clicked, this, &TlmHist::onLimitListClicked);
+    connect(&state_, &AppState::limitsChanged, this, &TlmHist::onLimitsChanged);
     connect(closeComd_, &QPushButton::clicked, this, &QDialog::reject);
 
     LetEnterPressFocusedButton(this);
@@ -260,6 +283,7 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     resize(980, 680);
     load(HistoryPlotView::View::Whole);
     passList_->header()->resizeSections(QHeaderView::ResizeToContents);
+    limitList_->header()->resizeSections(QHeaderView::ResizeToContents);
     CentreOnScreen(this);
 }
 
@@ -473,17 +497,63 @@ void TlmHist::showPlot(HistoryPlotView::View view) {
             view);
     } else {
         keepColours();
+        judgeValues();
         std::vector<PlotSeries> series;
         for (const int channel : shown_.channels) {
             PlotSeries& one = series.emplace_back(model_.series(channel));
             one.colour = colours_[channel];
             one.hidden = hidden_.count(channel) != 0;
+            for (const history::ChannelJudgement& judged : judgements_) {
+                if (judged.channel == channel)
+                    one.limits = history::PlotLimitsOf(state_.limits(), judged);
+            }
         }
         plot_->setSeries(
             std::move(series), span.from, span.to,
             [this](const std::vector<long>& indexes) { return pointsText(indexes); }, view);
     }
     onShownSpanChanged(plot_->shownFrom(), plot_->shownTo());
+}
+
+void TlmHist::judgeValues() {
+    judgements_.clear();
+    std::vector<const std::vector<archive::HistoryPoint>*> points;
+    for (const int channel : shown_.against ? std::vector<int>() : shown_.channels) {
+        if (state_.limits().tables(channel).empty()) continue;
+        judgements_.push_back(
+            history::JudgeChannel(state_.limits(), channel, model_.points(channel)));
+        points.push_back(&model_.points(channel));
+    }
+    wentOut_->setJudgements(judgements_, points);
+}
+
+void TlmHist::onLimitsChanged() {
+    showPlot(HistoryPlotView::View::Keep);
+}
+
+void TlmHist::onLimitsComdClicked() {
+    EditLimits(state_, this);
+}
+
+void TlmHist::onLimitListClicked(const QModelIndex& index) {
+    if (!index.isValid()) return;
+    openPass(index.data(HistoryLimitList::kPassIdRole).toLongLong());
+}
+
+QString TlmHist::outOfLimitsText(UnixSeconds from, UnixSeconds to) const {
+    if (judgements_.empty()) return {};
+    history::OutCounts all;
+    for (const history::ChannelJudgement& judged : judgements_) {
+        const history::OutCounts counts =
+            history::CountOut(model_.points(judged.channel), judged, from, to);
+        all.red += counts.red;
+        all.yellow += counts.yellow;
+    }
+    const std::size_t out = all.red + all.yellow;
+    QString text =
+        QStringLiteral("; ") + Counted(out, "value", "values") + QStringLiteral(" out of limits");
+    if (out > 0) text += QStringLiteral(" (%1 red, %2 yellow)").arg(all.red).arg(all.yellow);
+    return text;
 }
 
 void TlmHist::onShownSpanChanged(UnixSeconds from, UnixSeconds to) {
@@ -496,6 +566,11 @@ void TlmHist::onShownSpanChanged(UnixSeconds from, UnixSeconds to) {
     }
     const std::optional<qlonglong> selected = selectedPassId();
     passes_->showSpan(from, to);
+    wentOut_->showSpan(from, to);
+    lists_->setTabEnabled(1, !judgements_.empty());
+    lists_->setTabText(1, judgements_.empty()
+                              ? QStringLiteral("Out of limits")
+                              : QStringLiteral("Out of limits (%1)").arg(wentOut_->shownCount()));
     if (selected) {
         const int row = passes_->rowOf(*selected);
         if (row >= 0) passList_->setCurrentIndex(passes_->index(row, 0));
@@ -544,6 +619,8 @@ void TlmHist::onPointClicked(UnixSeconds from, UnixSeconds to, UnixSeconds at) {
     const int row = passes_->rowOf(nearest->id);
     if (row < 0) return;
     const QModelIndex index = passes_->index(row, 0);
+    // The list of times out of limits may stand in front: the pass selected is shown.
+    lists_->setCurrentWidget(passList_);
     passList_->setCurrentIndex(index);
     passList_->scrollTo(index);
 }
@@ -564,6 +641,7 @@ void TlmHist::updateSummary(UnixSeconds from, UnixSeconds to) {
                                                         : QStringLiteral("values"))) +
                    QStringLiteral(" left out: ") + whyLeftOut(channel);
     }
+    summary += outOfLimitsText(from, to);
     if (!passes_->waiting().empty()) {
         summary += QStringLiteral("; %1 waiting for the archive").arg(passes_->waiting().size());
     }
@@ -640,7 +718,7 @@ void TlmHist::openPass(std::int64_t id) {
         load(HistoryPlotView::View::Keep);
         return;
     }
-    OpenPassFromHistory(state_, this, QFile::decodeName(pass.fileName.c_str()), rawText);
+    OpenPassFromHistory(state_, this, QFile::decodeName(pass.fileName.c_str()), rawText, pass.time);
 }
 
 void TlmHist::removePass(std::int64_t id) {
@@ -692,7 +770,8 @@ void TlmHist::onOpenComdClicked() {
                        .toULongLong();
     if (w < passes_->waiting().size()) {
         const archive::PassInput& pass = passes_->waiting()[w].pass;
-        OpenPassFromHistory(state_, this, QFile::decodeName(pass.fileName.c_str()), pass.rawText);
+        OpenPassFromHistory(state_, this, QFile::decodeName(pass.fileName.c_str()), pass.rawText,
+                            pass.time);
     }
 }
 

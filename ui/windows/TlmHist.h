@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graphs/HistoryPlot.h"
+#include "history/HistoryLimits.h"
 #include "history/HistoryModel.h"
 #include "ui/parts/HistoryPlotView.h"
 #include "ui/state/HistoryChoices.h"
@@ -19,12 +20,14 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTabWidget;
 class QTreeView;
 
 namespace kestrova::ui {
 
 class AppState;
 class DayEdit;
+class HistoryLimitList;
 class HistoryPassList;
 
 // Shows the values of the chosen channels (the 21 analogue channels, spin period, sun
@@ -32,7 +35,10 @@ class HistoryPassList;
 // to a day) and the passes of the span on screen, those still waiting to go into the
 // archive first. A pass opens in the analysis window and can be removed from the archive;
 // what is on screen is saved as a PNG picture or a CSV table and printed. The choices are
-// kept for the next opening.
+// kept for the next opening. With limits, each panel shows its channels' limits and the
+// values out of them, the summary counts those on screen, and a list beside the passes
+// names the times a channel went out of limits, each a click away from its pass; the
+// Limits dialog edits the limits file, and the window shows the limits saved at once.
 class TlmHist : public QDialog {
     Q_OBJECT
 
@@ -51,6 +57,7 @@ public:
     void chooseRange(RangeChoice choice);
     HistoryPlotView* plot() const { return plot_; }
     QTreeView* passList() const { return passList_; }
+    QTreeView* limitList() const { return limitList_; }
 
     // The tooltip of the plot against time where the mouse is: the pass and group, and each
     // channel's value; indexes are, per channel shown, the index of its point there or -1.
@@ -74,6 +81,9 @@ private:
     void onSaveComdClicked();
     void onPrntComdClicked();
     void onRemoveComdClicked();
+    void onLimitsComdClicked();
+    void onLimitListClicked(const QModelIndex& index);
+    void onLimitsChanged();
     void onWaitingChanged();
     void onSeriesHiddenChanged(std::size_t series, bool hidden);
     // Selects the pass of a clicked point: of the passes in [from, to], the one nearest at.
@@ -90,6 +100,10 @@ private:
     [[nodiscard]] history::HistoryRequest request() const;
     void showPlot(HistoryPlotView::View view);
     void updateSummary(UnixSeconds from, UnixSeconds to);
+    // Judges the values of the channels shown against time by the run's limits.
+    void judgeValues();
+    // "; 3 values out of limits (1 red, 2 yellow)" of [from, to], or empty without limits.
+    [[nodiscard]] QString outOfLimitsText(UnixSeconds from, UnixSeconds to) const;
     void updateActions();
     void rememberChoices() const;
     void setChoices(const HistoryChoices& choices);
@@ -114,14 +128,18 @@ private:
     DayEdit* from_;
     DayEdit* to_;
     HistoryPlotView* plot_;
+    QTabWidget* lists_;
     QTreeView* passList_;
     HistoryPassList* passes_;
+    QTreeView* limitList_;
+    HistoryLimitList* wentOut_;
     QLabel* summary_;
     QPushButton* openComd_;
     QPushButton* removeComd_;
     QPushButton* zoomComd_;
     QPushButton* saveComd_;
     QPushButton* prntComd_;
+    QPushButton* limitsComd_;
     QPushButton* closeComd_;
     QCheckBox* perChannel_;
 
@@ -133,6 +151,8 @@ private:
     // the channels whose series the user hid.
     std::map<int, std::size_t> colours_;
     std::set<int> hidden_;
+    // Per channel shown against time that has limits, its values judged by them.
+    std::vector<history::ChannelJudgement> judgements_;
     // No pass at all, archived or waiting: the plot says how passes get in.
     bool archiveEmpty_ = false;
     bool readTroubleTold_ = false;
