@@ -341,7 +341,9 @@ void HistoryPlotView::paintCrosshair(QPainter& painter) const {
         int width = 0;
         for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
         const double height = static_cast<double>(lines.size() * metrics.height() + 2 * pad);
-        const bool right = x + 8 + width + 2 * pad <= this->width();
+        // Left of the line, where the tooltip, which opens right of the mouse, leaves it be;
+        // right of it where the plot area has no room on the left.
+        const bool right = x - 8 - width - 2 * pad < frame_.left / scale_;
         const QRectF rect(right ? x + 6 : x - 6 - width - 2 * pad, below ? y : y - height,
                           width + 2 * pad, height);
         painter.fillRect(rect, QColor(255, 255, 255, 225));
