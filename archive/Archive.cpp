@@ -497,7 +497,9 @@ int Archive::deletePass(std::int64_t id) {
     const std::string sqls[] = {
         "DELETE FROM grp WHERE pass_id = ?1",
         "DELETE FROM channel_values WHERE channel IN (" + channels + ") AND pass_id = ?1",
-        "DELETE FROM pass_warning WHERE pass_id = ?1", "DELETE FROM pass_text WHERE pass_id = ?1",
+        "DELETE FROM pass_warning WHERE pass_id = ?1",
+        "DELETE FROM pass_text WHERE pass_id = ?1",
+        "DELETE FROM reception WHERE pass_id = ?1",
         "DELETE FROM pass WHERE id = ?1"};
     for (const std::string& sql : sqls) {
         Statement statement(db_, sql);
@@ -534,8 +536,12 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
         db_, "INSERT INTO channel_values (channel, pass_id, vals) VALUES (?1, ?2, ?3)");
     Statement insertWarning(
         db_, "INSERT INTO pass_warning (pass_id, line, col, message) VALUES (?1, ?2, ?3, ?4)");
-    for (const Statement* statement : {&find, &related, &supersede, &insertPass, &insertText,
-                                       &insertGroup, &insertValues, &insertWarning}) {
+    Statement insertReception(db_,
+                              "INSERT INTO reception (pass_id, station, time, file_name)"
+                              " VALUES (?1, '', ?2, ?3)");
+    for (const Statement* statement :
+         {&find, &related, &supersede, &insertPass, &insertText, &insertGroup, &insertValues,
+          &insertWarning, &insertReception}) {
         if (statement->prepareCode() != SQLITE_OK) {
             return failure(db_, statement->prepareCode(), path_);
         }
@@ -634,6 +640,11 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
         if ((code = insertPass.step()) != SQLITE_DONE) return failure(db_, code, path_);
         done.id = sqlite3_last_insert_rowid(db_);
         if ((code = supersedeReplaced()) != SQLITE_OK) return failure(db_, code, path_);
+        insertReception.reset();
+        insertReception.bind(1, done.id);
+        insertReception.bind(2, pass.time);
+        insertReception.bindText(3, pass.fileName);
+        if ((code = insertReception.step()) != SQLITE_DONE) return failure(db_, code, path_);
         const std::string packed = packer.pack(pass.rawText);
         insertText.reset();
         insertText.bind(1, done.id);
@@ -748,6 +759,68 @@ void Archive::skipDamaged(DamagedPass pass) {
         if (skipped.id == pass.id) return;
     }
     skipped_.push_back(std::move(pass));
+}
+
+ArchiveOutcome Archive::station(std::string& name) {
+    name.clear();
+    Statement read(db_, "SELECT value FROM archive_setting WHERE name = 'station'");
+    if (read.prepareCode() != SQLITE_OK) return failure(db_, read.prepareCode(), path_);
+    const int code = read.step();
+    if (code == SQLITE_ROW) name = read.text(0);
+    if (code != SQLITE_ROW && code != SQLITE_DONE) return failure(db_, code, path_);
+    return {};
+}
+
+ArchiveOutcome Archive::setStation(const std::string& name) {
+    const int code = runStatement(
+        db_, "INSERT OR REPLACE INTO archive_setting (name, value) VALUES ('station', ?1)",
+        [&](Statement& s) { s.bindText(1, name); });
+    if (code != SQLITE_OK) return failure(db_, code, path_);
+    return {};
+}
+
+ArchiveOutcome Archive::receptions(std::int64_t id, std::vector<PassReception>& found) {
+    found.clear();
+    Statement read(db_,
+                   "SELECT station, time, file_name FROM reception WHERE pass_id = ?1"
+                   " ORDER BY station, time, file_name");
+    if (read.prepareCode() != SQLITE_OK) return failure(db_, read.prepareCode(), path_);
+    read.bind(1, id);
+    int code;
+    while ((code = read.step()) == SQLITE_ROW) {
+        found.push_back({read.text(0), read.int64(1), read.text(2)});
+    }
+    if (code != SQLITE_DONE) return failure(db_, code, path_);
+    return {};
+}
+
+ArchiveOutcome Archive::ownReadings(std::vector<OwnReading>& readings) {
+    readings.clear();
+    skipped_.clear();
+    // A reading is outdated when the pass that superseded it was decoded here too.
+    Statement read(db_,
+                   "SELECT pass.id, reception.time, reception.file_name, size, packed,"
+                   " NOT EXISTS (SELECT 1 FROM reception later WHERE later.station = ''"
+                   " AND later.pass_id = pass.superseded_by)"
+                   " FROM reception JOIN pass ON pass.id = reception.pass_id"
+                   " JOIN pass_text ON pass_text.pass_id = pass.id"
+                   " WHERE reception.station = '' ORDER BY pass.time, pass.id");
+    if (read.prepareCode() != SQLITE_OK) return failure(db_, read.prepareCode(), path_);
+    int code;
+    std::string rawText;
+    while ((code = read.step()) == SQLITE_ROW) {
+        if (StoredText(read, 3, rawText) != SQLITE_OK) {
+            skipDamaged(
+                {read.int64(0), read.int64(1), read.text(2), "its raw text cannot be unpacked"});
+            continue;
+        }
+        PassContent content = ReadPassContent(rawText);
+        if (content.completeGroups.empty()) continue;
+        readings.push_back({read.int64(0), read.int64(1), read.text(2), std::move(content.bytes),
+                            read.int64(5) != 0});
+    }
+    if (code != SQLITE_DONE) return failure(db_, code, path_);
+    return {};
 }
 
 ArchiveOutcome Archive::backup(const std::string& destination) {

@@ -24,7 +24,7 @@ using kestrova::UnixSeconds;
 
 // The schema this build writes. An archive of an older version is migrated when opened
 // for writing; one of a newer version is refused and left as it is.
-inline constexpr int kSchemaVersion = 6;
+inline constexpr int kSchemaVersion = 7;
 
 // The mark of a kestrova archive in the database header (PRAGMA application_id): "KS41".
 // Archives of schema 1 carry none and are known by their tables instead.
@@ -81,6 +81,28 @@ struct PassSummary {
     // The latest earlier version of it that it superseded and that is kept as a revision
     // (`archive restore` brings it back); 0 when it replaced none.
     std::int64_t replaces = 0;
+};
+
+// Who received a pass, when, and the name of the data file there.
+struct PassReception {
+    std::string station;  // a call sign; empty for this archive's own station (see station())
+    UnixSeconds time = 0;
+    std::string fileName;
+
+    bool operator==(const PassReception& other) const {
+        return station == other.station && time == other.time && fileName == other.fileName;
+    }
+};
+
+// A pass this archive's own station decoded, as a club is sent it.
+struct OwnReading {
+    std::int64_t passId = 0;
+    UnixSeconds time = 0;
+    std::string fileName;
+    std::string content;  // its complete groups' bytes (PassContent::bytes)
+    // False when a later decode of the same file, also the station's own, superseded it
+    // (it grew or was corrected): a club should hold the later reading instead.
+    bool latest = true;
 };
 
 // A pass whose stored data cannot be read back (its raw text or values damaged), left out
@@ -257,6 +279,22 @@ public:
     // back is left out whole and named in skippedPasses().
     [[nodiscard]] ArchiveOutcome historyRows(const std::vector<int>& channels,
                                              const TimeRange& range, const HistoryRowSink& sink);
+
+    // The call sign of this archive's own station, recorded by setStation; empty while none
+    // was.
+    [[nodiscard]] ArchiveOutcome station(std::string& name);
+    // Records name (a call sign, not empty) as this archive's own station, whose receptions
+    // are those of every pass decoded here.
+    [[nodiscard]] ArchiveOutcome setStation(const std::string& name);
+
+    // The receptions of pass id, its own station's first, then by station and time; empty
+    // when there is no such pass. A pass added here is the own station's reception.
+    [[nodiscard]] ArchiveOutcome receptions(std::int64_t id, std::vector<PassReception>& found);
+
+    // Every pass the own station decoded, current or a revision, oldest first (ties by id),
+    // with its content. A pass whose raw text cannot be unpacked is left out and named in
+    // skippedPasses().
+    [[nodiscard]] ArchiveOutcome ownReadings(std::vector<OwnReading>& readings);
 
     // A consistent copy of the archive (SQLite's backup interface), written to destination
     // through WriteFileAtomically: a destination that cannot be written keeps what it had.

@@ -406,6 +406,19 @@ const std::array<Migration, kSchemaVersion>& Migrations() {
                   " WHERE superseded_by IS NOT NULL;"
                   "CREATE TABLE archive_task (name TEXT PRIMARY KEY);",
                   mergeSameContent},
+        // Who received each pass: station '' is the archive's own station, named in
+        // archive_setting; every pass kept so far was decoded here.
+        Migration{"CREATE TABLE reception ("
+                  " pass_id INTEGER NOT NULL REFERENCES pass(id) ON DELETE CASCADE,"
+                  " station TEXT NOT NULL,"
+                  " time INTEGER NOT NULL,"
+                  " file_name TEXT NOT NULL,"
+                  " PRIMARY KEY (pass_id, station, time, file_name)) WITHOUT ROWID;"
+                  "CREATE TABLE archive_setting ("
+                  " name TEXT PRIMARY KEY,"
+                  " value TEXT NOT NULL) WITHOUT ROWID;"
+                  "INSERT INTO reception (pass_id, station, time, file_name)"
+                  " SELECT id, '', time, file_name FROM pass;"},
     };
     return migrations;
 }

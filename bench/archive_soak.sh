@@ -20,28 +20,40 @@ trap 'rm -rf "$work"' EXIT
 archive="$work/archive.sqlite"
 export KESTROVA_ARCHIVE="$archive"
 
-# Writes COUNT data files of two groups into DIR, numbered from FIRST. The pass number is
-# in bytes the decoder turns into values (battery voltage, temperatures) and the group
-# number in another, so no two groups of any two files decode alike.
-generate() {
+# Writes data files of passes: "files FIRST COUNT DIR" writes COUNT passes of two groups
+# into DIR, numbered from FIRST; "one N GROUPS SLIP PATH" writes the first GROUPS groups of
+# pass N to PATH, with a typing slip (a byte of its second group one higher) when SLIP is 1.
+# The pass number is in bytes the decoder turns into values (battery voltage,
+# temperatures) and the group number in another, so no two groups of any two passes
+# decode alike.
+passes() {
   python3 - "$@" <<'PY'
 import os, sys
-first, count, folder = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 group = [[0x9C, 0x03, 0x63, 0x08, 0x01, 0x5B, 0x00, 0x01, 0x00, 0x00],
          [0x00, 0x00, 0x30, 0xF7, 0x78, 0x7E, 0x60, 0x93, 0x90, 0xB0],
          [0xAB, 0x52, 0xA8, 0x01, 0xDA, 0x88, 0x8B, 0x8B, 0x8D, 0x8D],
          [0x9D, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00],
          [0x74, 0xC5, 0xEC, 0x4E, 0x02, 0x00, 0x00, 0x89, 0x8A, 0x00],
          [0x00, 0x00, 0x00, 0x83, 0x89, 0x00, 0x00, 0x00, 0x00, 0x00]]
-os.makedirs(folder, exist_ok=True)
-for n in range(first, first + count):
+
+def write(n, groups, slip, path):
     lines = []
-    for g in range(2):
+    for g in range(groups):
         rows = [list(r) for r in group]
         rows[1][7], rows[2][5], rows[2][6], rows[2][7] = n & 255, (n >> 8) & 255, (n >> 16) & 255, g
+        if slip and g == 1:
+            rows[4][2] = (rows[4][2] + 1) & 255
         lines += [" ".join("%02X" % b for b in r) for r in rows]
-    with open(os.path.join(folder, "pass%07d.txt" % n), "w") as f:
+    with open(path, "w") as f:
         f.write("\r\n".join(lines) + "\r\n")
+
+if sys.argv[1] == "files":
+    first, count, folder = int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+    os.makedirs(folder, exist_ok=True)
+    for n in range(first, first + count):
+        write(n, 2, 0, os.path.join(folder, "pass%07d.txt" % n))
+else:
+    write(int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5])
 PY
 }
 
@@ -52,7 +64,7 @@ cli_loop() {
   local end=$((SECONDS + seconds))
   while [ $SECONDS -lt $end ]; do
     local folder="$work/$name/$batch"
-    generate $((first + batch * 20)) 20 "$folder"
+    passes files $((first + batch * 20)) 20 "$folder"
     local files=("$folder"/*.txt)
     while :; do
       runs=$((runs + 1))
@@ -69,30 +81,6 @@ cli_loop() {
   echo "$name: $((batch * 20)) passes in $runs adds, $retries run again after exit 75, $failures failed" >"$work/$name.figures"
 }
 
-# Writes pass N of the reused name, its first GROUPS groups, with a typing slip (a byte of
-# its second group typed one higher) when SLIP is 1, to PATH.
-reused_pass() {
-  python3 - "$@" <<'PY'
-import sys
-n, groups, slip, path = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
-group = [[0x9C, 0x03, 0x63, 0x08, 0x01, 0x5B, 0x00, 0x01, 0x00, 0x00],
-         [0x00, 0x00, 0x30, 0xF7, 0x78, 0x7E, 0x60, 0x93, 0x90, 0xB0],
-         [0xAB, 0x52, 0xA8, 0x01, 0xDA, 0x88, 0x8B, 0x8B, 0x8D, 0x8D],
-         [0x9D, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00],
-         [0x74, 0xC5, 0xEC, 0x4E, 0x02, 0x00, 0x00, 0x89, 0x8A, 0x00],
-         [0x00, 0x00, 0x00, 0x83, 0x89, 0x00, 0x00, 0x00, 0x00, 0x00]]
-lines = []
-for g in range(groups):
-    rows = [list(r) for r in group]
-    rows[1][7], rows[2][5], rows[2][6], rows[2][7] = n & 255, (n >> 8) & 255, (n >> 16) & 255, g
-    if slip and g == 1:
-        rows[4][2] = (rows[4][2] + 1) & 255
-    lines += [" ".join("%02X" % b for b in r) for r in rows]
-with open(path, "w") as f:
-    f.write("\r\n".join(lines) + "\r\n")
-PY
-}
-
 # The loop of one reused file name: per pass, its first group, then both (grown), then a
 # slip (corrected), then the slip put right (the earlier state back).
 reuse_loop() {
@@ -100,7 +88,7 @@ reuse_loop() {
   mkdir -p "$work/same"
   while [ $SECONDS -lt $end ]; do
     for state in "1 0" "2 0" "2 1" "2 0"; do
-      reused_pass $n $state "$work/same/pass.txt"
+      passes one $n $state "$work/same/pass.txt"
       while :; do
         adds=$((adds + 1))
         status=0
@@ -117,7 +105,7 @@ reuse_loop() {
   echo $cycles >"$work/same.cycles"
 }
 
-generate 0 "$seconds" "$work/desktop"
+passes files 0 "$seconds" "$work/desktop"
 start=$(date +%s)
 "$desktop" "$archive" "$work/desktop" >"$work/desktop.figures" 2>"$work/desktop.err" & desk=$!
 cli_loop 1000000 cli1 & one=$!

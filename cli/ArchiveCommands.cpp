@@ -183,9 +183,12 @@ std::string fileNameOf(const std::string& path) {
 
 int runArchiveAdd(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (line.operands.empty()) {
-        PrintError(err, "usage: kestrova-cli archive add FILE... [--time ISO8601]");
+        PrintError(err,
+                   "usage: kestrova-cli archive add FILE... [--time ISO8601] [--station CALL]");
         return kExitUsage;
     }
+    const std::optional<std::string> station = StationOption(line, err);
+    if (!station) return kExitUsage;
     std::optional<UnixSeconds> givenTime;
     if (const auto text = line.value("--time")) {
         givenTime = ParseIsoTime(*text);
@@ -251,6 +254,13 @@ int runArchiveAdd(const CommandLine& line, std::ostream& out, std::ostream& err)
         int code = kExitOk;
         opened = openArchive(line, archive::Access::ReadWrite, err, code);
         if (opened == nullptr) return code;
+        // The passes added are the receptions of the station the archive records.
+        if (!station->empty()) {
+            if (const ArchiveOutcome outcome = opened->setStation(*station); !outcome.ok()) {
+                PrintError(err, outcome.message + " Nothing was added.");
+                return exitCodeOf(outcome);
+            }
+        }
     }
     bool firstTaken = false;
     const auto nextPass = [&](archive::PassInput& pass) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 #include "archive/PassIdentity.h"
@@ -62,10 +63,34 @@ std::string readClubSetup(std::string& looked) {
     return {};
 }
 
-// The station a command acts for: --station, else KESTROVA_STATION, else none (the club
-// address's login, or libpq's default). Nothing, after saying why, for a name that is no
-// call sign.
-std::optional<std::string> stationOf(const CommandLine& line, std::ostream& err) {
+// What this station sends: its readings of the passes it decoded, the latest of each, and
+// the contents of earlier readings a later one replaced, which the club gives back.
+bool readOwnReadings(archive::Archive& local, std::vector<club::Reception>& latest,
+                     std::vector<std::string>& replaced, std::ostream& err, int& code) {
+    std::vector<archive::OwnReading> readings;
+    if (const archive::ArchiveOutcome outcome = local.ownReadings(readings); !outcome.ok()) {
+        code = ReportArchiveFailure(outcome, err);
+        return false;
+    }
+    std::set<std::string> latestContents;
+    for (archive::OwnReading& reading : readings) {
+        if (!reading.latest) continue;
+        latestContents.insert(reading.content);
+        latest.push_back({reading.time, reading.fileName, std::move(reading.content)});
+    }
+    // A revision with the content of a latest reading (merged copies) stays at the club.
+    for (archive::OwnReading& reading : readings) {
+        if (!reading.latest && latestContents.count(reading.content) == 0) {
+            replaced.push_back(std::move(reading.content));
+        }
+    }
+    code = ReportSkippedPasses(local.skippedPasses(), err);
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> StationOption(const CommandLine& line, std::ostream& err) {
     std::string station;
     if (const auto given = line.value("--station")) {
         station = *given;
@@ -81,28 +106,6 @@ std::optional<std::string> stationOf(const CommandLine& line, std::ostream& err)
     }
     return station;
 }
-
-// This station's receptions: every pass of the local archive with complete groups.
-bool readReceptions(archive::Archive& local, std::vector<club::Reception>& receptions,
-                    std::ostream& err, int& code) {
-    std::vector<archive::PassSummary> passes;
-    archive::ArchiveOutcome outcome = local.listPasses({}, passes);
-    for (const archive::PassSummary& pass : passes) {
-        if (!outcome.ok()) break;
-        archive::PassSummary summary;
-        std::string rawText;
-        bool found = false;
-        outcome = local.passText(pass.id, summary, rawText, found);
-        if (!outcome.ok() || !found) continue;
-        archive::PassContent content = archive::ReadPassContent(rawText);
-        if (content.completeGroups.empty()) continue;
-        receptions.push_back({pass.time, pass.fileName, std::move(content.bytes)});
-    }
-    if (!outcome.ok()) code = ReportArchiveFailure(outcome, err);
-    return outcome.ok();
-}
-
-}  // namespace
 
 int RunArchiveInitServer(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (line.operands.size() != 1 || line.operands[0].empty()) {
@@ -132,13 +135,21 @@ int RunArchivePush(const CommandLine& line, std::ostream& out, std::ostream& err
         PrintError(err, "usage: kestrova-cli archive push CLUB [--station CALL]");
         return kExitUsage;
     }
-    const std::optional<std::string> station = stationOf(line, err);
+    std::optional<std::string> station = StationOption(line, err);
     if (!station) return kExitUsage;
     int code = kExitOk;
     std::vector<club::Reception> receptions;
+    std::vector<std::string> replaced;
     {
         const auto local = OpenCommandArchive(line, archive::Access::ReadOnly, err, code);
-        if (local == nullptr || !readReceptions(*local, receptions, err, code)) return code;
+        if (local == nullptr) return code;
+        // Else the station the archive records, else the login the club address names.
+        if (station->empty()) {
+            if (const archive::ArchiveOutcome outcome = local->station(*station); !outcome.ok()) {
+                return ReportArchiveFailure(outcome, err);
+            }
+        }
+        if (!readOwnReadings(*local, receptions, replaced, err, code)) return code;
     }
     const auto club = openClub(line.operands[0], *station, err, code);
     if (club == nullptr) return code;
@@ -146,22 +157,26 @@ int RunArchivePush(const CommandLine& line, std::ostream& out, std::ostream& err
     // Progress only where a person watches.
     const bool onTerminal = ::isatty(STDERR_FILENO) == 1;
     club::PushCounts counts;
-    const club::ClubOutcome outcome =
+    club::ClubOutcome outcome =
         club->push(receptions, counts, [&](std::size_t done, std::size_t total) {
             if (!onTerminal) return;
             err << "\rkestrova-cli: pushing to the club: " << done << " of " << total << " passes"
                 << std::flush;
         });
     if (onTerminal && !receptions.empty()) err << '\n';
+    // Only once the later readings are there, so that they join the passes of the earlier.
+    if (outcome.ok()) outcome = club->withdraw(replaced, counts);
     out << "pushed to the club \"" << club->address().shown << "\" as " << club->station() << ": "
         << counts.newPasses << " new, " << counts.joined << " joined to passes there, "
-        << counts.alreadyThere << " already there\n";
+        << counts.alreadyThere << " already there";
+    if (counts.withdrawn > 0) out << ", " << counts.withdrawn << " earlier readings taken back";
+    out << '\n';
     if (!outcome.ok()) {
         PrintError(err, outcome.message);
         PrintError(err, "what was pushed stays at the club; push again to send the rest");
         return exitCodeOf(outcome);
     }
-    return kExitOk;
+    return code;
 }
 
 }  // namespace kestrova::cli

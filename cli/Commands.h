@@ -121,6 +121,10 @@ int RunArchive(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunArchiveInitServer(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunArchivePush(const CommandLine& line, std::ostream& out, std::ostream& err);
 
+// The station a command acts for: --station, else KESTROVA_STATION, else empty. Nothing,
+// after saying why, for a name that is no call sign.
+[[nodiscard]] std::optional<std::string> StationOption(const CommandLine& line, std::ostream& err);
+
 // Opens the local archive a command line names (--archive, KESTROVA_ARCHIVE, the default
 // place) as the archive commands do; prints why not and sets code when it cannot.
 [[nodiscard]] std::unique_ptr<archive::Archive> OpenCommandArchive(const CommandLine& line,

@@ -18,11 +18,12 @@ using namespace kestrova::cli;
 
 // What each archive command does, as --help tells it.
 constexpr std::pair<std::string_view, std::string_view> kArchiveCalls[] = {
-    {"  archive add FILE... [--time ISO8601]",
+    {"  archive add FILE... [--time ISO8601] [--station CALL]",
      "adds the files in one transaction; the pass time is the file's modification time (the "
      "time of adding for -) unless given (UTC unless an offset is written); says which were "
-     "new, already there, replacing an earlier pass, or refused. Waits while another program "
-     "writes the archive, saying so after a second."},
+     "new, already there, replacing an earlier pass, or refused. Each new pass is a reception "
+     "of the archive's own station, whose call sign --station (or KESTROVA_STATION) records. "
+     "Waits while another program writes the archive, saying so after a second."},
     {"  archive list [--all] [--from DATE] [--to DATE]",
      "lists passes: id, time, groups, file, and \"N mistyped rows\" when check finds rows that "
      "look mistyped (a tab, line end or backslash in a file name is written \\t, \\n, \\r, "
@@ -38,9 +39,10 @@ constexpr std::pair<std::string_view, std::string_view> kArchiveCalls[] = {
      "~/.pgpass, never in CLUB): the schema and the roles kestrova_station and kestrova_keeper"},
     {"  archive push CLUB [--station CALL]",
      "sends the passes of the archive that the club lacks, as receptions of the station "
-     "(--station, KESTROVA_STATION, else the login CLUB names); a pass other stations received "
-     "too is joined to theirs. Killed or cut off, it keeps what it sent; push again to send "
-     "the rest"},
+     "(--station, KESTROVA_STATION, the station the archive records, else the login CLUB "
+     "names); a pass other stations received too is joined to theirs, and a pass that grew or "
+     "was corrected since replaces its earlier reading there. Killed or cut off, it keeps what "
+     "it sent; push again to send the rest"},
     {"  archive check",
      "runs SQLite's full integrity check, reads every pass back, names each damaged pass and "
      "says how to recover"},

@@ -47,6 +47,7 @@ struct PushCounts {
     std::size_t newPasses = 0;     // receptions that began a pass of their own
     std::size_t joined = 0;        // receptions of a pass the club held already
     std::size_t alreadyThere = 0;  // sent by this station before
+    std::size_t withdrawn = 0;     // earlier readings of this station taken back (withdraw)
 };
 
 // One station's reception as the club keeps it.
@@ -103,6 +104,13 @@ public:
     // sent. counts adds up what was done, also when the push fails part-way.
     [[nodiscard]] ClubOutcome push(const std::vector<Reception>& receptions, PushCounts& counts,
                                    const PushProgress& progress = {});
+
+    // Takes back this station's receptions of the contents given (each a reception's
+    // groups): earlier readings of passes it has sent again since, grown or corrected, so
+    // that the club holds one reception of a pass from it. Contents it never sent are no
+    // failure. counts.withdrawn adds up the receptions removed.
+    [[nodiscard]] ClubOutcome withdraw(const std::vector<std::string>& contents,
+                                       PushCounts& counts);
 
     // Every pass of the club that any reception holds, oldest first (ties by id), read
     // in one transaction so that a push at the same time shows whole or not at all.

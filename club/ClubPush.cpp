@@ -333,7 +333,25 @@ std::optional<StatementFailure> sendBatch(PgConnection& connection, const std::s
     return std::nullopt;
 }
 
+// Removes the station $1's receptions of the contents $2 (an array); their ids.
+constexpr const char* kWithdraw =
+    "DELETE FROM kestrova.reception WHERE station = $1::text AND content_hash IN "
+    "(SELECT sha256(c) FROM unnest($2::bytea[]) AS c) RETURNING id";
+
 }  // namespace
+
+ClubOutcome Club::withdraw(const std::vector<std::string>& contents, PushCounts& counts) {
+    if (contents.empty()) return {};
+    const PgResult removed = connection_->run(
+        kWithdraw, {PgParam::Text(station_), PgParam::BytesArray(std::vector<std::string_view>(
+                                                 contents.begin(), contents.end()))});
+    if (!removed.ok()) {
+        return failure("to take back earlier readings of \"" + station_ + "\"", removed.sqlState(),
+                       removed.message());
+    }
+    counts.withdrawn += static_cast<std::size_t>(removed.rows());
+    return {};
+}
 
 ClubOutcome Club::push(const std::vector<Reception>& receptions, PushCounts& counts,
                        const PushProgress& progress) {

@@ -33,10 +33,11 @@ std::string statusColumns() {
     return list;
 }
 
-// What a pass is in an archive: its listing, raw text, content hash, and per group its
-// status items and every value.
+// What a pass is in an archive: its listing, receptions, raw text, content hash, and per
+// group its status items and every value.
 struct PassRecord {
     std::string listing;
+    std::vector<PassReception> receptions;
     std::string rawText;
     std::string hash;
     std::vector<std::string> status;
@@ -58,6 +59,7 @@ protected:
         EXPECT_TRUE(found) << id;
         pass.listing = std::to_string(summary.time) + "|" + summary.fileName + "|" +
                        std::to_string(summary.groupCount);
+        EXPECT_TRUE(archive->receptions(id, pass.receptions).ok());
         EXPECT_TRUE(archive
                         ->historyRows(allChannels(), {},
                                       [&](const HistoryRow& row) {
@@ -115,6 +117,9 @@ TEST_F(ArchiveUpgradeTest, BringsEveryPassToWhatAFreshImportOfItsFileKeeps) {
             const PassRecord upgraded = record(archivePath(), id);
             const PassRecord fresh = freshImport(time, passes[p].substr(bar + 1), rawTexts[p]);
             EXPECT_EQ(upgraded.listing, fresh.listing);
+            EXPECT_EQ(upgraded.receptions, fresh.receptions);
+            EXPECT_EQ(upgraded.receptions,
+                      (std::vector<PassReception>{{"", time, passes[p].substr(bar + 1)}}));
             EXPECT_EQ(upgraded.rawText, fresh.rawText);
             EXPECT_EQ(upgraded.hash, fresh.hash);
             EXPECT_EQ(upgraded.status, fresh.status);

@@ -388,7 +388,7 @@ TEST_F(ArchiveCommand, SaysWhenAnUpgradeStaysInTheLogBesideTheArchive) {
     // The log of the upgrade fits under the limit; the archive grown by it does not.
     testing::CliOptions limited;
     limited.limits.fileSizeBytes =
-        static_cast<long long>(std::filesystem::file_size(archive_)) + 16 * 1024;
+        static_cast<long long>(std::filesystem::file_size(archive_)) + 34 * 1024;
     const testing::CliRun listed = RunCli({"archive", "list", "--archive", archive_}, limited);
     EXPECT_EQ(listed.exitCode, 74);
     EXPECT_NE(listed.err.find("they are safe in \"" + archive_ + "-wal\" beside it"),

@@ -119,8 +119,8 @@ TEST_F(CommandLineConventions, HoldForEveryCommand) {
          64,
          "",
          "kestrova-cli: --time can be given only once\n"
-         "kestrova-cli: usage: kestrova-cli archive add FILE... [--time ISO8601] [--archive "
-         "PATH]\n"},
+         "kestrova-cli: usage: kestrova-cli archive add FILE... [--time ISO8601] [--station "
+         "CALL] [--archive PATH]\n"},
         {"archive list: --from=DATE after --archive=PATH",
          {"archive", "list", "--archive=kept.sqlite", "--from=2026-03-02"},
          0,
@@ -135,7 +135,8 @@ TEST_F(CommandLineConventions, HoldForEveryCommand) {
         {"archive: help of a subcommand",
          {"archive", "add", "--help"},
          0,
-         "Usage: kestrova-cli archive add FILE... [--time ISO8601] [--archive PATH]\n",
+         "Usage: kestrova-cli archive add FILE... [--time ISO8601] [--station CALL] [--archive "
+         "PATH]\n",
          ""},
         {"archive: help",
          {"archive", "--help"},

@@ -335,6 +335,49 @@ TEST_F(ClubPushTest, AClubOfTheFirstSchemaSetUpAgainKeepsItsReceptionsAndKnowsTh
     EXPECT_EQ(passes[0].receptions.size(), 2u);
 }
 
+TEST_F(ClubPushTest, AReadingThatGrewSincePushReplacesTheEarlierAtTheClub) {
+    const std::string station = makeStation("DL1AB");
+    const std::string archive =
+        localArchive("station", {{"x.txt", satelliteGroups(1, 1, 6), kMarch}});
+    ASSERT_EQ(push(archive, station).exitCode, 0);
+    // The file grew; added again, the earlier pass stays in the archive as a revision.
+    std::ofstream(dir_ / "station" / "x.txt") << dataFile(satelliteGroups(1, 1, 9));
+    const CliRun added =
+        RunCli({"archive", "add", "--archive", archive, (dir_ / "station" / "x.txt").string()});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    ASSERT_NE(added.out.find("replacing pass 1"), std::string::npos) << added.out;
+
+    const CliRun again = push(archive, station);
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out, "pushed to the club \"" + address() + "\" as " + station +
+                             ": 0 new, 1 joined to passes there, 0 already there, 1 earlier "
+                             "readings taken back\n");
+    const std::vector<club::ClubPass> passes = passesOf(address());
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].groups, satelliteGroups(1, 1, 9));
+    ASSERT_EQ(passes[0].receptions.size(), 1u);
+    EXPECT_EQ(passes[0].receptions[0].groups, satelliteGroups(1, 1, 9));
+    EXPECT_EQ(push(archive, station).out, "pushed to the club \"" + address() + "\" as " + station +
+                                              ": 0 new, 0 joined to passes there, 1 already "
+                                              "there\n");
+}
+
+TEST_F(ClubPushTest, TheArchiveRecordsItsStationForLaterPushes) {
+    const std::string station = makeStation("DL1AB");
+    const std::string archive = pathOf("station.sqlite");
+    const std::string file = write("x.txt", dataFile(satelliteGroups(1, 1, 6)));
+    const CliRun added =
+        RunCli({"archive", "add", "--archive", archive, "--station", station, file});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    const CliRun pushed = RunCli({"archive", "push", "--archive", archive, address()});
+    ASSERT_EQ(pushed.exitCode, 0) << pushed.err;
+    EXPECT_EQ(pushed.out, "pushed to the club \"" + address() + "\" as " + station +
+                              ": 1 new, 0 joined to passes there, 0 already there\n");
+    const CliRun refused =
+        RunCli({"archive", "add", "--archive", archive, "--station", "NO CALL", file});
+    EXPECT_EQ(refused.exitCode, 64);
+}
+
 // Starts kestrova-cli with args and kills it with SIGKILL once ready() says so.
 void runAndKill(const std::vector<std::string>& args, const std::function<bool()>& ready) {
     const pid_t pid = ::fork();

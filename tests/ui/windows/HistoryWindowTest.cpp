@@ -940,18 +940,27 @@ TEST_F(HistoryWindow, ReadsEveryPanelAtTheMousesTimeAndSelectsTheClickedPointsPa
     EXPECT_EQ(Cell(passes, passes->currentIndex().row(), 3), "pass2.txt");
 }
 
-// An archive kept by the kestrova before is read once it has been brought up to date, as
-// the first decoded file would bring it; the window does not ask the user to do it.
-TEST(HistoryWindowOnAnOlderArchive, BringsItUpToDateAndShowsItsPasses) {
-    test::TempCurrentFolder folder;
-    const QString path = folder.file("old.sqlite");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    const QByteArray sql = test::ReadAll(QStringLiteral(KESTROVA_FIXTURES "/archive-schema4.sql"));
-    EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+// An archive kept by the kestrova before (two passes), in a folder of its own.
+class HistoryWindowOnAnOlderArchive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &db), SQLITE_OK);
+        const QByteArray sql =
+            test::ReadAll(QStringLiteral(KESTROVA_FIXTURES "/archive-schema4.sql"));
+        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+
+    test::TempCurrentFolder folder_;
+    const QString path_ = folder_.file("old.sqlite");
+};
+
+// It is read once it has been brought up to date, as the first decoded file would bring
+// it; the window does not ask the user to do it.
+TEST_F(HistoryWindowOnAnOlderArchive, BringsItUpToDateAndShowsItsPasses) {
     AppState state;
-    state.setArchivePath(path);
+    state.setArchivePath(path_);
     // No message: the window does not stop to tell of the upgrade.
     TlmHist history(state);
     ASSERT_EQ(Rows(history.passList()), 2);
@@ -962,22 +971,15 @@ TEST(HistoryWindowOnAnOlderArchive, BringsItUpToDateAndShowsItsPasses) {
 // Read-only as an ordinary user may find it: a folder and a file of someone else's, or a
 // medium that cannot be written. As root every file may be written: a child that drops to
 // an ordinary user opens the window.
-TEST(HistoryWindowOnAnOlderArchive, ReadsOneItMayNotWriteAsACopyAndSaysSoOnce) {
-    test::TempCurrentFolder folder;
-    const QString path = folder.file("old.sqlite");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    const QByteArray sql = test::ReadAll(QStringLiteral(KESTROVA_FIXTURES "/archive-schema4.sql"));
-    EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-    const QByteArray before = test::ReadAll(path);
-    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther));
+TEST_F(HistoryWindowOnAnOlderArchive, ReadsOneItMayNotWriteAsACopyAndSaysSoOnce) {
+    const QByteArray before = test::ReadAll(path_);
+    ASSERT_TRUE(QFile::setPermissions(path_, QFile::ReadOwner | QFile::ReadOther));
     ASSERT_TRUE(QFile::setPermissions(
-        folder.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        folder_.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
     const std::string result = kestrova::testing::RunInChild(
         [&]() -> std::string {
             AppState state;
-            state.setArchivePath(path);
+            state.setArchivePath(path_);
             SeenMessage message;
             std::unique_ptr<TlmHist> history;
             {
@@ -994,10 +996,10 @@ TEST(HistoryWindowOnAnOlderArchive, ReadsOneItMayNotWriteAsACopyAndSaysSoOnce) {
             return Rows(again.passList()) == 2 ? "" : "not shown again";
         },
         {-1, true});
-    ASSERT_TRUE(QFile::setPermissions(folder.path(),
+    ASSERT_TRUE(QFile::setPermissions(folder_.path(),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     EXPECT_EQ(result, "");
-    EXPECT_EQ(test::ReadAll(path), before);
+    EXPECT_EQ(test::ReadAll(path_), before);
 }
 
 TEST(EmptyHistoryWindow, SaysHowPassesGetInAndOffersNothingThatNeedsThem) {
