@@ -97,6 +97,13 @@ TEST_F(HistoryLimits, ShowTheLimitsAndTheValuesOutOfThemAndCountThoseOnScreen) {
     EXPECT_GT(PixelsOf(picture, plot::kLimitRed), 0);
     EXPECT_GT(PixelsOf(picture, plot::kLimitYellow), 0);
 
+    // The tooltip of a point out of limits says how far.
+    EXPECT_EQ(history.pointsText({1}),
+              "Pass 1: pass0.txt\n2026-03-01 00:00 UTC, group 2\n"
+              "Battery Voltage: 15.7 V (yellow high, limit 15.7)");
+    EXPECT_EQ(history.pointsText({5}),
+              "Pass 3: pass2.txt\n2026-03-03 00:00 UTC, group 2\nBattery Voltage: 15.7 V");
+
     // Went out on 1 March, and again on 3 March after group 2 of 2 March was within.
     QTreeView* list = history.limitList();
     auto* tabs = test::Child<QTabWidget>(&history, "Lists");
