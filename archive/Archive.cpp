@@ -509,6 +509,126 @@ int Archive::deletePass(std::int64_t id) {
     return SQLITE_OK;
 }
 
+namespace {
+
+// Writes new passes inside the open transaction: a pass's row, raw text, groups, values
+// and the warnings of the check of mistyped rows, and receptions. Owns its statements.
+class NewPassWriter {
+public:
+    explicit NewPassWriter(sqlite3* db)
+        : db_(db),
+          insertPass_(db,
+                      "INSERT INTO pass (time, file_name, group_count, content_hash, added_at,"
+                      " file_path) VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
+          insertText_(db, "INSERT INTO pass_text (pass_id, size, packed) VALUES (?1, ?2, ?3)"),
+          insertGroup_(db, "INSERT INTO grp (pass_id, number, status_id) VALUES (?1, ?2, ?3)"),
+          insertValues_(db,
+                        "INSERT INTO channel_values (channel, pass_id, vals) VALUES (?1, ?2, ?3)"),
+          insertWarning_(db,
+                         "INSERT INTO pass_warning (pass_id, line, col, message)"
+                         " VALUES (?1, ?2, ?3, ?4)"),
+          insertReception_(db,
+                           "INSERT OR IGNORE INTO reception (pass_id, station, time, file_name)"
+                           " VALUES (?1, ?2, ?3, ?4)"),
+          statusSets_(db) {}
+
+    // SQLITE_OK when every statement was prepared.
+    int prepareCode() const {
+        for (const Statement* statement : {&insertPass_, &insertText_, &insertGroup_,
+                                           &insertValues_, &insertWarning_, &insertReception_}) {
+            if (statement->prepareCode() != SQLITE_OK) return statement->prepareCode();
+        }
+        return statusSets_.prepareCode();
+    }
+
+    // Writes pass, whose content is content, and sets id to its new id; an SQLite code.
+    int write(const PassInput& pass, const PassContent& content, const std::string& hash,
+              const std::string& filePath, std::int64_t now, std::int64_t& id) {
+        // Groups with rows missing hold values the satellite never sent.
+        std::vector<const GroupRecord*> groups;
+        for (const GroupRecord& group : pass.groups) {
+            if (std::find(content.completeGroups.begin(), content.completeGroups.end(),
+                          group.number) != content.completeGroups.end()) {
+                groups.push_back(&group);
+            }
+        }
+        int code;
+        insertPass_.reset();
+        insertPass_.bind(1, pass.time);
+        insertPass_.bindText(2, pass.fileName);
+        insertPass_.bind(3, static_cast<std::int64_t>(groups.size()));
+        insertPass_.bindText(4, hash);
+        insertPass_.bind(5, now);
+        insertPass_.bindText(6, filePath);
+        if ((code = insertPass_.step()) != SQLITE_DONE) return code;
+        id = sqlite3_last_insert_rowid(db_);
+        const std::string packed = packer_.pack(pass.rawText);
+        insertText_.reset();
+        insertText_.bind(1, id);
+        insertText_.bind(2, static_cast<std::int64_t>(pass.rawText.size()));
+        insertText_.bindBlob(3, packed);
+        if ((code = insertText_.step()) != SQLITE_DONE) return code;
+
+        for (const GroupRecord* group : groups) {
+            std::int64_t statusId = 0;
+            if ((code = statusSets_.idOf(group->status, statusId)) != SQLITE_OK) return code;
+            insertGroup_.reset();
+            insertGroup_.bind(1, id);
+            insertGroup_.bind(2, std::int64_t{group->number});
+            insertGroup_.bind(3, statusId);
+            if ((code = insertGroup_.step()) != SQLITE_DONE) return code;
+        }
+        std::vector<int> numbers;
+        for (const GroupRecord* group : groups) numbers.push_back(group->number);
+        std::vector<std::optional<double>> values(groups.size());
+        for (int channel = 0; channel < kArchiveChannelCount && !groups.empty(); ++channel) {
+            for (std::size_t g = 0; g < groups.size(); ++g) {
+                values[g] = groups[g]->values[static_cast<std::size_t>(channel)];
+            }
+            const std::string channelValues = PackChannelValues(numbers, values);
+            insertValues_.reset();
+            insertValues_.bind(1, std::int64_t{channel});
+            insertValues_.bind(2, id);
+            insertValues_.bindBlob(3, channelValues);
+            if ((code = insertValues_.step()) != SQLITE_DONE) return code;
+        }
+        for (const Finding& finding : CheckDataFile(pass.rawText).findings) {
+            if (finding.severity != FindingSeverity::Warning) continue;
+            insertWarning_.reset();
+            insertWarning_.bind(1, id);
+            insertWarning_.bind(2, std::int64_t{finding.line});
+            insertWarning_.bind(3, std::int64_t{finding.column});
+            insertWarning_.bindText(4, finding.message);
+            if ((code = insertWarning_.step()) != SQLITE_DONE) return code;
+        }
+        return SQLITE_OK;
+    }
+
+    // Records a reception of pass id; an SQLite code.
+    int addReception(std::int64_t id, const PassReception& reception) {
+        insertReception_.reset();
+        insertReception_.bind(1, id);
+        insertReception_.bindText(2, reception.station);
+        insertReception_.bind(3, reception.time);
+        insertReception_.bindText(4, reception.fileName);
+        const int code = insertReception_.step();
+        return code == SQLITE_DONE ? SQLITE_OK : code;
+    }
+
+private:
+    sqlite3* db_;
+    Statement insertPass_;
+    Statement insertText_;
+    Statement insertGroup_;
+    Statement insertValues_;
+    Statement insertWarning_;
+    Statement insertReception_;
+    StatusSets statusSets_;
+    TextPacker packer_;
+};
+
+}  // namespace
+
 ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& added,
                                   const PassAdded& onPassAdded) {
     added.clear();
@@ -527,30 +647,13 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
                                " ((file_path = ?1 AND ?1 <> '') OR"
                                " (file_name = ?2 AND group_count >= ?3))");
     Statement supersede(db_, "UPDATE pass SET superseded_by = ?2 WHERE id = ?1");
-    Statement insertPass(db_,
-                         "INSERT INTO pass (time, file_name, group_count, content_hash, added_at,"
-                         " file_path) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-    Statement insertText(db_, "INSERT INTO pass_text (pass_id, size, packed) VALUES (?1, ?2, ?3)");
-    Statement insertGroup(db_, "INSERT INTO grp (pass_id, number, status_id) VALUES (?1, ?2, ?3)");
-    Statement insertValues(
-        db_, "INSERT INTO channel_values (channel, pass_id, vals) VALUES (?1, ?2, ?3)");
-    Statement insertWarning(
-        db_, "INSERT INTO pass_warning (pass_id, line, col, message) VALUES (?1, ?2, ?3, ?4)");
-    Statement insertReception(db_,
-                              "INSERT INTO reception (pass_id, station, time, file_name)"
-                              " VALUES (?1, '', ?2, ?3)");
-    for (const Statement* statement :
-         {&find, &related, &supersede, &insertPass, &insertText, &insertGroup, &insertValues,
-          &insertWarning, &insertReception}) {
+    for (const Statement* statement : {&find, &related, &supersede}) {
         if (statement->prepareCode() != SQLITE_OK) {
             return failure(db_, statement->prepareCode(), path_);
         }
     }
-    StatusSets statusSets(db_);
-    TextPacker packer;
-    if (statusSets.prepareCode() != SQLITE_OK) {
-        return failure(db_, statusSets.prepareCode(), path_);
-    }
+    NewPassWriter writer(db_);
+    if (writer.prepareCode() != SQLITE_OK) return failure(db_, writer.prepareCode(), path_);
 
     const auto now = static_cast<std::int64_t>(std::time(nullptr));
     std::vector<AddedPass> result;
@@ -622,69 +725,11 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
             continue;
         }
 
-        // Groups with rows missing hold values the satellite never sent.
-        std::vector<const GroupRecord*> groups;
-        for (const GroupRecord& group : pass.groups) {
-            if (std::find(content.completeGroups.begin(), content.completeGroups.end(),
-                          group.number) != content.completeGroups.end()) {
-                groups.push_back(&group);
-            }
-        }
-        insertPass.reset();
-        insertPass.bind(1, pass.time);
-        insertPass.bindText(2, pass.fileName);
-        insertPass.bind(3, static_cast<std::int64_t>(groups.size()));
-        insertPass.bindText(4, hash);
-        insertPass.bind(5, now);
-        insertPass.bindText(6, filePath);
-        if ((code = insertPass.step()) != SQLITE_DONE) return failure(db_, code, path_);
-        done.id = sqlite3_last_insert_rowid(db_);
-        if ((code = supersedeReplaced()) != SQLITE_OK) return failure(db_, code, path_);
-        insertReception.reset();
-        insertReception.bind(1, done.id);
-        insertReception.bind(2, pass.time);
-        insertReception.bindText(3, pass.fileName);
-        if ((code = insertReception.step()) != SQLITE_DONE) return failure(db_, code, path_);
-        const std::string packed = packer.pack(pass.rawText);
-        insertText.reset();
-        insertText.bind(1, done.id);
-        insertText.bind(2, static_cast<std::int64_t>(pass.rawText.size()));
-        insertText.bindBlob(3, packed);
-        if ((code = insertText.step()) != SQLITE_DONE) return failure(db_, code, path_);
-
-        for (const GroupRecord* group : groups) {
-            std::int64_t statusId = 0;
-            if ((code = statusSets.idOf(group->status, statusId)) != SQLITE_OK) {
-                return failure(db_, code, path_);
-            }
-            insertGroup.reset();
-            insertGroup.bind(1, done.id);
-            insertGroup.bind(2, std::int64_t{group->number});
-            insertGroup.bind(3, statusId);
-            if ((code = insertGroup.step()) != SQLITE_DONE) return failure(db_, code, path_);
-        }
-        std::vector<int> numbers;
-        for (const GroupRecord* group : groups) numbers.push_back(group->number);
-        std::vector<std::optional<double>> values(groups.size());
-        for (int channel = 0; channel < kArchiveChannelCount && !groups.empty(); ++channel) {
-            for (std::size_t g = 0; g < groups.size(); ++g) {
-                values[g] = groups[g]->values[static_cast<std::size_t>(channel)];
-            }
-            const std::string channelValues = PackChannelValues(numbers, values);
-            insertValues.reset();
-            insertValues.bind(1, std::int64_t{channel});
-            insertValues.bind(2, done.id);
-            insertValues.bindBlob(3, channelValues);
-            if ((code = insertValues.step()) != SQLITE_DONE) return failure(db_, code, path_);
-        }
-        for (const Finding& finding : CheckDataFile(pass.rawText).findings) {
-            if (finding.severity != FindingSeverity::Warning) continue;
-            insertWarning.reset();
-            insertWarning.bind(1, done.id);
-            insertWarning.bind(2, std::int64_t{finding.line});
-            insertWarning.bind(3, std::int64_t{finding.column});
-            insertWarning.bindText(4, finding.message);
-            if ((code = insertWarning.step()) != SQLITE_DONE) return failure(db_, code, path_);
+        // A pass added here is a reception of the archive's own station.
+        if ((code = writer.write(pass, content, hash, filePath, now, done.id)) != SQLITE_OK ||
+            (code = supersedeReplaced()) != SQLITE_OK ||
+            (code = writer.addReception(done.id, {"", pass.time, pass.fileName})) != SQLITE_OK) {
+            return failure(db_, code, path_);
         }
         result.push_back(std::move(done));
         if (onPassAdded) onPassAdded(result.size());
@@ -759,6 +804,42 @@ void Archive::skipDamaged(DamagedPass pass) {
         if (skipped.id == pass.id) return;
     }
     skipped_.push_back(std::move(pass));
+}
+
+ArchiveOutcome Archive::addPulledPasses(const std::vector<PulledPass>& passes,
+                                        std::vector<std::int64_t>& ids) {
+    ids.clear();
+    Transaction transaction(db_);
+    if (const int code = transaction.begin(); code != SQLITE_OK) return failure(db_, code, path_);
+    Statement supersede(
+        db_, "UPDATE pass SET superseded_by = ?2 WHERE id = ?1 AND superseded_by IS NULL");
+    if (supersede.prepareCode() != SQLITE_OK) {
+        return failure(db_, supersede.prepareCode(), path_);
+    }
+    NewPassWriter writer(db_);
+    if (writer.prepareCode() != SQLITE_OK) return failure(db_, writer.prepareCode(), path_);
+    const auto now = static_cast<std::int64_t>(std::time(nullptr));
+    std::vector<std::int64_t> made;
+    for (const PulledPass& pulled : passes) {
+        const PassContent content = ReadPassContent(pulled.pass.rawText);
+        std::int64_t id = 0;
+        int code = writer.write(pulled.pass, content, ContentHash(content.bytes), "", now, id);
+        for (const PassReception& reception : pulled.receptions) {
+            if (code == SQLITE_OK) code = writer.addReception(id, reception);
+        }
+        for (const std::int64_t old : pulled.supersedes) {
+            if (code != SQLITE_OK) break;
+            supersede.reset();
+            supersede.bind(1, old);
+            supersede.bind(2, id);
+            code = supersede.step() == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+        }
+        if (code != SQLITE_OK) return failure(db_, code, path_);
+        made.push_back(id);
+    }
+    if (const int code = transaction.commit(); code != SQLITE_OK) return failure(db_, code, path_);
+    ids = std::move(made);
+    return {};
 }
 
 ArchiveOutcome Archive::station(std::string& name) {

@@ -105,6 +105,14 @@ struct OwnReading {
     bool latest = true;
 };
 
+// A pass as a club holds it, joined from the receptions of several stations, to keep in
+// place of the passes here that it holds.
+struct PulledPass {
+    PassInput pass;  // its groups as a data file, without a file path
+    std::vector<PassReception> receptions;
+    std::vector<std::int64_t> supersedes;  // current passes here whose groups it holds
+};
+
 // A pass whose stored data cannot be read back (its raw text or values damaged), left out
 // of a reading or a comparison so that the rest of the archive is still served.
 struct DamagedPass {
@@ -279,6 +287,12 @@ public:
     // back is left out whole and named in skippedPasses().
     [[nodiscard]] ArchiveOutcome historyRows(const std::vector<int>& channels,
                                              const TimeRange& range, const HistoryRowSink& sink);
+
+    // Keeps each pulled pass as a new pass with its receptions, in one transaction; the
+    // current passes it supersedes become its revisions (one that is a revision already is
+    // left as it is). ids holds the new passes' ids, in order; empty on failure.
+    [[nodiscard]] ArchiveOutcome addPulledPasses(const std::vector<PulledPass>& passes,
+                                                 std::vector<std::int64_t>& ids);
 
     // The call sign of this archive's own station, recorded by setStation; empty while none
     // was.

@@ -507,7 +507,8 @@ int RunArchive(const CommandLine& line, std::ostream& out, std::ostream& err) {
                        {"backup", runArchiveBackup},
                        {"check", runArchiveCheck},
                        {"init-server", RunArchiveInitServer},
-                       {"push", RunArchivePush}};
+                       {"push", RunArchivePush},
+                       {"pull", RunArchivePull}};
     return subcommands.at(line.commands.back())(line, out, err);
 }
 

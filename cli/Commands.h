@@ -120,6 +120,7 @@ int RunArchive(const CommandLine& line, std::ostream& out, std::ostream& err);
 // archive init-server CLUB and archive push CLUB (ClubCommands.cpp).
 int RunArchiveInitServer(const CommandLine& line, std::ostream& out, std::ostream& err);
 int RunArchivePush(const CommandLine& line, std::ostream& out, std::ostream& err);
+int RunArchivePull(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 // The station a command acts for: --station, else KESTROVA_STATION, else empty. Nothing,
 // after saying why, for a name that is no call sign.

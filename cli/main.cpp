@@ -43,6 +43,12 @@ constexpr std::pair<std::string_view, std::string_view> kArchiveCalls[] = {
      "names); a pass other stations received too is joined to theirs, and a pass that grew or "
      "was corrected since replaces its earlier reading there. Killed or cut off, it keeps what "
      "it sent; push again to send the rest"},
+    {"  archive pull CLUB [--station CALL]",
+     "brings the club's passes into the archive, each with every station's reception; a pass "
+     "of the club that holds passes of the archive (the station's own that others received "
+     "too, or joined to theirs) takes their place, which stay as its revisions. Passes the "
+     "archive holds as the club does are left alone. Killed or cut off, it keeps what it "
+     "brought; pull again to bring the rest"},
     {"  archive check",
      "runs SQLite's full integrity check, reads every pass back, names each damaged pass and "
      "says how to recover"},

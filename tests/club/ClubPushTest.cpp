@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 
 #include "ClubServerFixture.h"
 #include "RunCli.h"
+#include "archive/Archive.h"
 #include "club/Club.h"
 
 namespace kestrova::testing {
@@ -136,6 +138,63 @@ protected:
         outcome = opened->readPasses(passes);
         EXPECT_TRUE(outcome.ok()) << outcome.message;
         return passes;
+    }
+
+    CliRun pull(const std::string& archive, const std::string& station) {
+        return RunCli({"archive", "pull", "--archive", archive, "--station", station, address()});
+    }
+
+    // The club's passes, or the current passes of a local archive whose own station is
+    // station, as "groups: station time file, ..." lines, sorted, whatever the ids.
+    std::string passesAndReceptions(const std::vector<club::ClubPass>& passes) {
+        std::vector<std::string> lines;
+        for (const club::ClubPass& pass : passes) {
+            std::vector<std::string> receptions;
+            for (const club::ClubReception& reception : pass.receptions) {
+                receptions.push_back(reception.station + " " + std::to_string(reception.time) +
+                                     " " + reception.fileName);
+            }
+            lines.push_back(passLine(pass.groups, receptions));
+        }
+        return sortedText(lines);
+    }
+    std::string passesAndReceptions(const std::string& archivePath, const std::string& station) {
+        archive::ArchiveOutcome outcome;
+        auto archive = archive::Archive::Open(archivePath, outcome, {archive::Access::ReadOnly});
+        EXPECT_NE(archive, nullptr) << outcome.message;
+        if (archive == nullptr) return "";
+        std::vector<archive::PassSummary> passes;
+        EXPECT_TRUE(archive->listPasses({}, passes).ok());
+        std::vector<std::string> lines;
+        for (const archive::PassSummary& pass : passes) {
+            archive::PassSummary summary;
+            std::string rawText;
+            bool found = false;
+            EXPECT_TRUE(archive->passText(pass.id, summary, rawText, found).ok());
+            std::vector<archive::PassReception> held;
+            EXPECT_TRUE(archive->receptions(pass.id, held).ok());
+            std::vector<std::string> receptions;
+            for (const archive::PassReception& reception : held) {
+                receptions.push_back((reception.station.empty() ? station : reception.station) +
+                                     " " + std::to_string(reception.time) + " " +
+                                     reception.fileName);
+            }
+            lines.push_back(passLine(archive::ReadPassContent(rawText).bytes, receptions));
+        }
+        return sortedText(lines);
+    }
+    static std::string passLine(const std::string& groups, std::vector<std::string> receptions) {
+        std::sort(receptions.begin(), receptions.end());
+        std::string line = std::to_string(groups.size() / 60) + " groups " +
+                           std::to_string(std::hash<std::string>()(groups)) + ":";
+        for (const std::string& reception : receptions) line += " " + reception;
+        return line;
+    }
+    static std::string sortedText(std::vector<std::string> lines) {
+        std::sort(lines.begin(), lines.end());
+        std::string text;
+        for (const std::string& line : lines) text += line + "\n";
+        return text;
     }
 
     // Every pass as "groups of its receptions: station file, ..." lines, sorted, for
@@ -378,6 +437,59 @@ TEST_F(ClubPushTest, TheArchiveRecordsItsStationForLaterPushes) {
     EXPECT_EQ(refused.exitCode, 64);
 }
 
+TEST_F(ClubPushTest, TwoStationsPushingWhileAThirdPullsEndWithEveryArchiveHoldingTheClub) {
+    const std::string first = makeStation("DL1AB");
+    const std::string second = makeStation("G4XYZ");
+    const std::string third = makeStation("OK2QQ");
+    const std::string firstArchive =
+        localArchive("first", {{"x.txt", satelliteGroups(1, 1, 6), kMarch},
+                               {"y.txt", satelliteGroups(2, 1, 10), kMarch + 600},
+                               {"z.txt", satelliteGroups(3, 1, 4), kMarch + 1200}});
+    const std::string secondArchive =
+        localArchive("second", {{"same-x.txt", satelliteGroups(1, 1, 6), kMarch + 5},
+                                {"later-y.txt", satelliteGroups(2, 8, 15), kMarch + 605},
+                                {"w.txt", satelliteGroups(4, 1, 5), kMarch + 1800}});
+    const std::string thirdArchive = pathOf("third.sqlite");
+    CliRun firstRun;
+    CliRun secondRun;
+    std::atomic<bool> pushing{true};
+    std::thread firstPusher([&] { firstRun = push(firstArchive, first); });
+    std::thread secondPusher([&] { secondRun = push(secondArchive, second); });
+    std::thread puller([&] {
+        while (pushing) {
+            const CliRun run = pull(thirdArchive, third);
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+        }
+    });
+    firstPusher.join();
+    secondPusher.join();
+    pushing = false;
+    puller.join();
+    ASSERT_EQ(firstRun.exitCode, 0) << firstRun.err;
+    ASSERT_EQ(secondRun.exitCode, 0) << secondRun.err;
+
+    const std::vector<club::ClubPass> passes = passesOf(address());
+    ASSERT_EQ(passes.size(), 4u);
+    EXPECT_EQ(passes[1].groups, satelliteGroups(2, 1, 15));
+    const std::string club = passesAndReceptions(passes);
+    for (const auto& [archive, station] :
+         {std::pair{firstArchive, first}, std::pair{secondArchive, second},
+          std::pair{thirdArchive, third}}) {
+        SCOPED_TRACE(station);
+        const CliRun pulled = pull(archive, station);
+        ASSERT_EQ(pulled.exitCode, 0) << pulled.err;
+        EXPECT_EQ(passesAndReceptions(archive, station), club);
+        // Pulling again brings nothing.
+        EXPECT_EQ(pull(archive, station).out,
+                  "pulled from the club \"" + address() + "\": 0 new, 4 already here\n");
+    }
+    // The station's own decodes stay as revisions, and its push finds everything there.
+    EXPECT_EQ(push(firstArchive, first).out,
+              "pushed to the club \"" + address() + "\" as " + first +
+                  ": 0 new, 0 joined to passes there, 3 already there\n");
+    EXPECT_EQ(passesAndReceptions(passesOf(address())), club);
+}
+
 // Starts kestrova-cli with args and kills it with SIGKILL once ready() says so.
 void runAndKill(const std::vector<std::string>& args, const std::function<bool()>& ready) {
     const pid_t pid = ::fork();
@@ -396,6 +508,41 @@ void runAndKill(const std::vector<std::string>& args, const std::function<bool()
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
+}
+
+TEST_F(ClubPushTest, APullKilledAtAnyMomentIsFinishedByTheNext) {
+    const std::string sender = makeStation("DL1AB");
+    const std::string station = makeStation("G4XYZ");
+    ASSERT_EQ(push(localArchiveOfMany("sender", 1500, 3), sender).exitCode, 0);
+    const std::string club = passesAndReceptions(passesOf(address()));
+    const std::string archive = pathOf("station.sqlite");
+    const auto kept = [&] {
+        archive::ArchiveOutcome outcome;
+        auto opened = archive::Archive::Open(archive, outcome, {archive::Access::ReadOnly});
+        std::vector<archive::PassSummary> passes;
+        if (opened != nullptr) static_cast<void>(opened->listPasses({}, passes));
+        return passes.size();
+    };
+    int killedMidway = 0;
+    for (int moment = 0; moment < 10; ++moment) {
+        const std::size_t before = kept();
+        std::optional<std::chrono::steady_clock::time_point> grown;
+        runAndKill({"archive", "pull", "--archive", archive, "--station", station, address()}, [&] {
+            const std::size_t now = kept();
+            if (now == 1500) return true;
+            if (!grown && now > before) grown = std::chrono::steady_clock::now();
+            const bool due = grown && std::chrono::steady_clock::now() - *grown >=
+                                          std::chrono::milliseconds(moment * 11);
+            if (due) ++killedMidway;
+            return due;
+        });
+    }
+    EXPECT_GT(killedMidway, 0);
+    const CliRun last = pull(archive, station);
+    ASSERT_EQ(last.exitCode, 0) << last.err;
+    EXPECT_EQ(passesAndReceptions(archive, station), club);
+    EXPECT_EQ(pull(archive, station).out,
+              "pulled from the club \"" + address() + "\": 0 new, 1500 already here\n");
 }
 
 TEST_F(ClubPushTest, APushKilledAtAnyMomentIsFinishedByTheNextAsIfItHadRunOnce) {
