@@ -230,9 +230,8 @@ TEST_F(ArchiveTest, AFailedMoveIntoTheFileIsReportedAndLosesNothing) {
 
 TEST_F(ArchiveTest, WaitsForALockAsLongAsAskedAndSaysSoOnce) {
     add(*open(), {pass(kMarch1, "a.txt", 14.0)});
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(archivePath().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    testing::SqliteFile other(archivePath());
+    other.run("BEGIN IMMEDIATE");
 
     int told = 0;
     OpenOptions patient;
@@ -241,12 +240,12 @@ TEST_F(ArchiveTest, WaitsForALockAsLongAsAskedAndSaysSoOnce) {
     // The other program finishes once the user has been told.
     patient.onWaiting = [&] {
         ++told;
-        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        other.run("ROLLBACK");
     };
     auto archive = open(patient);
     std::vector<AddedPass> added;
     const ArchiveOutcome outcome = archive->addPasses({pass(kMarch1, "b.txt", 13.0)}, added);
-    sqlite3_close(other);
+    other.close();
     EXPECT_TRUE(outcome.ok()) << outcome.message;
     EXPECT_EQ(told, 1);
     EXPECT_EQ(fileNames(*archive), (std::vector<std::string>{"a.txt", "b.txt"}));
@@ -301,9 +300,8 @@ TEST_F(ArchiveTest, RefusesToWriteAReadOnlyArchive) {
 
 TEST_F(ArchiveTest, GivesUpOnALockedArchiveWithoutChangingIt) {
     add(*open(), {pass(kMarch1, "a.txt", 14.0)});
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(archivePath().c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    testing::SqliteFile other(archivePath());
+    other.run("BEGIN EXCLUSIVE");
 
     OpenOptions impatient;
     impatient.busyTimeoutMs = 50;
@@ -315,8 +313,8 @@ TEST_F(ArchiveTest, GivesUpOnALockedArchiveWithoutChangingIt) {
     EXPECT_NE(outcome.message.find("in use by another program"), std::string::npos);
     EXPECT_TRUE(added.empty());
 
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other.run("ROLLBACK");
+    other.close();
     EXPECT_EQ(fileNames(*archive), std::vector<std::string>{"a.txt"});
 }
 

@@ -3,18 +3,16 @@
 // A temporary folder with an archive path in it, and passes made up for the tests from raw
 // text that the decoder reads, as a user's files are.
 
-#include <sqlite3.h>
-
 #include <cmath>
 #include <cstdio>
 #include <functional>
 
+#include "DecodedPass.h"
+#include "SqliteFile.h"
 #include "TempFolderTest.h"
 #include "TestFiles.h"
 #include "archive/Archive.h"
-#include "archive/ArchiveChannels.h"
 #include "decoder/ChannelCatalogue.h"
-#include "decoder/TlmDcdB.h"
 
 namespace kestrova::archive {
 
@@ -34,20 +32,6 @@ protected:
         return archive;
     }
 
-public:
-    // A data file's bytes decoded as `archive add` decodes them: the pass a user's file
-    // gives, kept under name (and filePath, when given). The test fails when the text
-    // does not decode.
-    static PassInput decodedPass(UnixSeconds time, const std::string& name,
-                                 const std::string& fileBytes, const std::string& filePath = {}) {
-        TelemetryStore store;
-        const DecodeResult result = DecodeTelemetryBytes(fileBytes, store);
-        EXPECT_TRUE(result.outcome.ok()) << name << ": " << result.outcome.message;
-        PassInput pass{time, name, result.rawText, {}, filePath};
-        for (int g = 0; g < store.groupCount(); ++g) pass.groups.push_back(RecordOfGroup(store, g));
-        return pass;
-    }
-
     // The raw text of a made-up pass of `groups` groups: each the first group of
     // sample12.txt with the battery voltage byte set so that the voltage decodes to
     // base + group number / 10, and eight bytes of its fifth row drawn from the pass's
@@ -61,7 +45,7 @@ public:
 
     // A pass of passText, decoded.
     static PassInput pass(UnixSeconds time, const std::string& name, double base, int groups = 2) {
-        return decodedPass(time, name, passText(name, base, groups));
+        return testing::DecodedPass(time, name, passText(name, base, groups));
     }
 
     // Sets the byte at (line, column), both from 0, of a text of passText's layout.
@@ -93,8 +77,8 @@ public:
             // Gray codes of the angles above 16.5 degrees: 3 and 70.
             setByte(text, 4, kSunColumn, 0x02);
             if (m.groups >= 3) setByte(text, 2 * 6 + 4, kSunColumn, 0x65);
-            PassInput input =
-                decodedPass(first + kDay * static_cast<UnixSeconds>(passes.size()), m.name, text);
+            PassInput input = testing::DecodedPass(
+                first + kDay * static_cast<UnixSeconds>(passes.size()), m.name, text);
             if (input.fileName != "b.txt") {
                 for (GroupRecord& group : input.groups) group.values[kBatteryCurrentSlot].reset();
             }
@@ -103,7 +87,6 @@ public:
         return passes;
     }
 
-protected:
     void add(Archive& archive, const std::vector<PassInput>& passes) {
         std::vector<AddedPass> added;
         const ArchiveOutcome outcome = archive.addPasses(passes, added);
@@ -119,45 +102,15 @@ protected:
     }
 
     // The rows that SQL reads from the archive file (or the one at path) through a
-    // connection of its own, each as its fields joined by "|": a number as "%.17g" writes
-    // it, NULL as "NULL".
+    // connection of its own, as SqliteFile::rows gives them.
     std::vector<std::string> queryRows(const std::string& sql, std::string path = {}) const {
-        if (path.empty()) path = archivePath();
-        sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        sqlite3_stmt* statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(db);
-        std::vector<std::string> rows;
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            std::string row;
-            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
-                if (i > 0) row += '|';
-                row += fieldText(statement, i);
-            }
-            rows.push_back(row);
-        }
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        return rows;
+        return testing::SqliteFile(path.empty() ? archivePath() : path).rows(sql);
     }
 
-    static std::string numberText(double value) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.17g", value);
-        return text;
-    }
+    static std::string numberText(double value) { return testing::SqliteFile::numberText(value); }
 
     // Runs SQL on the archive file through a connection of its own.
-    void runSql(const std::string& sql) const {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(archivePath().c_str(), &db), SQLITE_OK);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-            << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
+    void runSql(const std::string& sql) const { testing::SqliteFile(archivePath()).run(sql); }
 
 private:
     // Ten bytes, nine spaces and CR LF.
@@ -181,22 +134,6 @@ private:
         setByte(text, voltage.rowInGroup, voltage.column,
                 static_cast<int>(std::lround((base + g / 10.0) / voltage.factor)));
         return text;
-    }
-
-    static std::string fieldText(sqlite3_stmt* statement, int column) {
-        switch (sqlite3_column_type(statement, column)) {
-            case SQLITE_NULL:
-                return "NULL";
-            case SQLITE_INTEGER:
-            case SQLITE_FLOAT:
-                return numberText(sqlite3_column_double(statement, column));
-            default: {
-                const auto* bytes =
-                    static_cast<const char*>(sqlite3_column_blob(statement, column));
-                const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
-                return bytes == nullptr ? std::string() : std::string(bytes, size);
-            }
-        }
     }
 };
 

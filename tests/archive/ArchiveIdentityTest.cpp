@@ -28,8 +28,8 @@ std::string lines(const std::string& text, int first, int count) {
 // A data file decoded as the programs decode it, ready for the archive: path is the file's
 // path in the folder /data, name its last part.
 PassInput decoded(const std::string& path, const std::string& fileBytes, UnixSeconds time) {
-    return ArchiveTest::decodedPass(time, std::filesystem::path(path).filename().string(),
-                                    fileBytes, "/data/" + path);
+    return testing::DecodedPass(time, std::filesystem::path(path).filename().string(), fileBytes,
+                                "/data/" + path);
 }
 
 // The next day's pass of a stable satellite: every group's third row (battery voltage,
@@ -403,19 +403,10 @@ TEST_F(PassIdentityTest, BringsAnArchiveOfTheFirstSchemaUpToDate) {
     EXPECT_EQ(added[0].id, 3);
     archive.reset();
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(archivePath().c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db,
-                                 "SELECT (SELECT application_id FROM pragma_application_id),"
-                                 " (SELECT user_version FROM pragma_user_version)",
-                                 -1, &statement, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(statement, 0), kApplicationId);
-    EXPECT_EQ(sqlite3_column_int(statement, 1), kSchemaVersion);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
+    EXPECT_EQ(queryRows("SELECT (SELECT application_id FROM pragma_application_id),"
+                        " (SELECT user_version FROM pragma_user_version)"),
+              std::vector<std::string>{std::to_string(kApplicationId) + "|" +
+                                       std::to_string(kSchemaVersion)});
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ TEST_F(ArchiveTest, KeepsTheSameContentOnce) {
     ASSERT_TRUE(archive->addPasses({pass(kMarch1, "a.txt", 14.0)}, first).ok());
 
     // The same content under another name and time, twice in one call, and a new pass.
-    const PassInput again = decodedPass(kMarch1 + kDay, "copy.txt", passText("a.txt", 14.0));
+    const PassInput again =
+        testing::DecodedPass(kMarch1 + kDay, "copy.txt", passText("a.txt", 14.0));
     std::vector<AddedPass> second;
     ASSERT_TRUE(archive->addPasses({again, pass(kMarch1, "b.txt", 13.0), again}, second).ok());
     ASSERT_EQ(second.size(), 3u);
@@ -107,7 +108,7 @@ TEST_F(ArchiveTest, GivesTheHistoryOfAChannelInARange) {
 }
 
 TEST_F(ArchiveTest, KeepsADecodedFileAsTheReportShowsIt) {
-    const PassInput input = decodedPass(kMarch1, "sample12.txt", fixture("sample12.txt"));
+    const PassInput input = testing::DecodedPass(kMarch1, "sample12.txt", fixture("sample12.txt"));
     auto archive = open();
     add(*archive, {input});
 
@@ -138,33 +139,16 @@ TEST_F(ArchiveTest, KeepsADecodedFileAsTheReportShowsIt) {
 
 TEST_F(ArchiveTest, WritesItsSchemaVersionInWalMode) {
     open().reset();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(archivePath().c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db,
-                                 "SELECT (SELECT user_version FROM pragma_user_version),"
-                                 " (SELECT journal_mode FROM pragma_journal_mode)",
-                                 -1, &statement, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(statement, 0), kSchemaVersion);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)), "wal");
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
+    EXPECT_EQ(queryRows("SELECT (SELECT user_version FROM pragma_user_version),"
+                        " (SELECT journal_mode FROM pragma_journal_mode)"),
+              std::vector<std::string>{std::to_string(kSchemaVersion) + "|wal"});
 }
 
 // The rows of a table of the archive, read through a connection of its own.
 int countRows(const std::string& archivePath, const std::string& table) {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open(archivePath.c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* statement = nullptr;
-    EXPECT_EQ(
-        sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + table).c_str(), -1, &statement, nullptr),
-        SQLITE_OK);
-    const int rows = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return rows;
+    const std::vector<std::string> count =
+        testing::SqliteFile(archivePath).rows("SELECT count(*) FROM " + table);
+    return count.size() == 1 ? std::stoi(count[0]) : -1;
 }
 
 TEST_F(ArchiveTest, UpgradesAnArchiveWithoutWarningsInPlaceAndKeepsWarningsWithPasses) {
@@ -178,10 +162,10 @@ TEST_F(ArchiveTest, UpgradesAnArchiveWithoutWarningsInPlaceAndKeepsWarningsWithP
     auto archive = open();
     ASSERT_NE(archive, nullptr);
     const PassInput slipped =
-        decodedPass(kMarch1 + 10 * kDay, "slip.txt",
-                    "9C 03 63 08 01 5B 00 01 00 00\r\n00 00 30 F7 78 7E 60 93 90 5A \r\n"
-                    "AB 52 A8 01 DA 88 8B 8B 8D 8D\r\nD5 02 00 0A 20 00 C8 40 00 00\r\n"
-                    "2E A3 EC 4E O2 08 0C 8A 89 8A\r\n00 00 00 83 89 B3 F7 00 00 00\r\n");
+        testing::DecodedPass(kMarch1 + 10 * kDay, "slip.txt",
+                             "9C 03 63 08 01 5B 00 01 00 00\r\n00 00 30 F7 78 7E 60 93 90 5A \r\n"
+                             "AB 52 A8 01 DA 88 8B 8B 8D 8D\r\nD5 02 00 0A 20 00 C8 40 00 00\r\n"
+                             "2E A3 EC 4E O2 08 0C 8A 89 8A\r\n00 00 00 83 89 B3 F7 00 00 00\r\n");
     add(*archive, {slipped});
     std::vector<PassSummary> passes;
     ASSERT_TRUE(archive->listPasses({}, passes).ok());

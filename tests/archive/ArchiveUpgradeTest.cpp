@@ -82,7 +82,7 @@ protected:
     PassRecord freshImport(UnixSeconds time, const std::string& name, const std::string& raw) {
         const std::string path = pathOf("fresh.sqlite");
         for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(path + end);
-        const PassInput pass = decodedPass(time, name, raw);
+        const PassInput pass = testing::DecodedPass(time, name, raw);
         {
             ArchiveOutcome outcome;
             auto archive = Archive::Open(path, outcome);

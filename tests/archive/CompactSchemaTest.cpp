@@ -166,8 +166,8 @@ TEST_F(CompactSchemaTest, KeepsEachSetOfStatusItemsOnce) {
     std::string b = passText("b.txt", 13.0, 2);
     setByte(a, 6, 0, 0xBC);
     setByte(b, 0, 0, 0xBC);
-    add(*archive, {decodedPass(kMarch1, "a.txt", a)});
-    add(*archive, {decodedPass(kMarch1 + 60, "b.txt", b)});
+    add(*archive, {testing::DecodedPass(kMarch1, "a.txt", a)});
+    add(*archive, {testing::DecodedPass(kMarch1 + 60, "b.txt", b)});
 
     EXPECT_EQ(queryRows("SELECT count(*) FROM status_set"), std::vector<std::string>{"2"});
     EXPECT_EQ(queryRows("SELECT status_set.packet FROM grp JOIN status_set ON status_set.id ="

@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include <sqlite3.h>
-
 #include "RunCli.h"
+#include "SqliteFile.h"
 #include "TempFolderTest.h"
 
 namespace kestrova {
@@ -46,15 +45,7 @@ protected:
     }
 
     // Runs SQL on the archive through a connection of its own, as another program would.
-    void runSql(const std::string& sql) const {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(archive_.c_str(), &db), SQLITE_OK);
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-            << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(db);
-    }
+    void runSql(const std::string& sql) const { testing::SqliteFile(archive_).run(sql); }
 
     std::string sample_;
     std::string archive_;
@@ -151,57 +142,49 @@ TEST_F(ArchiveCommand, WritesTheHistoryOfAChannelAsCsv) {
 
 TEST_F(ArchiveCommand, ExplainsWhatItCannotDo) {
     const std::string notAnArchive = write("notes.sqlite", "these are my notes\n");
-    const struct {
-        const char* name;
-        std::vector<std::string> args;
-        int exitCode;
-        std::string err;
-    } cases[] = {
-        {"unknown channel", {"history", "battery", "-"}, 64, "unknown channel \"battery\""},
-        {"unknown channel to pair with",
-         {"history", "spin", "--against", "sun", "-"},
-         64,
-         "unknown channel \"sun\""},
-        {"five channels",
-         {"history", "spin", "SunAngle", "BatAVol", "BatAmp", "BusVol", "-"},
-         64,
-         "history takes 1 to 4 channels; 5 were given"},
-        {"two channels against one",
-         {"history", "spin", "SunAngle", "--against", "BatAVol", "-"},
-         64,
-         "--against plots one CHANNEL against X; 2 channels were given"},
-        {"no channel", {"history", "-"}, 64, "usage: kestrova-cli history CHANNEL..."},
-        {"no date",
-         {"history", "bus_voltage_V", "--from", "March", "-"},
-         64,
-         "--from \"March\" is no date"},
-        {"unknown output",
-         {"history", "bus_voltage_V", pathOf("out.txt")},
-         64,
-         "OUT must end in .csv, .png or .bmp"},
-        {"bad time",
-         {"archive", "add", pathOf("x.txt"), "--time", "noon"},
-         64,
-         "--time \"noon\" is no time"},
-        {"no archive yet", {"archive", "list"}, 69, "kestrova-cli: there is no archive at"},
-        {"bad id", {"archive", "remove", "x1"}, 64, "usage: kestrova-cli archive remove ID"},
-        {"id 0", {"archive", "remove", "0"}, 64, "usage: kestrova-cli archive remove ID"},
-        {"--from after --to",
-         {"archive", "list", "--from", "2026-03-02", "--to", "2026-03-01"},
-         64,
-         "--from \"2026-03-02\" lies after --to \"2026-03-01\"; no time is between them"},
-        {"--from after --to in a history",
-         {"history", "bus_voltage_V", "--from", "2026-03-01T12:00Z", "--to", "2026-03-01T11:59Z",
-          "-"},
-         64,
-         "lies after --to"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const testing::CliRun result = run(c.args);
-        EXPECT_EQ(result.exitCode, c.exitCode);
-        EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
-    }
+    testing::ExpectFailures(
+        {
+            {"unknown channel", {"history", "battery", "-"}, 64, "unknown channel \"battery\""},
+            {"unknown channel to pair with",
+             {"history", "spin", "--against", "sun", "-"},
+             64,
+             "unknown channel \"sun\""},
+            {"five channels",
+             {"history", "spin", "SunAngle", "BatAVol", "BatAmp", "BusVol", "-"},
+             64,
+             "history takes 1 to 4 channels; 5 were given"},
+            {"two channels against one",
+             {"history", "spin", "SunAngle", "--against", "BatAVol", "-"},
+             64,
+             "--against plots one CHANNEL against X; 2 channels were given"},
+            {"no channel", {"history", "-"}, 64, "usage: kestrova-cli history CHANNEL..."},
+            {"no date",
+             {"history", "bus_voltage_V", "--from", "March", "-"},
+             64,
+             "--from \"March\" is no date"},
+            {"unknown output",
+             {"history", "bus_voltage_V", pathOf("out.txt")},
+             64,
+             "OUT must end in .csv, .png or .bmp"},
+            {"bad time",
+             {"archive", "add", pathOf("x.txt"), "--time", "noon"},
+             64,
+             "--time \"noon\" is no time"},
+            {"no archive yet", {"archive", "list"}, 69, "kestrova-cli: there is no archive at"},
+            {"bad id", {"archive", "remove", "x1"}, 64, "usage: kestrova-cli archive remove ID"},
+            {"id 0", {"archive", "remove", "0"}, 64, "usage: kestrova-cli archive remove ID"},
+            {"--from after --to",
+             {"archive", "list", "--from", "2026-03-02", "--to", "2026-03-01"},
+             64,
+             "--from \"2026-03-02\" lies after --to \"2026-03-01\"; no time is between them"},
+            {"--from after --to in a history",
+             {"history", "bus_voltage_V", "--from", "2026-03-01T12:00Z", "--to",
+              "2026-03-01T11:59Z", "-"},
+             64,
+             "lies after --to"},
+        },
+        testing::ErrMatch::Contains,
+        [this](const std::vector<std::string>& args) { return run(args); });
     // A file another program is making this moment: empty so far.
     const testing::CliRun making =
         RunCli({"archive", "list", "--archive", write("making.sqlite", "")});

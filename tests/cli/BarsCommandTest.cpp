@@ -91,12 +91,7 @@ TEST_F(BarsCommand, TwentyGroupsGiveTwentyLines) {
 }
 
 TEST_F(BarsCommand, RefusesBadArgumentsAndReportsUnreadableFiles) {
-    const struct {
-        const char* name;
-        std::vector<std::string> args;
-        int exitCode;
-        std::string err;
-    } cases[] = {
+    testing::ExpectFailures({
         {"no channel",
          {"bars", kSample},
          64,
@@ -110,14 +105,7 @@ TEST_F(BarsCommand, RefusesBadArgumentsAndReportsUnreadableFiles) {
          {"bars", "/nonexistent/data.txt", "all"},
          66,
          "kestrova-cli: cannot open \"/nonexistent/data.txt\": No such file or directory\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto run = RunCli(c.args);
-        EXPECT_EQ(run.exitCode, c.exitCode);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, c.err);
-    }
+    });
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "RunCli.h"
+#include "SqliteFile.h"
 #include "TempFolderTest.h"
 
 namespace kestrova {
@@ -103,11 +102,8 @@ TEST_F(HistoryCommand, WritesSeveralChannelsOrOneAgainstAnother) {
 // A command that only reads brings an archive of an older kestrova up to date, says so,
 // and answers; it is not refused.
 TEST_F(HistoryCommand, ReadsAnArchiveOfAnOlderKestrovaOnceItIsBroughtUpToDate) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(archive_.c_str(), &db), SQLITE_OK);
-    const std::string sql = ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/archive-schema4.sql");
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    testing::SqliteFile(archive_).run(
+        ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/archive-schema4.sql"));
 
     const testing::CliRun history = run({"history", "battery_voltage_V", "-"});
     ASSERT_EQ(history.exitCode, 0) << history.err;

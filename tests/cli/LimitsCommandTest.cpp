@@ -169,18 +169,23 @@ TEST_F(LimitsCommand, PrintsTheInstalledExampleAndRefusesMixedRequests) {
               ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/../../limits/limits.toml"));
 
     const std::string limits = write("limits.toml", "[BatAVol]\nred_high = 15\n");
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"limits", "--limits", limits},
+    const std::string usage = "usage: kestrova-cli limits";
+    testing::ExpectFailures(
+        {{"no file", {"limits", "--limits", limits}, 64, usage},
+         {"a file and --archive",
           {"limits", "--limits", limits, samplePath_, "--archive", archive()},
+          64,
+          usage},
+         {"a file and --csv",
           {"limits", "--limits", limits, samplePath_, "--csv", pathOf("out.csv")},
+          64,
+          usage},
+         {"a file and --from",
           {"limits", "--limits", limits, samplePath_, "--from", "2026-01-01"},
-          {"limits", "--example", samplePath_}}) {
-        SCOPED_TRACE(args.size());
-        const testing::CliRun run = RunCli(args);
-        EXPECT_EQ(run.exitCode, 64);
-        EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("usage: kestrova-cli limits"), std::string::npos) << run.err;
-    }
+          64,
+          usage},
+         {"--example and a file", {"limits", "--example", samplePath_}, 64, usage}},
+        testing::ErrMatch::Contains);
 }
 
 TEST_F(LimitsCommand, JudgesArchivedPassesByTheLimitsOfTheirTimeAndWritesTheirTable) {

@@ -124,12 +124,7 @@ TEST_F(LineCommand, RefusesWhatTheWindowRefusesAndReportsFailedWrites) {
     const std::string oneGroup = write("1.txt", firstLines(ReadFileBytes(kSample), 6));
     const std::string folder = pathOf("folder");
     ::mkdir(folder.c_str(), 0700);
-    const struct {
-        const char* name;
-        std::vector<std::string> args;
-        int exitCode;
-        std::string err;
-    } cases[] = {
+    testing::ExpectFailures({
         {"no OUT",
          {"line", kSample, "Spin"},
          64,
@@ -152,14 +147,7 @@ TEST_F(LineCommand, RefusesWhatTheWindowRefusesAndReportsFailedWrites) {
          {"line", kSample, "Spin", "/nonexistent/graph.bmp"},
          73,
          "kestrova-cli: cannot write \"/nonexistent/graph.bmp\": No such file or directory\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto run = RunCli(c.args);
-        EXPECT_EQ(run.exitCode, c.exitCode);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, c.err);
-    }
+    });
     EXPECT_FALSE(std::filesystem::exists(out()));
 
     const auto intoFolder = RunCli({"line", kSample, "Spin", folder});
@@ -232,14 +220,15 @@ TEST(PictureProgram, AnswersTheVersionWithTheLicence) {
 TEST(PictureProgram, CalledByHandNamesItself) {
     const std::string cli = KESTROVA_CLI;
     const std::string picture = cli.substr(0, cli.rfind('/')) + "/kestrova-picture";
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--help"}, {}, {"report", "pass.txt"}}) {
-        const auto run = RunProgram(picture, args);
-        EXPECT_EQ(run.exitCode, 64);
-        EXPECT_EQ(run.err,
-                  "kestrova-picture: this program runs the picture commands of kestrova-cli; see "
-                  "kestrova-cli --help\n");
-    }
+    const std::string byHand =
+        "kestrova-picture: this program runs the picture commands of kestrova-cli; see "
+        "kestrova-cli --help\n";
+    testing::ExpectFailures({{"--help", {"--help"}, 64, byHand},
+                             {"no arguments", {}, 64, byHand},
+                             {"a command of kestrova-cli", {"report", "pass.txt"}, 64, byHand}},
+                            testing::ErrMatch::Whole, [&](const std::vector<std::string>& args) {
+                                return RunProgram(picture, args);
+                            });
 }
 
 TEST_F(LineCommand, WithoutThePictureProgramSaysSoAndTheTextCommandsStillRun) {

@@ -42,12 +42,7 @@ TEST_F(ReportCommand, ReportsFailuresWithSysexitsCodes) {
                                        "2E A3 EC 4E 02 08 0C 8A 89 8A\r\n");
     const std::string large = write("large.txt", std::string(1024 * 1024 + 1, '0'));
     const std::string folder = dir_.string();
-    const struct {
-        const char* name;
-        std::vector<std::string> args;
-        int exitCode;
-        std::string err;
-    } cases[] = {
+    testing::ExpectFailures({
         {"data error",
          {"report", badOrder},
          65,
@@ -70,14 +65,7 @@ TEST_F(ReportCommand, ReportsFailuresWithSysexitsCodes) {
          {"decode", badOrder},
          64,
          "kestrova-cli: unknown command \"decode\"; see kestrova-cli --help\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto run = RunCli(c.args);
-        EXPECT_EQ(run.exitCode, c.exitCode);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, c.err);
-    }
+    });
 }
 
 TEST_F(ReportCommand, ReadsTheDataFileFromStandardInputForADash) {

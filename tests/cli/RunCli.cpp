@@ -1,5 +1,7 @@
 #include "RunCli.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +97,21 @@ CliRun RunProgram(const std::string& path, const std::vector<std::string>& args,
     run.out = readAndRemove(outPath);
     run.err = readAndRemove(errPath);
     return run;
+}
+
+void ExpectFailures(const std::vector<CliFailure>& cases, ErrMatch match,
+                    const std::function<CliRun(const std::vector<std::string>&)>& run) {
+    for (const CliFailure& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun result = run ? run(c.args) : RunCli(c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.out, "");
+        if (match == ErrMatch::Whole) {
+            EXPECT_EQ(result.err, c.err);
+        } else {
+            EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+        }
+    }
 }
 
 }  // namespace kestrova::testing

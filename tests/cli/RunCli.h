@@ -3,6 +3,7 @@
 // Runs kestrova-cli as a child process and captures what it writes, for end-to-end tests
 // of its output bytes and exit codes.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,5 +41,24 @@ CliRun RunCli(const std::vector<std::string>& args, const CliOptions& options = 
 // Runs the program at path the same way.
 CliRun RunProgram(const std::string& path, const std::vector<std::string>& args,
                   const CliOptions& options = {});
+
+// A command line that must fail: its exit status and what it must say.
+struct CliFailure {
+    std::string name;
+    std::vector<std::string> args;
+    int exitCode = 0;
+    std::string err;
+};
+
+// How a failure's message is held against standard error.
+enum class ErrMatch {
+    Whole,     // standard error is the message
+    Contains,  // the message stands somewhere in standard error
+};
+
+// Runs each case (through run, RunCli unless given) under a SCOPED_TRACE of its name: it
+// must exit with its status, write nothing to standard output and give its message.
+void ExpectFailures(const std::vector<CliFailure>& cases, ErrMatch match = ErrMatch::Whole,
+                    const std::function<CliRun(const std::vector<std::string>&)>& run = {});
 
 }  // namespace kestrova::testing

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -24,16 +23,16 @@
 #include <QTreeView>
 #include <QWheelEvent>
 
+#include "ArchiveWindowTest.h"
 #include "ChildProcess.h"
+#include "DecodedPass.h"
+#include "SqliteFile.h"
 #include "TestFiles.h"
 #include "UiDriver.h"
 #include "archive/ArchiveChannels.h"
 #include "ui/parts/DayEdit.h"
 #include "ui/parts/HistoryPlotView.h"
 #include "ui/state/AppState.h"
-#include "ui/state/HistoryChoices.h"
-#include "ui/windows/TlmCntr.h"
-#include "ui/windows/TlmHist.h"
 
 namespace kestrova::ui {
 namespace {
@@ -43,18 +42,6 @@ using test::Script;
 using test::SeenMessage;
 
 constexpr archive::UnixSeconds kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
-
-// The passes in the archive at path, oldest first.
-std::vector<archive::PassSummary> PassesIn(const QString& path) {
-    archive::ArchiveOutcome outcome;
-    const auto opened =
-        archive::Archive::Open(path.toStdString(), outcome, {archive::Access::ReadOnly});
-    std::vector<archive::PassSummary> passes;
-    if (opened) {
-        EXPECT_TRUE(opened->listPasses({}, passes).ok());
-    }
-    return passes;
-}
 
 // The text of a cell of the pass list.
 QString Cell(const QTreeView* list, int row, int column, int role = Qt::DisplayRole) {
@@ -67,19 +54,6 @@ int Rows(const QTreeView* list) {
 
 void Select(QTreeView* list, int row) {
     list->setCurrentIndex(list->model()->index(row, 0));
-}
-
-// Opens file through the main window's Datafile Selection and closes the analysis window.
-void OpenThroughTheFileWindow(TlmCntr& window, const QString& file,
-                              SeenMessage* message = nullptr) {
-    Script script;
-    script.when("TlmOpSv", [&](QWidget* fileWindow) {
-        test::PickFile(fileWindow, file);
-        Click(fileWindow, "OkFile");
-    });
-    if (message != nullptr) script.when("kestrovaMessage", test::ReadMessage(message));
-    script.when("TlmDecd", [](QWidget* analysis) { analysis->close(); });
-    Click(&window, "OpenComd");
 }
 
 TEST(ArchiveInTheProgram, KeepsEveryDecodedFileOnce) {
@@ -141,26 +115,6 @@ TEST(ArchiveInTheProgram, AnUnusableArchiveIsNamedOnceAndFilesStillDecode) {
     EXPECT_EQ(state.archive().waitingPasses().size(), 2u);
 }
 
-// Holds the write lock of the archive at path, as kestrova-cli archive add does while it
-// imports, until released or destroyed.
-class LockHolder {
-public:
-    explicit LockHolder(const QString& path) {
-        EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db_), SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    }
-    ~LockHolder() { release(); }
-    void release() {
-        if (db_ == nullptr) return;
-        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db_);
-        db_ = nullptr;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
-
 TEST(ArchiveInTheProgram, ALockedArchiveKeepsThePassesWaitingUntilItIsFreeEvenAcrossRuns) {
     test::TempCurrentFolder folder;
     folder.addFixture("sample12.txt");
@@ -171,7 +125,9 @@ TEST(ArchiveInTheProgram, ALockedArchiveKeepsThePassesWaitingUntilItIsFreeEvenAc
         archive::ArchiveOutcome outcome;
         ASSERT_NE(archive::Archive::Open(path.toStdString(), outcome), nullptr) << outcome.message;
     }
-    LockHolder lock(path);
+    // The archive's write lock held, as kestrova-cli archive add holds it while it imports.
+    testing::SqliteFile lock(path.toStdString());
+    lock.run("BEGIN IMMEDIATE");
     {
         AppState state;
         state.setArchivePath(path);
@@ -201,7 +157,8 @@ TEST(ArchiveInTheProgram, ALockedArchiveKeepsThePassesWaitingUntilItIsFreeEvenAc
     EXPECT_TRUE(PassesIn(path).empty());
 
     // The program ended while the lock was held; the next run puts the passes in, once.
-    lock.release();
+    lock.run("COMMIT");
+    lock.close();
     AppState state;
     state.setArchivePath(path);
     state.archive().retryWaiting();
@@ -213,57 +170,37 @@ TEST(ArchiveInTheProgram, ALockedArchiveKeepsThePassesWaitingUntilItIsFreeEvenAc
     EXPECT_TRUE(state.archive().waitingPasses().empty());
 }
 
-// The pass a user's file of bytes gives, kept at time under name (and path, which tells
-// which earlier passes are the same file).
-archive::PassInput DecodedPass(const std::string& bytes, archive::UnixSeconds time,
-                               const std::string& name, const std::string& path = {}) {
-    TelemetryStore store;
-    const DecodeResult result = DecodeTelemetryBytes(bytes, store);
-    archive::PassInput pass{time, name, result.rawText, {}, path};
-    for (int g = 0; g < store.groupCount(); ++g)
-        pass.groups.push_back(archive::RecordOfGroup(store, g));
-    return pass;
-}
-
-class HistoryWindow : public ::testing::Test {
+class HistoryWindow : public ArchiveWindowTest {
 protected:
+    // The sample three times, a day apart, told apart by the last byte of the file, which
+    // no channel reads. The third pass ends in a space too many: a row that looks mistyped.
+    // On the second day the sun sensor saw no sun in the second group.
     void SetUp() override {
-        ForgetChoices();
-        folder_.addFixture("sample12.txt");
-        state_.setArchivePath(folder_.file("archive.sqlite"));
-        // The sample three times, a day apart, told apart by the last byte of the file,
-        // which no channel reads.
-        const QByteArray sample = test::ReadAll(folder_.file("sample12.txt"));
+        ArchiveWindowTest::SetUp();
+        state_.setArchivePath(archive_);
+        const std::string sample = test::ReadAll(folder_.file("sample12.txt")).toStdString();
         std::vector<archive::PassInput> passes;
         for (int day = 0; day < 3; ++day) {
-            std::string bytes = sample.toStdString();
+            std::string bytes = sample;
             const std::size_t last = bytes.rfind("00");
             bytes[last + 1] = static_cast<char>('0' + day);
-            // The third pass ends in a space too many: a row that looks mistyped.
             if (day == 2) bytes.insert(last + 2, " ");
-            archive::PassInput pass =
-                DecodedPass(bytes, kMarch1 + day * 86400, "pass" + std::to_string(day) + ".txt");
-            // On the second day the sun sensor saw no sun in the second group.
-            if (day == 1) pass.groups[1].values[kSunSlot].reset();
-            passes.push_back(pass);
+            // The sun sensor's byte: line 11, fifth byte.
+            if (day == 1) bytes.replace(10 * 31 + 4 * 3, 2, "00");
+            passes.push_back(kestrova::testing::DecodedPass(
+                kMarch1 + day * 86400, "pass" + std::to_string(day) + ".txt", bytes));
         }
         add(passes);
     }
 
     void add(const std::vector<archive::PassInput>& passes) const {
         archive::ArchiveOutcome outcome;
-        auto opened = archive::Archive::Open(folder_.file("archive.sqlite").toStdString(), outcome);
+        auto opened = archive::Archive::Open(archive_.toStdString(), outcome);
         ASSERT_TRUE(outcome.ok()) << outcome.message;
         std::vector<archive::AddedPass> added;
         ASSERT_TRUE(opened->addPasses(passes, added).ok());
     }
 
-    // Each case starts from the window's first choices, whatever the last one left.
-    static void ForgetChoices() {
-        RememberHistoryChoices({{kBatteryVoltageSlot}, -1, TlmHist::All, {}, {}});
-    }
-
-    test::TempCurrentFolder folder_;
     AppState state_;
 };
 
@@ -465,11 +402,11 @@ TEST_F(HistoryWindow, RemovesAPassAfterAsking) {
         return question;
     };
     EXPECT_EQ(removeNewest(false), "Remove pass 3 (pass2.txt, 2026-03-03 00:00 UTC) ?");
-    EXPECT_EQ(PassesIn(folder_.file("archive.sqlite")).size(), 3u);
+    EXPECT_EQ(PassesIn(archive_).size(), 3u);
     EXPECT_EQ(removeNewest(true), "Remove pass 3 (pass2.txt, 2026-03-03 00:00 UTC) ?");
     ASSERT_EQ(Rows(list), 2);
     EXPECT_EQ(Cell(list, 0, 0), "2");
-    const std::vector<archive::PassSummary> passes = PassesIn(folder_.file("archive.sqlite"));
+    const std::vector<archive::PassSummary> passes = PassesIn(archive_);
     ASSERT_EQ(passes.size(), 2u);
     EXPECT_EQ(passes[1].fileName, "pass1.txt");
 }
@@ -520,8 +457,8 @@ TEST_F(HistoryWindow, SaysThatAPassReplacedAnEarlierVersionOfItsFile) {
     bytes.replace(bytes.find("8D 8D"), 5, "8D 8E");
     const std::string path = folder_.file("grown.txt").toStdString();
     const archive::UnixSeconds day5 = kMarch1 + 5 * 86400;
-    add({DecodedPass(bytes.substr(0, 6 * 31), day5, "grown.txt", path)});
-    add({DecodedPass(bytes, day5, "grown.txt", path)});
+    add({kestrova::testing::DecodedPass(day5, "grown.txt", bytes.substr(0, 6 * 31), path)});
+    add({kestrova::testing::DecodedPass(day5, "grown.txt", bytes, path)});
 
     TlmHist history(state_);
     ASSERT_EQ(Rows(history.passList()), 4);
@@ -539,12 +476,8 @@ TEST_F(HistoryWindow, SaysThatAPassReplacedAnEarlierVersionOfItsFile) {
 }
 
 TEST_F(HistoryWindow, ShowsTheRestOfADamagedArchiveAndNamesThePassItLeftOut) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(folder_.file("archive.sqlite").toUtf8().constData(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "UPDATE channel_values SET vals = x'00ffffffff' WHERE pass_id = 2",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    testing::SqliteFile(archive_.toStdString())
+        .run("UPDATE channel_values SET vals = x'00ffffffff' WHERE pass_id = 2");
 
     TlmHist history(state_);
     EXPECT_TRUE(history.plot()->hasValues());
@@ -650,7 +583,7 @@ TEST_F(HistoryWindow, SavesTheSameCsvAsTheCommandLineForTheSpanOnScreen) {
         }
         const auto iso = [](PlotTime time) { return QString::fromStdString(FormatIsoTime(time)); };
         QProcess cli;
-        cli.start(KESTROVA_CLI, QStringList{"history", "--archive", folder_.file("archive.sqlite")}
+        cli.start(KESTROVA_CLI, QStringList{"history", "--archive", archive_}
                                     << c.args
                                     << QStringList{"--from", iso(history.plot()->shownFrom()),
                                                    "--to", iso(history.plot()->shownTo()), "-"});
@@ -944,12 +877,9 @@ TEST_F(HistoryWindow, ReadsEveryPanelAtTheMousesTimeAndSelectsTheClickedPointsPa
 class HistoryWindowOnAnOlderArchive : public ::testing::Test {
 protected:
     void SetUp() override {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path_.toUtf8().constData(), &db), SQLITE_OK);
-        const QByteArray sql =
-            test::ReadAll(QStringLiteral(KESTROVA_FIXTURES "/archive-schema4.sql"));
-        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
+        testing::SqliteFile(path_.toStdString())
+            .run(test::ReadAll(QStringLiteral(KESTROVA_FIXTURES "/archive-schema4.sql"))
+                     .toStdString());
     }
 
     test::TempCurrentFolder folder_;

@@ -10,13 +10,12 @@
 #include <QRegularExpression>
 #include <QTreeView>
 
+#include "ArchiveWindowTest.h"
+#include "DecodedPass.h"
 #include "TestFiles.h"
 #include "UiDriver.h"
 #include "ui/state/AppState.h"
-#include "ui/state/HistoryChoices.h"
 #include "ui/state/PassSpool.h"
-#include "ui/windows/TlmCntr.h"
-#include "ui/windows/TlmHist.h"
 
 namespace kestrova::ui {
 namespace {
@@ -27,65 +26,25 @@ using test::SeenMessage;
 
 constexpr archive::UnixSeconds kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
 
-std::vector<archive::PassSummary> PassesIn(const QString& path) {
-    archive::ArchiveOutcome outcome;
-    const auto opened =
-        archive::Archive::Open(path.toStdString(), outcome, {archive::Access::ReadOnly});
-    std::vector<archive::PassSummary> passes;
-    if (opened) {
-        EXPECT_TRUE(opened->listPasses({}, passes).ok());
-    }
-    return passes;
-}
-
-void OpenThroughTheFileWindow(TlmCntr& window, const QString& file) {
-    Script script;
-    script.when("TlmOpSv", [&](QWidget* fileWindow) {
-        test::PickFile(fileWindow, file);
-        Click(fileWindow, "OkFile");
-    });
-    script.when("TlmDecd", [](QWidget* analysis) { analysis->close(); });
-    Click(&window, "OpenComd");
-}
-
-// The pass of the twelve-line sample as the program keeps it.
-archive::PassInput SamplePass(const QString& sampleFile) {
-    TelemetryStore store;
-    const DecodeResult result =
-        DecodeTelemetryBytes(test::ReadAll(sampleFile).toStdString(), store);
-    archive::PassInput pass{kMarch1, "sample12.txt", result.rawText, {}};
-    for (int g = 0; g < store.groupCount(); ++g) {
-        pass.groups.push_back(archive::RecordOfGroup(store, g));
-    }
-    return pass;
-}
-
 // The names of the files in folder.
 QStringList FilesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
-class WaitingPasses : public ::testing::Test {
+class WaitingPasses : public ArchiveWindowTest {
 protected:
-    void SetUp() override {
-        // The History window shows all passes, whatever the last case chose.
-        RememberHistoryChoices({{kBatteryVoltageSlot}, -1, TlmHist::All, {}, {}});
-        folder_.addFixture("sample12.txt");
-    }
-
     // Puts the sample's pass into the spool of the archive at path, as an earlier run left
     // it; returns the file's path.
     QString spoolSample(const QString& path) {
         PassSpool spool(path);
         QString name;
         QString reason;
-        EXPECT_TRUE(spool.put(SamplePass(folder_.file("sample12.txt")), name, reason))
-            << reason.toStdString();
+        const archive::PassInput sample = kestrova::testing::DecodedPass(
+            kMarch1, "sample12.txt", test::ReadAll(folder_.file("sample12.txt")).toStdString());
+        EXPECT_TRUE(spool.put(sample, name, reason)) << reason.toStdString();
         return spool.folder() + QLatin1Char('/') + name;
     }
 
-    test::TempCurrentFolder folder_;
-    const QString archive_ = folder_.file("archive.sqlite");
     const QString spool_ = archive_ + ".waiting";
 };
 
