@@ -684,6 +684,16 @@ QString TlmHist::pointsText(const std::vector<long>& indexes) const {
         const archive::HistoryPoint& point = points[static_cast<std::size_t>(indexes[s])];
         if (first == nullptr) first = &point;
         QString line = valueText(ChannelAt(channels[s]), point.value);
+        for (const history::ChannelJudgement& judged : judgements_) {
+            if (judged.channel != channels[s]) continue;
+            if (const history::PointCheck* out =
+                    history::OutCheck(judged, static_cast<std::size_t>(indexes[s]))) {
+                line += QStringLiteral(" (%1 %2, limit %3)")
+                            .arg(QLatin1String(limits::LevelName(out->check.level)),
+                                 QLatin1String(limits::SideName(out->check.side)),
+                                 QString::fromStdString(limits::NumberText(out->check.limit)));
+            }
+        }
         if (point.passId != first->passId || point.group != first->group) {
             line += QStringLiteral(" (pass %1, group %2)").arg(point.passId).arg(point.group);
         }
