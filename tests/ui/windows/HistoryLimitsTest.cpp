@@ -109,6 +109,12 @@ TEST_F(HistoryLimits, ShowTheLimitsAndTheValuesOutOfThemAndCountThoseOnScreen) {
     EXPECT_EQ(Cell(list, 1, 0), "2026-03-01 00:00 UTC");
     EXPECT_EQ(Cell(list, 1, 3), "Battery Voltage 15.8 V at red high 15.8 V");
 
+    // A click on a point brings the pass list to the front with the pass selected.
+    tabs->setCurrentIndex(1);
+    emit history.plot()->pointClicked(kMarch1, kMarch1 + kDay - 1, kMarch1);
+    EXPECT_EQ(tabs->currentWidget(), history.passList());
+    EXPECT_EQ(history.passList()->currentIndex().data().toString(), "1");
+
     // Zoomed to the last day, the summary and the list hold what is on screen.
     history.plot()->zoomTo(kMarch1 + 2 * kDay - 3600, kMarch1 + 2 * kDay + 3600);
     EXPECT_EQ(summary(history), "1 pass, 2 values; 1 value out of limits (0 red, 1 yellow)");
