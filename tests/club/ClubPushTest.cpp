@@ -523,8 +523,13 @@ TEST_F(ClubPushTest, APushWhoseServerStopsIsFinishedByTheNextAsIfItHadRunOnce) {
         count =
             superuserConnection->run("SELECT count(*) FROM kestrova.reception", {}).number(0, 0);
     }
-    superuserConnection.reset();
+    // Its next transaction then waits on the receptions until the server stops, however
+    // fast the push runs; the stop ends the waiting session too.
+    ASSERT_TRUE(superuserConnection->run("BEGIN").ok());
+    ASSERT_TRUE(
+        superuserConnection->run("LOCK TABLE kestrova.reception IN ACCESS EXCLUSIVE MODE").ok());
     EXPECT_EQ(std::system((script + " stop " + state).c_str()), 0);
+    superuserConnection.reset();
     pusher.join();
     EXPECT_EQ(stopped.exitCode, 69);
     EXPECT_NE(stopped.err.find("kestrova-cli: what was pushed stays at the club; push again to "
