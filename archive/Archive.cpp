@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -882,13 +883,15 @@ ArchiveOutcome Archive::ownReadings(std::vector<OwnReading>& readings) {
     Statement read(db_,
                    "SELECT pass.id, reception.time, reception.file_name, size, packed,"
                    " NOT EXISTS (SELECT 1 FROM reception later WHERE later.station = ''"
-                   " AND later.pass_id = pass.superseded_by)"
+                   " AND later.pass_id = pass.superseded_by), pass.file_path"
                    " FROM reception JOIN pass ON pass.id = reception.pass_id"
                    " JOIN pass_text ON pass_text.pass_id = pass.id"
                    " WHERE reception.station = '' ORDER BY pass.time, pass.id");
     if (read.prepareCode() != SQLITE_OK) return failure(db_, read.prepareCode(), path_);
     int code;
     std::string rawText;
+    // The readings of each file, in the order they were added, with their contents.
+    std::map<std::string, std::vector<std::pair<std::size_t, PassContent>>> byFile;
     while ((code = read.step()) == SQLITE_ROW) {
         if (StoredText(read, 3, rawText) != SQLITE_OK) {
             skipDamaged(
@@ -897,10 +900,30 @@ ArchiveOutcome Archive::ownReadings(std::vector<OwnReading>& readings) {
         }
         PassContent content = ReadPassContent(rawText);
         if (content.completeGroups.empty()) continue;
-        readings.push_back({read.int64(0), read.int64(1), read.text(2), std::move(content.bytes),
-                            read.int64(5) != 0});
+        readings.push_back(
+            {read.int64(0), read.int64(1), read.text(2), content.bytes, read.int64(5) != 0});
+        if (!read.text(6).empty()) {
+            byFile[read.text(6)].emplace_back(readings.size() - 1, std::move(content));
+        }
     }
     if (code != SQLITE_DONE) return failure(db_, code, path_);
+    // A pass brought from a club may stand between two decodes of one file, so that the
+    // later did not supersede the earlier: the file's rule still tells a reading it grew
+    // from or corrects.
+    for (auto& [file, decodes] : byFile) {
+        std::sort(decodes.begin(), decodes.end(), [&](const auto& a, const auto& b) {
+            return readings[a.first].passId < readings[b.first].passId;
+        });
+        for (std::size_t earlier = 0; earlier < decodes.size(); ++earlier) {
+            for (std::size_t later = earlier + 1; later < decodes.size(); ++later) {
+                const Kinship kinship =
+                    KinshipOf(decodes[later].second, decodes[earlier].second, true);
+                if (kinship == Kinship::Grown || kinship == Kinship::Corrected) {
+                    readings[decodes[earlier].first].latest = false;
+                }
+            }
+        }
+    }
     return {};
 }
 

@@ -660,10 +660,6 @@ int RunHistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& 
     return reader == nullptr ? written : ReportSkippedPasses(reader->skippedPasses(), err);
 }
 
-std::unique_ptr<Archive> OpenArchiveToRead(const CommandLine& line, std::ostream& err, int& code) {
-    return openArchive(line, archive::Access::ReadOnly, err, code);
-}
-
 std::optional<archive::TimeRange> ReadTimeRange(const CommandLine& line, std::ostream& err) {
     return parseRange(line, err);
 }

@@ -126,8 +126,11 @@ int RunArchivePull(const CommandLine& line, std::ostream& out, std::ostream& err
 // after saying why, for a name that is no call sign.
 [[nodiscard]] std::optional<std::string> StationOption(const CommandLine& line, std::ostream& err);
 
-// Opens the local archive a command line names (--archive, KESTROVA_ARCHIVE, the default
-// place) as the archive commands do; prints why not and sets code when it cannot.
+// The archive that --archive PATH, KESTROVA_ARCHIVE or the data folder gives, opened as
+// the archive commands open it: for writing, waiting for another program's lock as long as
+// it is held; for reading, an older archive brought up to date (or read as an up-to-date
+// copy where it cannot be written). On failure prints why and returns nullptr with the exit
+// code in code.
 [[nodiscard]] std::unique_ptr<archive::Archive> OpenCommandArchive(const CommandLine& line,
                                                                    archive::Access access,
                                                                    std::ostream& err, int& code);
@@ -139,11 +142,6 @@ int RunLimits(const CommandLine& line, std::ostream& out, std::ostream& err);
 // code kExitDataError for a bad file and kExitNoInput for a missing or unreadable one.
 [[nodiscard]] std::optional<limits::LimitSet> LoadLimitsOrReport(const CommandLine& line,
                                                                  std::ostream& err, int& code);
-
-// The archive that --archive PATH, KESTROVA_ARCHIVE or the data folder gives, opened for
-// reading; on failure prints why and returns nullptr with the exit code in code.
-[[nodiscard]] std::unique_ptr<archive::Archive> OpenArchiveToRead(const CommandLine& line,
-                                                                  std::ostream& err, int& code);
 
 // The range --from and --to give; on a wrong date prints why and returns nothing.
 [[nodiscard]] std::optional<archive::TimeRange> ReadTimeRange(const CommandLine& line,

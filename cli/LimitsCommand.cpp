@@ -165,7 +165,7 @@ int checkArchive(const LimitSet& limits, const CommandLine& line, std::ostream& 
         }
     }
     int code = kExitOk;
-    const auto opened = OpenArchiveToRead(line, err, code);
+    const auto opened = OpenCommandArchive(line, archive::Access::ReadOnly, err, code);
     if (opened == nullptr) return code;
 
     ViolationLines lines(out);

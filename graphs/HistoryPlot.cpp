@@ -270,6 +270,10 @@ double ValueAxis::yOf(double value) const {
     return bottom - (value - low) * (bottom - top) / (high - low);
 }
 
+double ValueAxis::valueAt(double y) const {
+    return low + (bottom - y) * (high - low) / (bottom - top);
+}
+
 double HistoryFrame::xOf(PlotTime t) const {
     return left +
            static_cast<double>(t - from) * (right - left) / (static_cast<double>(to - from) + 1.0);

@@ -125,6 +125,7 @@ struct ValueAxis {
     double low = 0, high = 0;    // values at bottom and top
 
     [[nodiscard]] double yOf(double value) const;
+    [[nodiscard]] double valueAt(double y) const;
 };
 
 // The placement a drawing of series used, for turning a mouse position back into a time.
@@ -169,6 +170,16 @@ struct HistoryFrame {
 [[nodiscard]] std::vector<long> NearestPoints(const std::vector<PlotSeries>& series, PlotTime t,
                                               PlotTime reach);
 
+// The values a plot of pairs shows: x's from xLow to xHigh, y's from yLow to yHigh.
+struct PairsWindow {
+    double xLow = 0, xHigh = 0, yLow = 0, yHigh = 0;
+
+    friend bool operator==(const PairsWindow& a, const PairsWindow& b) {
+        return a.xLow == b.xLow && a.xHigh == b.xHigh && a.yLow == b.yLow && a.yHigh == b.yHigh;
+    }
+    friend bool operator!=(const PairsWindow& a, const PairsWindow& b) { return !(a == b); }
+};
+
 struct HistoryPlotRequest {
     PlotTime from = 0;  // the time range shown, both ends inclusive
     PlotTime to = 0;
@@ -178,6 +189,8 @@ struct HistoryPlotRequest {
     std::string_view emptyText = "No values in this range.";  // said where there is nothing
     // A panel for each series, or one for each unit, shared by its series.
     bool panelPerSeries = false;
+    // Pairs: the values shown; none shows every pair with a little room around.
+    std::optional<PairsWindow> pairsWindow = std::nullopt;
 };
 
 // Clears the surface and draws the caption, then a panel for each unit of the series, or
@@ -197,6 +210,9 @@ struct PairsFrame {
     ValueAxis y;
 
     [[nodiscard]] double xOf(double value) const;
+    [[nodiscard]] double valueAtX(double x) const;
+    // The values shown.
+    [[nodiscard]] PairsWindow window() const { return {xLow, xHigh, y.low, y.high}; }
 };
 
 // The index of the pair drawn nearest to pixel (x, y), when no farther than reachPx; -1
@@ -207,7 +223,8 @@ struct PairsFrame {
 // Clears the surface and draws the caption, a scatter of the pairs with named axes, each
 // pair a dot coloured by its time from the oldest to the newest, and a colour key naming
 // the first and the last date ("2026-03-01 05:00" when both are on one day). With no pairs
-// it says emptyText in the middle.
+// it says emptyText in the middle. With a window asked, its values alone are shown: pairs
+// outside it are left out.
 PairsFrame DrawPairsPlot(DrawingSurface& surface, const HistoryPlotRequest& request,
                          const PlotPairs& pairs);
 

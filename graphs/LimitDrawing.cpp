@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <set>
-#include <utility>
+#include <vector>
 
 namespace kestrova::plot {
 
@@ -130,8 +129,14 @@ void DrawLimitMarks(DrawingSurface& surface, const HistoryFrame& frame, const Va
     // Ten years hold many points on one pixel: each pixel gets one dot of each level,
     // yellow first, so that red lies on top.
     const int diameter = m.pen(6);
+    // A dot is drawn where none of its level lies within a third of its width: the same
+    // picture, with far fewer dots over years of values.
+    const double cell = std::max(1.0, diameter / 3.0);
     for (const PlotMarkLevel level : {PlotMarkLevel::Yellow, PlotMarkLevel::Red}) {
-        std::set<std::pair<long, long>> drawn;
+        // Marks come in time order, so a column's are together: the rows drawn are kept
+        // for the column at hand only.
+        long column = 0;
+        std::vector<long> rowsDrawn;
         for (const PlotMark& mark : limits.marks) {
             if (mark.level != level || mark.index >= points.size()) continue;
             const TimeValue& point = points[mark.index];
@@ -139,7 +144,13 @@ void DrawLimitMarks(DrawingSurface& surface, const HistoryFrame& frame, const Va
             const double y = axis.yOf(point.value);
             if (!onAxis(axis, y)) continue;
             const double x = frame.xOf(point.time);
-            if (!drawn.emplace(std::lround(x), std::lround(y)).second) continue;
+            if (std::lround(x / cell) != column) {
+                column = std::lround(x / cell);
+                rowsDrawn.clear();
+            }
+            const long row = std::lround(y / cell);
+            if (std::find(rowsDrawn.begin(), rowsDrawn.end(), row) != rowsDrawn.end()) continue;
+            rowsDrawn.push_back(row);
             DrawDot(surface, x, y, diameter,
                     level == PlotMarkLevel::Red ? kLimitRed : kLimitYellow);
         }

@@ -29,7 +29,8 @@ void DrawLimitLines(DrawingSurface& surface, const HistoryFrame& frame, const Va
                     const PlotLimits& limits, const Metrics& m);
 
 // Over the points: a dot in its level's colour on each of points (the series') that
-// limits marks, once for each pixel it falls on, red over yellow.
+// limits marks, red over yellow; where many fall together, one dot stands for those within
+// a third of its width.
 void DrawLimitMarks(DrawingSurface& surface, const HistoryFrame& frame, const ValueAxis& axis,
                     const PlotLimits& limits, const std::vector<TimeValue>& points,
                     const Metrics& m);

@@ -15,12 +15,21 @@ double PairsFrame::xOf(double value) const {
     return left + (value - xLow) * (right - left) / (xHigh - xLow);
 }
 
+double PairsFrame::valueAtX(double x) const {
+    return xLow + (x - left) * (xHigh - xLow) / (right - left);
+}
+
 long NearestPair(const PairsFrame& frame, const std::vector<PairValue>& pairs, double x, double y,
                  double reachPx) {
     long best = -1;
     double bestDistance = reachPx;
     // Later pairs are drawn over earlier ones: of equal distances the one on top wins.
+    // Pairs outside the values shown are not drawn.
+    const PairsWindow shown = frame.window();
     for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (pairs[i].x < shown.xLow || pairs[i].x > shown.xHigh || pairs[i].y < shown.yLow ||
+            pairs[i].y > shown.yHigh)
+            continue;
         const double distance = std::hypot(frame.xOf(pairs[i].x) - x, frame.y.yOf(pairs[i].y) - y);
         if (distance <= bestDistance) {
             bestDistance = distance;
@@ -99,12 +108,18 @@ void drawDots(DrawingSurface& surface, const PairsFrame& frame, const std::vecto
         return row * width + column;
     };
     const std::size_t count = std::min<std::size_t>(pairs.size(), kNone);
-    for (std::size_t i = 0; i < count; ++i)
-        newest[cellOf(pairs[i])] = static_cast<std::uint32_t>(i);
+    const PairsWindow shown = frame.window();
+    const auto inside = [&](const PairValue& pair) {
+        return pair.x >= shown.xLow && pair.x <= shown.xHigh && pair.y >= shown.yLow &&
+               pair.y <= shown.yHigh;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        if (inside(pairs[i])) newest[cellOf(pairs[i])] = static_cast<std::uint32_t>(i);
+    }
     const PlotTime first = pairs.front().time;
     const PlotTime last = pairs.back().time;
     for (std::size_t i = 0; i < count; ++i) {
-        if (newest[cellOf(pairs[i])] != i) continue;
+        if (!inside(pairs[i]) || newest[cellOf(pairs[i])] != i) continue;
         plot::DrawDot(surface, frame.xOf(pairs[i].x), frame.y.yOf(pairs[i].y), m.pen(5),
                       TimeColour(timeShare(pairs[i].time, first, last)));
     }
@@ -165,6 +180,13 @@ PairsFrame DrawPairsPlot(DrawingSurface& surface, const HistoryPlotRequest& requ
     frame.xLow = xAxis.low;
     frame.xHigh = xAxis.high;
     frame.y = plot::PaddedAxis(yLow, yHigh, y, bottom);
+    if (const auto& window = request.pairsWindow;
+        window && window->xHigh > window->xLow && window->yHigh > window->yLow) {
+        frame.xLow = window->xLow;
+        frame.xHigh = window->xHigh;
+        frame.y.low = window->yLow;
+        frame.y.high = window->yHigh;
+    }
 
     // Without values there is no scale to show.
     if (!values.empty()) {

@@ -38,6 +38,13 @@ ChannelJudgement JudgeChannel(const limits::LimitSet& limits, int channel,
     return judgement;
 }
 
+const PointCheck* OutCheck(const ChannelJudgement& judgement, std::size_t index) {
+    const auto found = std::lower_bound(
+        judgement.out.begin(), judgement.out.end(), index,
+        [](const PointCheck& out, std::size_t wanted) { return out.index < wanted; });
+    return found != judgement.out.end() && found->index == index ? &*found : nullptr;
+}
+
 PlotLimits PlotLimitsOf(const limits::LimitSet& limits, const ChannelJudgement& judgement) {
     PlotLimits plotted;
     for (const limits::ChannelLimits& table : limits.tables(judgement.channel)) {

@@ -35,6 +35,9 @@ struct ChannelJudgement {
 [[nodiscard]] ChannelJudgement JudgeChannel(const limits::LimitSet& limits, int channel,
                                             const std::vector<archive::HistoryPoint>& points);
 
+// The check of the channel's point at index when it is out of limits, else nullptr.
+[[nodiscard]] const PointCheck* OutCheck(const ChannelJudgement& judgement, std::size_t index);
+
 // The channel's limits and marks as the plot draws them.
 [[nodiscard]] PlotLimits PlotLimitsOf(const limits::LimitSet& limits,
                                       const ChannelJudgement& judgement);

@@ -421,6 +421,40 @@ TEST_F(ClubPushTest, AReadingThatGrewSincePushReplacesTheEarlierAtTheClub) {
                                               "there\n");
 }
 
+TEST_F(ClubPushTest, AReadingThatGrewAfterAPullReplacesTheEarlierAtTheClubToo) {
+    const std::string first = makeStation("DL1AB");
+    const std::string second = makeStation("G4XYZ");
+    const std::string archive =
+        localArchive("first", {{"x.txt", satelliteGroups(1, 1, 6), kMarch}});
+    ASSERT_EQ(push(archive, first).exitCode, 0);
+    ASSERT_EQ(
+        push(localArchive("second", {{"same-x.txt", satelliteGroups(1, 1, 6), kMarch + 5}}), second)
+            .exitCode,
+        0);
+    // The club's pass of both receptions takes the place of the station's own decode.
+    ASSERT_EQ(pull(archive, first).out,
+              "pulled from the club \"" + address() + "\": 1 new, 0 already here\n");
+    std::ofstream(dir_ / "first" / "x.txt") << dataFile(satelliteGroups(1, 1, 9));
+    ASSERT_EQ(RunCli({"archive", "add", "--archive", archive, (dir_ / "first" / "x.txt").string()})
+                  .exitCode,
+              0);
+
+    const CliRun again = push(archive, first);
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out, "pushed to the club \"" + address() + "\" as " + first +
+                             ": 0 new, 1 joined to passes there, 0 already there, 1 earlier "
+                             "readings taken back\n");
+    const std::vector<club::ClubPass> passes = passesOf(address());
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].groups, satelliteGroups(1, 1, 9));
+    std::vector<std::string> receptions;
+    for (const club::ClubReception& reception : passes[0].receptions) {
+        receptions.push_back(reception.station + " " + reception.fileName);
+    }
+    std::sort(receptions.begin(), receptions.end());
+    EXPECT_EQ(receptions, (std::vector<std::string>{first + " x.txt", second + " same-x.txt"}));
+}
+
 TEST_F(ClubPushTest, TheArchiveRecordsItsStationForLaterPushes) {
     const std::string station = makeStation("DL1AB");
     const std::string archive = pathOf("station.sqlite");

@@ -462,6 +462,26 @@ TEST(DrawPairsPlot, DrawsNamedAxesAndDotsColouredByTime) {
     EXPECT_EQ(NearestPair(frame, pairs.pairs, frame.left + 1, frame.y.top + 1, 6), -1);
 }
 
+TEST(DrawPairsPlot, ShowsTheValuesOfAWindowAloneAndNamesNoPairOutsideIt) {
+    PlotPairs pairs{"Solar Current", "mA", "Battery Cell Temp.", "C", {}};
+    for (int i = 0; i < 50; ++i)
+        pairs.pairs.push_back({kMarch1 + i * 3600, 100.0 + i * 10, 20.0 - i * 0.2});
+    RecordingSurface surface;
+    HistoryPlotRequest request{kMarch1, kMarch1 + 3 * kDay - 1, 1000, 400, 1.0};
+    // x from 200 to 300 holds pairs 10 to 20; y to 17.5 leaves out 10 to 12.
+    request.pairsWindow = PairsWindow{200, 300, 10, 17.5};
+    const PairsFrame frame = DrawPairsPlot(surface, request, pairs);
+    EXPECT_TRUE(frame.window() == *request.pairsWindow);
+    EXPECT_EQ(countOf(surface, "pen 5"), 8u);
+    EXPECT_DOUBLE_EQ(frame.valueAtX(frame.xOf(250)), 250);
+    EXPECT_DOUBLE_EQ(frame.y.valueAt(frame.y.yOf(12.5)), 12.5);
+    const PairValue& eleventh = pairs.pairs[11];
+    EXPECT_EQ(NearestPair(frame, pairs.pairs, frame.xOf(eleventh.x), frame.y.top, 6), -1);
+    const PairValue& fifteenth = pairs.pairs[15];
+    EXPECT_EQ(NearestPair(frame, pairs.pairs, frame.xOf(fifteenth.x), frame.y.yOf(fifteenth.y), 6),
+              15);
+}
+
 TEST(DrawPairsPlot, KeysPairsOfOneDayByTheirTimes) {
     const PlotPairs pairs{"Solar Current",
                           "mA",

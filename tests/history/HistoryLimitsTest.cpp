@@ -106,6 +106,10 @@ TEST(HistoryLimits, GivesThePlotItsStepsAndMarksAndCountsASpan) {
     EXPECT_EQ(plotted.steps[1].since, kMarch1 + kDay);
     EXPECT_EQ(plotted.steps[1].redLow, 12.5);
     EXPECT_FALSE(plotted.steps[1].yellowLow);
+    ASSERT_NE(OutCheck(judged, 1), nullptr);
+    EXPECT_EQ(OutCheck(judged, 1)->check.level, LimitLevel::Red);
+    EXPECT_EQ(OutCheck(judged, 3), nullptr);
+    EXPECT_EQ(OutCheck(judged, 4), nullptr);
     ASSERT_EQ(plotted.marks.size(), 3u);
     EXPECT_EQ(plotted.marks[0].index, 0u);
     EXPECT_EQ(plotted.marks[0].level, PlotMarkLevel::Yellow);

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphs/QImageSurface.h"
+#include "graphs/QPainterSurface.h"
 
 namespace kestrova::ui {
 
@@ -18,6 +18,8 @@ namespace {
 
 // The shortest span a zoom goes down to: an hour.
 constexpr PlotTime kShortestSpan = 3600;
+// Pictures have 96 dots per inch, so that points map to pixels as on the window.
+constexpr int kDotsPerMeter96Dpi = 3780;
 // How far from a drawn point, in pixels of the screen, the mouse still names it.
 constexpr double kPickDistancePx = 6;
 
@@ -46,6 +48,13 @@ void HistoryPlotView::setSeries(std::vector<PlotSeries> series, PlotTime from, P
 
 void HistoryPlotView::setPairs(PlotPairs pairs, PlotTime from, PlotTime to, PairText text,
                                View view) {
+    // Values of other channels have nothing to do with the ones shown before.
+    const bool sameChannels =
+        mode_ == Mode::Pairs && pairs.xName == pairs_.xName && pairs.yName == pairs_.yName;
+    if (view == View::Whole || !sameChannels) {
+        pairsShown_.reset();
+        pairsBack_.clear();
+    }
     mode_ = Mode::Pairs;
     series_.clear();
     pairs_ = std::move(pairs);
@@ -129,7 +138,41 @@ void HistoryPlotView::zoomTo(PlotTime from, PlotTime to) {
 }
 
 void HistoryPlotView::zoomOut() {
+    if (mode_ == Mode::Pairs) {
+        showPairs(std::nullopt, true);
+        return;
+    }
     zoomTo(from_, to_);
+}
+
+void HistoryPlotView::zoomPairsTo(const PairsWindow& window) {
+    if (mode_ != Mode::Pairs) return;
+    // Some room of either axis stays, so that a zoom never ends on a line.
+    const PairsWindow whole = pairsFrame_.window();
+    const auto least = [](double low, double high, double wholeLow, double wholeHigh) {
+        const double shortest = std::max(1e-6, (wholeHigh - wholeLow) * 1e-4);
+        if (high - low >= shortest) return std::pair{low, high};
+        const double middle = (low + high) / 2;
+        return std::pair{middle - shortest / 2, middle + shortest / 2};
+    };
+    const auto [xLow, xHigh] = least(window.xLow, window.xHigh, whole.xLow, whole.xHigh);
+    const auto [yLow, yHigh] = least(window.yLow, window.yHigh, whole.yLow, whole.yHigh);
+    showPairs(PairsWindow{xLow, xHigh, yLow, yHigh}, true);
+}
+
+void HistoryPlotView::showPairs(std::optional<PairsWindow> window, bool remember) {
+    if (remember && window != pairsShown_) pairsBack_.push_back(pairsShown_);
+    pairsShown_ = window;
+    redraw();
+}
+
+PairsWindow HistoryPlotView::movedPairs(const PairsWindow& from, double dx, double dy) const {
+    const double width = pairsFrame_.right - pairsFrame_.left;
+    const double height = pairsFrame_.y.bottom - pairsFrame_.y.top;
+    if (width <= 0 || height <= 0) return from;
+    const double x = dx * (from.xHigh - from.xLow) / width;
+    const double y = dy * (from.yHigh - from.yLow) / height;
+    return {from.xLow + x, from.xHigh + x, from.yLow + y, from.yHigh + y};
 }
 
 void HistoryPlotView::pan(PlotTime seconds) {
@@ -140,6 +183,13 @@ void HistoryPlotView::pan(PlotTime seconds) {
 }
 
 bool HistoryPlotView::back() {
+    if (mode_ == Mode::Pairs) {
+        if (pairsBack_.empty()) return false;
+        const std::optional<PairsWindow> before = pairsBack_.back();
+        pairsBack_.pop_back();
+        showPairs(before, false);
+        return true;
+    }
     if (backViews_.empty()) return false;
     const auto [from, to] = backViews_.back();
     backViews_.pop_back();
@@ -171,26 +221,57 @@ void HistoryPlotView::redraw() {
     update();
 }
 
+HistoryPlotRequest HistoryPlotView::requestOf(int widthPx, int heightPx, double scale) const {
+    HistoryPlotRequest request;
+    request.from = shownFrom_;
+    request.to = shownTo_;
+    request.widthPx = widthPx;
+    request.heightPx = heightPx;
+    request.scale = scale;
+    request.emptyText = emptyText_;
+    request.panelPerSeries = panelPerSeries_;
+    request.pairsWindow = pairsShown_;
+    return request;
+}
+
 void HistoryPlotView::draw() const {
     drawn_ = true;
     scale_ = devicePixelRatioF();
     const QSize size = this->size() * scale_;
     if (size.isEmpty()) return;
-    QImageSurface surface(size, 9.0);
-    HistoryPlotRequest request;
-    request.from = shownFrom_;
-    request.to = shownTo_;
-    request.widthPx = size.width();
-    request.heightPx = size.height();
-    request.scale = scale_;
-    request.emptyText = emptyText_;
-    request.panelPerSeries = panelPerSeries_;
+    picture_ = QImage(size, QImage::Format_RGB32);
+    picture_.setDotsPerMeterX(kDotsPerMeter96Dpi);
+    picture_.setDotsPerMeterY(kDotsPerMeter96Dpi);
+    // One painter for the whole drawing: a painter begun for every line would cost more
+    // than the lines.
+    QPainter painter(&picture_);
+    QPainterSurface surface(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    const HistoryPlotRequest request = requestOf(size.width(), size.height(), scale_);
     if (mode_ == Mode::Series) {
         frame_ = DrawHistoryPlot(surface, request, series_);
     } else {
         pairsFrame_ = DrawPairsPlot(surface, request, pairs_);
     }
-    picture_ = surface.image();
+}
+
+void HistoryPlotView::drawInto(QPainter& painter, const QRectF& area, double scale) const {
+    QPainterSurface surface(painter, area);
+    const HistoryPlotRequest request =
+        requestOf(static_cast<int>(area.width()), static_cast<int>(area.height()), scale);
+    if (mode_ == Mode::Series) {
+        DrawHistoryPlot(surface, request, series_);
+    } else {
+        DrawPairsPlot(surface, request, pairs_);
+    }
+}
+
+QImage HistoryPlotView::pictureOf(QSize sizePx, double scale) const {
+    QImage picture(sizePx, QImage::Format_RGB32);
+    picture.setDotsPerMeterX(kDotsPerMeter96Dpi);
+    picture.setDotsPerMeterY(kDotsPerMeter96Dpi);
+    QPainter painter(&picture);
+    drawInto(painter, QRectF(QPointF(0, 0), QSizeF(sizePx)), scale);
+    return picture;
 }
 
 const QImage& HistoryPlotView::picture() const {
@@ -260,7 +341,9 @@ void HistoryPlotView::paintCrosshair(QPainter& painter) const {
         int width = 0;
         for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
         const double height = static_cast<double>(lines.size() * metrics.height() + 2 * pad);
-        const bool right = x + 8 + width + 2 * pad <= this->width();
+        // Left of the line, where the tooltip, which opens right of the mouse, leaves it be;
+        // right of it where the plot area has no room on the left.
+        const bool right = x - 8 - width - 2 * pad < frame_.left / scale_;
         const QRectF rect(right ? x + 6 : x - 6 - width - 2 * pad, below ? y : y - height,
                           width + 2 * pad, height);
         painter.fillRect(rect, QColor(255, 255, 255, 225));
@@ -293,6 +376,15 @@ void HistoryPlotView::leaveEvent(QEvent*) {
 }
 
 bool HistoryPlotView::pickPointAt(QPoint pos) {
+    ensureDrawn();
+    if (mode_ == Mode::Pairs) {
+        const long index = NearestPair(pairsFrame_, pairs_.pairs, pos.x() * scale_,
+                                       pos.y() * scale_, kPickDistancePx * scale_);
+        if (index < 0) return false;
+        const PlotTime time = pairs_.pairs[static_cast<std::size_t>(index)].time;
+        emit pointClicked(time, time, time);
+        return true;
+    }
     if (!overPlotArea(pos)) return false;
     const double x = pos.x() * scale_;
     const PlotColumn* nearest = nullptr;
@@ -316,8 +408,12 @@ void HistoryPlotView::paintEvent(QPaintEvent*) {
     shown.setDevicePixelRatio(scale_);
     painter.drawImage(QPoint(0, 0), shown);
     if (dragStartX_ >= 0 && dragNowX_ >= 0) {
-        const QRect band(QPoint(std::min(dragStartX_, dragNowX_), int(frame_.top() / scale_)),
-                         QPoint(std::max(dragStartX_, dragNowX_), int(frame_.bottom() / scale_)));
+        // Over time the span dragged across every panel; over pairs the rectangle dragged.
+        const bool pairs = mode_ == Mode::Pairs;
+        const int top = pairs ? std::min(dragStartY_, dragNowY_) : int(frame_.top() / scale_);
+        const int bottom = pairs ? std::max(dragStartY_, dragNowY_) : int(frame_.bottom() / scale_);
+        const QRect band(QPoint(std::min(dragStartX_, dragNowX_), top),
+                         QPoint(std::max(dragStartX_, dragNowX_), bottom));
         painter.fillRect(band, QColor(0, 90, 200, 50));
         painter.setPen(QColor(0, 90, 200));
         painter.drawRect(band);
@@ -331,31 +427,43 @@ void HistoryPlotView::resizeEvent(QResizeEvent*) {
 }
 
 void HistoryPlotView::wheelEvent(QWheelEvent* event) {
-    if (mode_ != Mode::Series) return;
     ensureDrawn();
     const double steps = event->angleDelta().y() / 120.0;
     if (steps == 0) return;
     const double factor = std::pow(0.8, steps);
-    const PlotTime at = frame_.timeAt(event->position().x() * scale_);
+    const QPointF pos = event->position() * scale_;
+    event->accept();
+    if (mode_ == Mode::Pairs) {
+        // The values under the mouse stay under it.
+        const PairsWindow now = pairsFrame_.window();
+        const double x = pairsFrame_.valueAtX(pos.x());
+        const double y = pairsFrame_.y.valueAt(pos.y());
+        zoomPairsTo({x - (x - now.xLow) * factor, x + (now.xHigh - x) * factor,
+                     y - (y - now.yLow) * factor, y + (now.yHigh - y) * factor});
+        return;
+    }
+    const PlotTime at = frame_.timeAt(pos.x());
     const auto span = static_cast<double>(shownTo_ - shownFrom_);
     const double share = span > 0 ? static_cast<double>(at - shownFrom_) / span : 0.5;
     const double newSpan = span * factor;
     const auto from = static_cast<PlotTime>(static_cast<double>(at) - newSpan * share);
     zoomTo(from, from + static_cast<PlotTime>(newSpan));
-    event->accept();
 }
 
 void HistoryPlotView::mousePressEvent(QMouseEvent* event) {
-    if (mode_ != Mode::Series) return;
-    const int x = event->position().toPoint().x();
+    const QPoint pos = event->position().toPoint();
     const bool panning =
         event->button() == Qt::MiddleButton ||
         (event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::ShiftModifier));
     if (panning) {
-        panStartX_ = x;
+        ensureDrawn();
+        panStartX_ = pos.x();
+        panStartY_ = pos.y();
         panFrom_ = shownFrom_;
+        panWindow_ = pairsFrame_.window();
     } else if (event->button() == Qt::LeftButton) {
-        dragStartX_ = dragNowX_ = x;
+        dragStartX_ = dragNowX_ = pos.x();
+        dragStartY_ = dragNowY_ = pos.y();
     }
 }
 
@@ -367,16 +475,23 @@ void HistoryPlotView::mouseMoveEvent(QMouseEvent* event) {
         update();
     }
     if (panStartX_ >= 0) {
+        // The whole pan is one step back, not one for every move of the mouse.
+        if (mode_ == Mode::Pairs) {
+            showPairs(movedPairs(panWindow_, (panStartX_ - pos.x()) * scale_,
+                                 (pos.y() - panStartY_) * scale_),
+                      false);
+            return;
+        }
         const PlotTime length = shownTo_ - shownFrom_;
         const auto moved = static_cast<PlotTime>(
             std::lround(-(pos.x() - panStartX_) * scale_ * secondsPerPixel()));
         const PlotTime from = std::clamp(panFrom_ + moved, from_, std::max(from_, to_ - length));
-        // The whole pan is one step back, not one for every move of the mouse.
         if (from != shownFrom_) showSpan(from, from + length, false);
         return;
     }
     if (dragStartX_ >= 0) {
         dragNowX_ = pos.x();
+        dragNowY_ = pos.y();
         update();
         return;
     }
@@ -390,25 +505,44 @@ void HistoryPlotView::mouseMoveEvent(QMouseEvent* event) {
 
 void HistoryPlotView::mouseReleaseEvent(QMouseEvent* event) {
     if (panStartX_ >= 0) {
-        if (shownFrom_ != panFrom_) {
+        if (mode_ == Mode::Pairs && pairsShown_ && *pairsShown_ != panWindow_) {
+            pairsBack_.emplace_back(panWindow_);
+        } else if (mode_ == Mode::Series && shownFrom_ != panFrom_) {
             backViews_.emplace_back(panFrom_, panFrom_ + (shownTo_ - shownFrom_));
         }
-        panStartX_ = -1;
+        panStartX_ = panStartY_ = -1;
         return;
     }
     if (event->button() != Qt::LeftButton || dragStartX_ < 0) return;
-    const int start = dragStartX_;
-    const int end = event->position().toPoint().x();
-    dragStartX_ = dragNowX_ = -1;
-    // A click is no drag: a few pixels at least. A click on the legend hides or shows.
-    if (std::abs(end - start) < 5) {
-        if (!toggleSeriesAt(event->position().toPoint())) pickPointAt(event->position().toPoint());
-    } else {
-        ensureDrawn();
-        zoomTo(frame_.timeAt(std::min(start, end) * scale_),
-               frame_.timeAt(std::max(start, end) * scale_));
-    }
+    const QPoint start(dragStartX_, dragStartY_);
+    const QPoint end = event->position().toPoint();
+    dragStartX_ = dragNowX_ = dragStartY_ = dragNowY_ = -1;
     update();
+    ensureDrawn();
+    // A click is no drag: a few pixels at least. A click on the legend hides or shows.
+    const bool acrossX = std::abs(end.x() - start.x()) >= 5;
+    const bool acrossY = std::abs(end.y() - start.y()) >= 5;
+    if (mode_ == Mode::Pairs) {
+        if (!acrossX && !acrossY) {
+            pickPointAt(end);
+            return;
+        }
+        // A drag along one axis alone zooms that one.
+        const PairsWindow now = pairsFrame_.window();
+        const auto xOf = [&](int x) { return pairsFrame_.valueAtX(x * scale_); };
+        const auto yOf = [&](int y) { return pairsFrame_.y.valueAt(y * scale_); };
+        zoomPairsTo({acrossX ? xOf(std::min(start.x(), end.x())) : now.xLow,
+                     acrossX ? xOf(std::max(start.x(), end.x())) : now.xHigh,
+                     acrossY ? yOf(std::max(start.y(), end.y())) : now.yLow,
+                     acrossY ? yOf(std::min(start.y(), end.y())) : now.yHigh});
+        return;
+    }
+    if (!acrossX) {
+        if (!toggleSeriesAt(end)) pickPointAt(end);
+        return;
+    }
+    zoomTo(frame_.timeAt(std::min(start.x(), end.x()) * scale_),
+           frame_.timeAt(std::max(start.x(), end.x()) * scale_));
 }
 
 void HistoryPlotView::mouseDoubleClickEvent(QMouseEvent*) {
@@ -419,20 +553,39 @@ void HistoryPlotView::keyPressEvent(QKeyEvent* event) {
     // Escape ends a drag or a pan under way and leaves the view as it was; with none, it is
     // the window's.
     if (event->key() == Qt::Key_Escape && (dragStartX_ >= 0 || panStartX_ >= 0)) {
-        if (panStartX_ >= 0) showSpan(panFrom_, panFrom_ + (shownTo_ - shownFrom_), false);
-        dragStartX_ = dragNowX_ = panStartX_ = -1;
+        if (panStartX_ >= 0 && mode_ == Mode::Pairs) {
+            showPairs(panWindow_, false);
+        } else if (panStartX_ >= 0) {
+            showSpan(panFrom_, panFrom_ + (shownTo_ - shownFrom_), false);
+        }
+        dragStartX_ = dragNowX_ = dragStartY_ = dragNowY_ = panStartX_ = panStartY_ = -1;
         update();
         event->accept();
         return;
     }
-    // A tenth of the span a key press.
+    // A tenth of what is shown a key press.
     const PlotTime step = std::max<PlotTime>(1, (shownTo_ - shownFrom_) / 10);
+    const bool pairs = mode_ == Mode::Pairs;
+    ensureDrawn();
+    const double across = (pairsFrame_.right - pairsFrame_.left) / 10;
+    const double down = (pairsFrame_.y.bottom - pairsFrame_.y.top) / 10;
+    const auto panPairs = [&](double dx, double dy) {
+        zoomPairsTo(movedPairs(pairsFrame_.window(), dx, dy));
+    };
     switch (event->key()) {
         case Qt::Key_Left:
-            pan(-step);
+            pairs ? panPairs(-across, 0) : pan(-step);
             break;
         case Qt::Key_Right:
-            pan(step);
+            pairs ? panPairs(across, 0) : pan(step);
+            break;
+        case Qt::Key_Up:
+            if (!pairs) return QWidget::keyPressEvent(event);
+            panPairs(0, down);
+            break;
+        case Qt::Key_Down:
+            if (!pairs) return QWidget::keyPressEvent(event);
+            panPairs(0, -down);
             break;
         case Qt::Key_Backspace:
             back();

@@ -18,13 +18,13 @@ class QPainter;
 
 namespace kestrova::ui {
 
-// Owns the series or pairs shown and the picture of them. With series, the wheel zooms in
-// and out around the mouse, a drag across the plot zooms to the dragged span (Escape
-// cancels it), a drag with the middle button or with Shift and the Left and Right keys pan,
-// Backspace steps back through the views before and a double click shows the whole span
-// again; a click on a legend entry hides or shows its series. A crosshair follows the mouse
-// over the plot area and reads the time there and the values every panel draws nearest it;
-// a click on a point tells its time.
+// Owns the series or pairs shown and the picture of them. The wheel zooms in and out around
+// the mouse, a drag across the plot zooms to the dragged span (Escape cancels it), a drag
+// with the middle button or with Shift and the arrow keys pan, Backspace steps back through
+// the views before and a double click shows everything again: over time with series, over
+// both channels' values with pairs. A click on a legend entry hides or shows its series. A
+// crosshair follows the mouse over the plot area and reads the time there and the values every
+// panel draws nearest it; a click on a point or a pair tells its time.
 class HistoryPlotView : public QWidget {
     Q_OBJECT
 
@@ -77,10 +77,23 @@ public:
     void pan(PlotTime seconds);
     // Shows the view before the last zoom or pan again; false when there is none.
     bool back();
+    // Pairs: shows the values of window, at least a little of each axis; the view before is
+    // kept for back(). zoomOut shows every pair again.
+    void zoomPairsTo(const PairsWindow& window);
+    // Pairs: the values shown now.
+    [[nodiscard]] PairsWindow pairsWindow() const {
+        ensureDrawn();
+        return pairsFrame_.window();
+    }
 
-    // The picture as shown, caption included, at the screen's resolution: what Save and
-    // Print use.
+    // The picture as shown, caption included, at the screen's resolution.
     const QImage& picture() const;
+    // What is shown drawn anew into area of painter's device, scale times as large as on a
+    // screen at 100 % (fonts, pens and margins): the same drawing, for a printer, an SVG
+    // file or a picture of another size.
+    void drawInto(QPainter& painter, const QRectF& area, double scale) const;
+    // What is shown drawn anew as a picture of sizePx at scale.
+    [[nodiscard]] QImage pictureOf(QSize sizePx, double scale) const;
 
     // The tooltip text for the mouse at pos (widget coordinates); empty when nothing is
     // near it.
@@ -107,7 +120,7 @@ signals:
     // A click on its legend entry hid or showed series (its index in the series shown).
     void seriesHiddenChanged(std::size_t series, bool hidden);
     // A click on a drawn point: the times its pixel column covers, [from, to], and the
-    // time the mouse was at.
+    // time the mouse was at; for a pair, its time thrice.
     void pointClicked(PlotTime from, PlotTime to, PlotTime at);
 
 protected:
@@ -138,9 +151,17 @@ private:
     // Whether pos lies over the plot area of the series (with reach to spare either side).
     [[nodiscard]] bool overPlotArea(QPoint pos) const;
     void paintCrosshair(QPainter& painter) const;
+    // Pairs: shows window (or every pair with none) and keeps the view before for back() when
+    // remember says so.
+    void showPairs(std::optional<PairsWindow> window, bool remember);
+    // Pairs: window moved by pixels of the picture: x's values by dx to the right, y's by dy
+    // upwards.
+    [[nodiscard]] PairsWindow movedPairs(const PairsWindow& from, double dx, double dy) const;
     // Seconds a pixel column of the plot area spans.
     [[nodiscard]] double secondsPerPixel() const;
     void draw() const;
+    // The request of a drawing of what is shown at widthPx by heightPx and scale.
+    [[nodiscard]] HistoryPlotRequest requestOf(int widthPx, int heightPx, double scale) const;
     // The picture and the frame that turns mouse positions into times are of the data now.
     void ensureDrawn() const {
         if (!drawn_) draw();
@@ -163,13 +184,17 @@ private:
     mutable double scale_ = 1;
     // Where the mouse is over the plot, for the crosshair; none while it is elsewhere.
     std::optional<QPoint> mouse_;
-    int dragStartX_ = -1;
-    int dragNowX_ = -1;
-    // A pan under way: where the mouse started and the span shown then.
-    int panStartX_ = -1;
+    int dragStartX_ = -1, dragStartY_ = -1;
+    int dragNowX_ = -1, dragNowY_ = -1;
+    // A pan under way: where the mouse started and the span or values shown then.
+    int panStartX_ = -1, panStartY_ = -1;
     PlotTime panFrom_ = 0;
+    PairsWindow panWindow_;
     // The views before, the last on top.
     std::vector<std::pair<PlotTime, PlotTime>> backViews_;
+    // Pairs: the values shown (none: every pair) and those shown before.
+    std::optional<PairsWindow> pairsShown_;
+    std::vector<std::optional<PairsWindow>> pairsBack_;
 };
 
 }  // namespace kestrova::ui

@@ -4,12 +4,15 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
 
 #include "ui/base/BusyPointer.h"
+#include "ui/base/Controls.h"
 #include "ui/base/Messages.h"
+#include "ui/parts/ReportBox.h"
 #include "ui/printing/ChoosePrinter.h"
 #include "ui/printing/PageFrame.h"
 
@@ -75,6 +78,68 @@ void ChooseAndPrintPicture(QWidget* window, QPrinter& printer, const QImage& ima
         BusyPointer busy;
         printed = PrintPicture(printer, image, &error, caption);
     }
+    if (!printed) ShowMessage(window, error);
+}
+
+DrawingPage PlaceDrawing(const QRectF& area, double lineHeight) {
+    const double line = std::min(lineHeight, area.height() / 4);
+    DrawingPage page;
+    page.header = QRectF(area.left(), area.top(), area.width(), line);
+    page.footer = QRectF(area.left(), area.bottom() - line, area.width(), line);
+    page.drawing = QRectF(area.left(), page.header.bottom() + line / 2, area.width(),
+                          std::max(0.0, area.height() - 3 * line));
+    return page;
+}
+
+void PaintDrawingPage(QPainter& painter, const QRectF& area, const PictureDrawing& draw,
+                      const QString& source, const QString& printedAt) {
+    // The rows that frame every printout, in the report's font as the text printouts have.
+    const QFont font(FixedPitchFont(kReportPointSize), painter.device());
+    const QFontMetricsF metrics(font, painter.device());
+    const DrawingPage page = PlaceDrawing(area, metrics.lineSpacing());
+    painter.save();
+    draw(painter, page.drawing);
+    painter.restore();
+    painter.setClipRect(area);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const double timeWidth = metrics.horizontalAdvance(printedAt);
+    const double sourceRoom =
+        std::max(0.0, page.header.width() - timeWidth - metrics.averageCharWidth() * 2);
+    painter.drawText(page.header, Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(source, Qt::ElideLeft, sourceRoom));
+    painter.drawText(page.header, Qt::AlignRight | Qt::AlignVCenter, printedAt);
+    painter.drawText(page.footer, Qt::AlignHCenter | Qt::AlignVCenter,
+                     QStringLiteral("page 1 of 1"));
+}
+
+bool PrintDrawing(QPrinter& printer, const PictureDrawing& draw, const QString& source,
+                  QString* error) {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        *error = PrintFailureText(printer, PrintFailure::NotStarted);
+        return false;
+    }
+    PaintDrawingPage(painter, ContentArea(printer), draw, source,
+                     PrintedAtText(QDateTime::currentDateTime()));
+    if (!painter.end()) {
+        *error = PrintFailureText(printer, PrintFailure::NotFinished);
+        return false;
+    }
+    return true;
+}
+
+void ChooseAndPrintDrawing(QWidget* window, QPrinter& printer, const PictureDrawing& draw,
+                           const QString& fileName) {
+    const QPageLayout::Orientation kept = printer.pageLayout().orientation();
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QString error;
+    bool printed = true;
+    if (ChoosePrinter(printer, window)) {
+        BusyPointer busy;
+        printed = PrintDrawing(printer, draw, PrintSource(*window, fileName), &error);
+    }
+    printer.setPageOrientation(kept);
     if (!printed) ShowMessage(window, error);
 }
 

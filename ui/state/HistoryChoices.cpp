@@ -46,6 +46,8 @@ HistoryChoices RememberedHistoryChoices(const HistoryChoices& defaults) {
         choices.from = from;
         choices.to = to;
     }
+    choices.panelPerChannel =
+        settings.value(QStringLiteral("panelPerChannel"), defaults.panelPerChannel).toBool();
     return choices;
 }
 
@@ -59,6 +61,7 @@ void RememberHistoryChoices(const HistoryChoices& choices) {
     settings.setValue(QStringLiteral("range"), choices.range);
     settings.setValue(QStringLiteral("from"), choices.from);
     settings.setValue(QStringLiteral("to"), choices.to);
+    settings.setValue(QStringLiteral("panelPerChannel"), choices.panelPerChannel);
 }
 
 }  // namespace kestrova::ui

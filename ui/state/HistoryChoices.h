@@ -1,7 +1,8 @@
 #pragma once
 
 // What the history window shows, kept for its next opening, also after the program ends:
-// the channels, the channel they are plotted against, the range and its days.
+// the channels, the channel they are plotted against, the range and its days, and whether
+// each channel gets a panel of its own.
 
 #include <QDate>
 #include <vector>
@@ -20,6 +21,8 @@ struct HistoryChoices {
     int against = -1;
     int range = 0;  // TlmHist::RangeChoice
     QDate from, to;
+    // A panel for each channel rather than one for each unit.
+    bool panelPerChannel = false;
 };
 
 // The choices kept last time; what is missing or unusable in them (a channel this build

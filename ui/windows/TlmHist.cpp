@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -29,6 +30,7 @@
 #include "ui/base/Placement.h"
 #include "ui/parts/DayEdit.h"
 #include "ui/parts/HistoryPlotView.h"
+#include "ui/parts/PictureSizeDialog.h"
 #include "ui/parts/SavePicture.h"
 #include "ui/parts/YesNoQuestion.h"
 #include "ui/printing/PrintPicture.h"
@@ -43,6 +45,9 @@
 namespace kestrova::ui {
 
 namespace {
+
+// The dots per inch of a screen at 100 %, which the plot is measured for.
+constexpr double kScreenDpi = 96;
 
 // The item data of the channel boxes for "no channel" and of the against box for time.
 constexpr int kNoChannel = -1;
@@ -262,7 +267,10 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     connect(plot_, &HistoryPlotView::shownSpanChanged, this, &TlmHist::onShownSpanChanged);
     connect(plot_, &HistoryPlotView::seriesHiddenChanged, this, &TlmHist::onSeriesHiddenChanged);
     connect(plot_, &HistoryPlotView::pointClicked, this, &TlmHist::onPointClicked);
-    connect(perChannel_, &QCheckBox::toggled, plot_, &HistoryPlotView::setPanelPerSeries);
+    connect(perChannel_, &QCheckBox::toggled, this, [this](bool perChannel) {
+        plot_->setPanelPerSeries(perChannel);
+        rememberChoices();
+    });
     connect(passList_, &QTreeView::activated, this, &TlmHist::onOpenComdClicked);
     connect(passList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TlmHist::updateActions);
@@ -288,10 +296,10 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
 }
 
 void TlmHist::setChoices(const HistoryChoices& choices) {
-    const QSignalBlocker blockers[] = {QSignalBlocker(channels_[0]), QSignalBlocker(channels_[1]),
-                                       QSignalBlocker(channels_[2]), QSignalBlocker(channels_[3]),
-                                       QSignalBlocker(against_),     QSignalBlocker(range_),
-                                       QSignalBlocker(from_),        QSignalBlocker(to_)};
+    const QSignalBlocker blockers[] = {
+        QSignalBlocker(channels_[0]), QSignalBlocker(channels_[1]), QSignalBlocker(channels_[2]),
+        QSignalBlocker(channels_[3]), QSignalBlocker(against_),     QSignalBlocker(range_),
+        QSignalBlocker(from_),        QSignalBlocker(to_),          QSignalBlocker(perChannel_)};
     for (std::size_t c = 0; c < channels_.size(); ++c) {
         const int channel = c < choices.channels.size() ? choices.channels[c] : kNoChannel;
         channels_[c]->setCurrentIndex(channels_[c]->findData(channel));
@@ -305,6 +313,8 @@ void TlmHist::setChoices(const HistoryChoices& choices) {
     const bool fromTo = choices.range == FromTo;
     from_->setEnabled(fromTo);
     to_->setEnabled(fromTo);
+    perChannel_->setChecked(choices.panelPerChannel);
+    plot_->setPanelPerSeries(choices.panelPerChannel);
     // Against a channel, the first channel alone is plotted.
     for (std::size_t c = 1; c < channels_.size(); ++c) {
         channels_[c]->setEnabled(choices.against == kNoChannel);
@@ -340,6 +350,7 @@ HistoryChoices TlmHist::choices() const {
     choices.range = range_->currentIndex();
     choices.from = from_->date();
     choices.to = to_->date();
+    choices.panelPerChannel = perChannel_->isChecked();
     return choices;
 }
 
@@ -653,7 +664,7 @@ void TlmHist::updateActions() {
     const bool values = plot_->hasValues();
     saveComd_->setEnabled(values);
     prntComd_->setEnabled(values);
-    zoomComd_->setEnabled(values && againstTime());
+    zoomComd_->setEnabled(values);
     const bool selected = selectedPassId().has_value();
     openComd_->setEnabled(selected);
     removeComd_->setEnabled(selected && *selectedPassId() != HistoryPassList::kWaitingId);
@@ -684,6 +695,16 @@ QString TlmHist::pointsText(const std::vector<long>& indexes) const {
         const archive::HistoryPoint& point = points[static_cast<std::size_t>(indexes[s])];
         if (first == nullptr) first = &point;
         QString line = valueText(ChannelAt(channels[s]), point.value);
+        for (const history::ChannelJudgement& judged : judgements_) {
+            if (judged.channel != channels[s]) continue;
+            if (const history::PointCheck* out =
+                    history::OutCheck(judged, static_cast<std::size_t>(indexes[s]))) {
+                line += QStringLiteral(" (%1 %2, limit %3)")
+                            .arg(QLatin1String(limits::LevelName(out->check.level)),
+                                 QLatin1String(limits::SideName(out->check.side)),
+                                 QString::fromStdString(limits::NumberText(out->check.limit)));
+            }
+        }
         if (point.passId != first->passId || point.group != first->group) {
             line += QStringLiteral(" (pass %1, group %2)").arg(point.passId).arg(point.group);
         }
@@ -804,25 +825,49 @@ bool TlmHist::saveCsv(const QString& path) {
     return written.ok;
 }
 
+PictureDrawing TlmHist::plotDrawing() const {
+    // Drawn at the device's resolution, so that a page or a file is as sharp as it can be.
+    return [plot = plot_](QPainter& painter, const QRectF& area) {
+        plot->drawInto(painter, area, painter.device()->logicalDpiY() / kScreenDpi);
+    };
+}
+
 void TlmHist::onSaveComdClicked() {
     QString name;
     {
         TlmOpSv fileWindow(state_, this);
-        fileWindow.Prepare(kModeOres, QStringLiteral("kestrova Save as PNG or CSV"));
-        fileWindow.setPictureExtensions({QStringLiteral(".png"), QStringLiteral(".csv")});
+        fileWindow.Prepare(kModeOres, QStringLiteral("kestrova Save as PNG, SVG or CSV"));
+        fileWindow.setPictureExtensions(
+            {QStringLiteral(".png"), QStringLiteral(".svg"), QStringLiteral(".csv")});
         if (fileWindow.exec() == QDialog::Accepted) name = fileWindow.handedName();
     }
     if (name.isEmpty()) return;
     // The file window made its folder the current one; the name is relative to it.
-    if (!name.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
-        SavePictureAs(this, plot_->picture(), name, PictureFormat::Png);
+    if (name.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) {
+        saveCsv(QDir::current().absoluteFilePath(name));
         return;
     }
-    saveCsv(QDir::current().absoluteFilePath(name));
+    const QSize shown = plot_->size();
+    if (name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        SaveSvgAs(this, plotDrawing(), shown, windowTitle(), name);
+        return;
+    }
+    // Twice the plot's size on a screen at 100 % unless the user asks for another; a size of
+    // other proportions is filled at the scale that fits it.
+    const std::optional<QSize> size = AskPictureSize(this, shown * 2);
+    if (!size) return;
+    const double scale =
+        std::min(double(size->width()) / shown.width(), double(size->height()) / shown.height());
+    QImage picture;
+    {
+        BusyPointer busy;
+        picture = plot_->pictureOf(*size, scale);
+    }
+    SavePictureAs(this, picture, name, PictureFormat::Png);
 }
 
 void TlmHist::onPrntComdClicked() {
-    ChooseAndPrintPicture(this, state_.printer(), plot_->picture(), QString());
+    ChooseAndPrintDrawing(this, state_.printer(), plotDrawing(), QString());
 }
 
 void OpenHistory(AppState& state, QWidget* opener) {

@@ -14,6 +14,7 @@
 #include "history/HistoryLimits.h"
 #include "history/HistoryModel.h"
 #include "ui/parts/HistoryPlotView.h"
+#include "ui/parts/SavePicture.h"
 #include "ui/state/HistoryChoices.h"
 
 class QCheckBox;
@@ -34,11 +35,12 @@ class HistoryPassList;
 // angle) over the chosen range of time (all, the last 30 days, the last year, from a day
 // to a day) and the passes of the span on screen, those still waiting to go into the
 // archive first. A pass opens in the analysis window and can be removed from the archive;
-// what is on screen is saved as a PNG picture or a CSV table and printed. The choices are
-// kept for the next opening. With limits, each panel shows its channels' limits and the
-// values out of them, the summary counts those on screen, and a list beside the passes
-// names the times a channel went out of limits, each a click away from its pass; the
-// Limits dialog edits the limits file, and the window shows the limits saved at once.
+// what is on screen is saved as a PNG picture of a chosen size, an SVG drawing or a CSV
+// table, and printed anew at the printer's resolution. The choices are kept for the next
+// opening. With limits, each panel shows its channels' limits and the values out of them,
+// the summary counts those on screen, and a list beside the passes names the times a
+// channel went out of limits, each a click away from its pass; the Limits dialog edits the
+// limits file, and the window shows the limits saved at once.
 class TlmHist : public QDialog {
     Q_OBJECT
 
@@ -112,6 +114,8 @@ private:
     [[nodiscard]] HistoryChoices choices() const;
     [[nodiscard]] archive::TimeRange range() const;
     [[nodiscard]] bool againstTime() const;
+    // The plot as shown, drawn anew for a printer or a file.
+    [[nodiscard]] PictureDrawing plotDrawing() const;
     // Writes the CSV table of the values on screen to path; false when it could not, said.
     bool saveCsv(const QString& path);
     // The id of the pass selected in the list (kWaitingId for a waiting one), or none.

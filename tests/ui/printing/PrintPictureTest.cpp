@@ -2,6 +2,8 @@
 
 #include "ui/printing/PrintPicture.h"
 
+#include <QPainter>
+
 namespace kestrova::ui {
 namespace {
 
@@ -76,6 +78,51 @@ INSTANTIATE_TEST_SUITE_P(
                   {100, 1084, 2000, 50}},
         PlaceCase{"NoCaption", {651, 442}, {0, 0, 2000, 884}, 0, {349, 0, 1302, 884}, {}}),
     [](const auto& testCase) { return std::string(testCase.param.label); });
+
+TEST(PlaceDrawing, FillsThePageBetweenHeaderAndFooter) {
+    struct Case {
+        const char* label;
+        QRectF area;
+        double line;
+        DrawingPage expected;
+    };
+    const Case cases[] = {
+        {"Landscape",
+         {100, 200, 3000, 2000},
+         40,
+         {{100, 200, 3000, 40}, {100, 260, 3000, 1880}, {100, 2160, 3000, 40}}},
+        // A page too low for its rows gives each a quarter of it.
+        {"Low", {0, 0, 500, 80}, 40, {{0, 0, 500, 20}, {0, 30, 500, 20}, {0, 60, 500, 20}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const DrawingPage page = PlaceDrawing(c.area, c.line);
+        EXPECT_EQ(page.header, c.expected.header);
+        EXPECT_EQ(page.drawing, c.expected.drawing);
+        EXPECT_EQ(page.footer, c.expected.footer);
+    }
+}
+
+TEST(PaintDrawingPage, HeadsThePageWithSourceAndTimeAndNumbersIt) {
+    QRectF drawnIn;
+    const PictureDrawing draw = [&](QPainter& painter, const QRectF& area) {
+        drawnIn = area;
+        painter.drawLine(area.topLeft(), area.bottomRight());
+    };
+    const QRectF page(20, 30, 1000, 700);
+    const QByteArray svg = SvgOf(
+        [&](QPainter& painter, const QRectF&) {
+            PaintDrawingPage(painter, page, draw, QStringLiteral("kestrova History"),
+                             QStringLiteral("2026-03-12 09:05"));
+        },
+        {1040, 760}, QStringLiteral("page"));
+    EXPECT_TRUE(svg.contains(">kestrova History<")) << svg.toStdString();
+    EXPECT_TRUE(svg.contains(">2026-03-12 09:05<"));
+    EXPECT_TRUE(svg.contains(">page 1 of 1<"));
+    EXPECT_TRUE(page.contains(drawnIn));
+    EXPECT_EQ(drawnIn.width(), page.width());
+    EXPECT_GT(drawnIn.height(), page.height() * 0.85);
+}
 
 }  // namespace
 }  // namespace kestrova::ui

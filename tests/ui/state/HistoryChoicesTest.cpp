@@ -14,8 +14,8 @@ const HistoryChoices kDefaults{{4}, -1, 0, QDate(2026, 11, 13), QDate(2026, 12, 
 
 TEST(HistoryChoices, ComeBackAsTheyWereKept) {
     const HistoryChoices cases[] = {
-        {{7, 8, 9, 10}, -1, 3, QDate(2025, 1, 2), QDate(2025, 3, 4)},
-        {{12}, 2, 1, QDate(2024, 5, 6), QDate(2024, 7, 8)},
+        {{7, 8, 9, 10}, -1, 3, QDate(2025, 1, 2), QDate(2025, 3, 4), true},
+        {{12}, 2, 1, QDate(2024, 5, 6), QDate(2024, 7, 8), false},
     };
     for (const HistoryChoices& choices : cases) {
         SCOPED_TRACE(choices.channels.size());
@@ -26,6 +26,7 @@ TEST(HistoryChoices, ComeBackAsTheyWereKept) {
         EXPECT_EQ(kept.range, choices.range);
         EXPECT_EQ(kept.from, choices.from);
         EXPECT_EQ(kept.to, choices.to);
+        EXPECT_EQ(kept.panelPerChannel, choices.panelPerChannel);
     }
 }
 

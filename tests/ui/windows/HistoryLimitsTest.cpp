@@ -10,13 +10,13 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "ArchiveWindowTest.h"
+#include "DecodedPass.h"
 #include "TestFiles.h"
 #include "UiDriver.h"
-#include "archive/ArchiveChannels.h"
 #include "graphs/LimitDrawing.h"
 #include "ui/parts/HistoryPlotView.h"
 #include "ui/state/AppState.h"
-#include "ui/state/HistoryChoices.h"
 #include "ui/windows/TlmHist.h"
 
 namespace kestrova::ui {
@@ -49,29 +49,23 @@ int PixelsOf(const QImage& picture, Rgb colour) {
     return count;
 }
 
-class HistoryLimits : public ::testing::Test {
+class HistoryLimits : public ArchiveWindowTest {
 protected:
     void SetUp() override {
-        RememberHistoryChoices({{kBatteryVoltageSlot}, -1, TlmHist::All, {}, {}});
-        folder_.addFixture("sample12.txt");
-        state_.setArchivePath(folder_.file("archive.sqlite"));
+        ArchiveWindowTest::SetUp();
+        state_.setArchivePath(archive_);
         // The sample three times, a day apart.
         const std::string sample = test::ReadAll(folder_.file("sample12.txt")).toStdString();
         archive::ArchiveOutcome outcome;
-        auto opened = archive::Archive::Open(folder_.file("archive.sqlite").toStdString(), outcome);
+        auto opened = archive::Archive::Open(archive_.toStdString(), outcome);
         ASSERT_TRUE(outcome.ok()) << outcome.message;
         std::vector<archive::PassInput> passes;
         for (int day = 0; day < 3; ++day) {
             std::string bytes = sample;
             const std::size_t last = bytes.rfind("00");
             bytes[last + 1] = static_cast<char>('0' + day);
-            TelemetryStore store;
-            const DecodeResult result = DecodeTelemetryBytes(bytes, store);
-            archive::PassInput pass{
-                kMarch1 + day * kDay, "pass" + std::to_string(day) + ".txt", result.rawText, {}};
-            for (int g = 0; g < store.groupCount(); ++g)
-                pass.groups.push_back(archive::RecordOfGroup(store, g));
-            passes.push_back(pass);
+            passes.push_back(kestrova::testing::DecodedPass(
+                kMarch1 + day * kDay, "pass" + std::to_string(day) + ".txt", bytes));
         }
         std::vector<archive::AddedPass> added;
         ASSERT_TRUE(opened->addPasses(passes, added).ok());
@@ -84,7 +78,6 @@ protected:
         return test::Child<QLabel>(&history, "Summary")->text();
     }
 
-    test::TempCurrentFolder folder_;
     AppState state_;
 };
 
@@ -97,6 +90,13 @@ TEST_F(HistoryLimits, ShowTheLimitsAndTheValuesOutOfThemAndCountThoseOnScreen) {
     EXPECT_GT(PixelsOf(picture, plot::kLimitRed), 0);
     EXPECT_GT(PixelsOf(picture, plot::kLimitYellow), 0);
 
+    // The tooltip of a point out of limits says how far.
+    EXPECT_EQ(history.pointsText({1}),
+              "Pass 1: pass0.txt\n2026-03-01 00:00 UTC, group 2\n"
+              "Battery Voltage: 15.7 V (yellow high, limit 15.7)");
+    EXPECT_EQ(history.pointsText({5}),
+              "Pass 3: pass2.txt\n2026-03-03 00:00 UTC, group 2\nBattery Voltage: 15.7 V");
+
     // Went out on 1 March, and again on 3 March after group 2 of 2 March was within.
     QTreeView* list = history.limitList();
     auto* tabs = test::Child<QTabWidget>(&history, "Lists");
@@ -108,6 +108,12 @@ TEST_F(HistoryLimits, ShowTheLimitsAndTheValuesOutOfThemAndCountThoseOnScreen) {
     EXPECT_EQ(Cell(list, 0, 3), "Battery Voltage 15.8 V above yellow 15.75 V");
     EXPECT_EQ(Cell(list, 1, 0), "2026-03-01 00:00 UTC");
     EXPECT_EQ(Cell(list, 1, 3), "Battery Voltage 15.8 V at red high 15.8 V");
+
+    // A click on a point brings the pass list to the front with the pass selected.
+    tabs->setCurrentIndex(1);
+    emit history.plot()->pointClicked(kMarch1, kMarch1 + kDay - 1, kMarch1);
+    EXPECT_EQ(tabs->currentWidget(), history.passList());
+    EXPECT_EQ(history.passList()->currentIndex().data().toString(), "1");
 
     // Zoomed to the last day, the summary and the list hold what is on screen.
     history.plot()->zoomTo(kMarch1 + 2 * kDay - 3600, kMarch1 + 2 * kDay + 3600);

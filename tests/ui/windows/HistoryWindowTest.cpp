@@ -11,12 +11,17 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QToolTip>
@@ -334,19 +339,91 @@ TEST_F(HistoryWindow, OpensAPassWithTheProgressWindowOfTheDataFileRoad) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(HistoryWindow, SavesThePlotAsPngThroughTheFileWindow) {
+// A PNG is drawn anew at the size chosen, twice the plot's at first, not grabbed from the
+// screen.
+TEST_F(HistoryWindow, SavesThePlotAsPngOfTheSizeChosen) {
     TlmHist history(state_);
+    history.resize(900, 600);
+    history.show();
+    const QSize shown = history.plot()->size();
+    const auto saveAs = [&](const QString& name, std::optional<QSize> size) {
+        Script script;
+        script
+            .when("TlmOpSv",
+                  [&](QWidget* fileWindow) {
+                      test::TypeName(fileWindow, name);
+                      Click(fileWindow, "OkFile");
+                  })
+            .when("PictureSize", [&](QWidget* question) {
+                auto* width = test::Child<QSpinBox>(question, "Width");
+                auto* height = test::Child<QSpinBox>(question, "Height");
+                EXPECT_EQ(QSize(width->value(), height->value()), shown * 2);
+                if (size) {
+                    width->setValue(size->width());
+                    height->setValue(size->height());
+                }
+                Click(question, "Command1");
+            });
+        Click(&history, "SaveComd");
+    };
+    saveAs("voltage", std::nullopt);
+    const QByteArray saved = test::ReadAll(folder_.file("voltage.png"));
+    EXPECT_TRUE(saved.startsWith("\x89PNG\r\n\x1a\n"));
+    EXPECT_EQ(QImage::fromData(saved).size(), shown * 2);
+    saveAs("poster", QSize(3000, 1200));
+    EXPECT_EQ(QImage(folder_.file("poster.png")).size(), QSize(3000, 1200));
+}
+
+// An SVG keeps the plot as lines and text.
+TEST_F(HistoryWindow, SavesThePlotAsSvgOfLinesAndText) {
+    TlmHist history(state_);
+    history.resize(900, 600);
     history.show();
     {
         Script script;
         script.when("TlmOpSv", [&](QWidget* fileWindow) {
-            test::TypeName(fileWindow, "voltage");
+            test::TypeName(fileWindow, "voltage.svg");
             Click(fileWindow, "OkFile");
         });
         Click(&history, "SaveComd");
     }
-    const QByteArray saved = test::ReadAll(folder_.file("voltage.png"));
-    EXPECT_TRUE(saved.startsWith("\x89PNG\r\n\x1a\n"));
+    const QByteArray svg = test::ReadAll(folder_.file("voltage.svg"));
+    EXPECT_TRUE(svg.startsWith("<?xml")) << svg.left(100).toStdString();
+    EXPECT_TRUE(svg.contains("<polyline") || svg.contains("<path"));
+    EXPECT_TRUE(svg.contains(">KS-41 — Battery Voltage [V] — 2026-03-01 to 2026-03-03<"));
+    EXPECT_FALSE(svg.contains("<image"));
+}
+
+// Print draws the plot anew on a landscape page, vector, and leaves the printer as it was.
+TEST_F(HistoryWindow, PrintsTheDrawingOnALandscapePageAsLines) {
+    TlmHist history(state_);
+    history.resize(900, 600);
+    history.show();
+    QPrinter& printer = state_.printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder_.file("history.pdf"));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    QPageLayout::Orientation offered = QPageLayout::Portrait;
+    {
+        Script script;
+        script.when("printDialog", [&](QWidget* window) {
+            offered = printer.pageLayout().orientation();
+            static_cast<QPrintDialog*>(window)->accept();
+        });
+        Click(&history, "PrntComd");
+    }
+    EXPECT_EQ(offered, QPageLayout::Landscape);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+    const QByteArray pdf = test::ReadAll(folder_.file("history.pdf"));
+    ASSERT_TRUE(pdf.startsWith("%PDF"));
+    // The page is wider than high, and holds no picture: the plot is lines and text.
+    const QRegularExpressionMatch box =
+        QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"))
+            .match(QString::fromLatin1(pdf));
+    ASSERT_TRUE(box.hasMatch());
+    EXPECT_GT(box.captured(1).toDouble(), box.captured(2).toDouble());
+    EXPECT_FALSE(pdf.contains("/Subtype /Image"));
+    EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page "), 1);
 }
 
 TEST_F(HistoryWindow, AsksBeforeReplacingTheFileTheNameBecomes) {
@@ -377,9 +454,9 @@ TEST_F(HistoryWindow, AsksBeforeReplacingTheFileTheNameBecomes) {
     EXPECT_EQ(test::ReadAll(folder_.file("plot.png")), precious);
     {
         Script script;
-        script.when("TlmOpSv", saveAs("plot")).when("TlmMsge", [](QWidget* window) {
-            Click(window, "Command1");
-        });
+        script.when("TlmOpSv", saveAs("plot"))
+            .when("TlmMsge", [](QWidget* window) { Click(window, "Command1"); })
+            .when("PictureSize", [](QWidget* window) { Click(window, "Command1"); });
         Click(&history, "SaveComd");
     }
     EXPECT_TRUE(test::ReadAll(folder_.file("plot.png")).startsWith("\x89PNG\r\n\x1a\n"));
@@ -504,7 +581,7 @@ TEST_F(HistoryWindow, PlotsSeveralChannelsAndNamesEachInTheTooltip) {
     history.chooseAgainst(kBatteryVoltageSlot, kSpinSlot);
     EXPECT_EQ(test::Child<QLabel>(&history, "Summary")->text(), "3 passes, 6 pairs");
     EXPECT_FALSE(test::Child<QComboBox>(&history, "Channel2")->isEnabled());
-    EXPECT_FALSE(test::Child<QPushButton>(&history, "ZoomComd")->isEnabled());
+    EXPECT_TRUE(test::Child<QPushButton>(&history, "ZoomComd")->isEnabled());
 }
 
 TEST_F(HistoryWindow, RemembersTheChoicesForTheNextOpening) {
@@ -512,11 +589,21 @@ TEST_F(HistoryWindow, RemembersTheChoicesForTheNextOpening) {
         TlmHist history(state_);
         history.chooseChannels({kSpinSlot, kBatteryVoltageSlot});
         history.chooseRange(TlmHist::LastYear);
+        test::Child<QCheckBox>(&history, "PanelPerChannel")->click();
     }
     TlmHist again(state_);
     EXPECT_EQ(test::Child<QComboBox>(&again, "Channel")->currentText(), "Spin Period [msec]");
     EXPECT_EQ(test::Child<QComboBox>(&again, "Channel2")->currentText(), "Battery Voltage [V]");
     EXPECT_EQ(test::Child<QComboBox>(&again, "Range")->currentIndex(), TlmHist::LastYear);
+    // A panel per channel, as chosen last time: the two currents, of one unit, get two.
+    EXPECT_TRUE(test::Child<QCheckBox>(&again, "PanelPerChannel")->isChecked());
+    again.resize(900, 600);
+    again.show();
+    again.chooseRange(TlmHist::All);
+    constexpr int kSolarCurrent = 2;
+    constexpr int kBatteryCurrent = 3;
+    again.chooseChannels({kSolarCurrent, kBatteryCurrent});
+    EXPECT_EQ(again.plot()->frame().panels.size(), 2u);
 }
 
 TEST_F(HistoryWindow, SavesWhatIsOnScreenAsCsvByTheNamesExtension) {
@@ -826,6 +913,80 @@ TEST_F(HistoryWindow, KeepsEachChannelsColourPanelsAsChosenAndHidesByTheLegend) 
     clickLegend(0);
     EXPECT_FALSE(plot->series()[0].hidden);
     EXPECT_FALSE(plot->frame().columns[0].empty());
+}
+
+// Against a channel the plot zooms and pans over both channels' values as it does over time.
+TEST_F(HistoryWindow, ZoomsAndPansAgainstAChannelAsOverTime) {
+    TlmHist history(state_);
+    history.resize(900, 600);
+    history.show();
+    history.chooseAgainst(kBatteryVoltageSlot, kSpinSlot);
+    HistoryPlotView* plot = history.plot();
+    const PairsWindow whole = plot->pairsWindow();
+    const auto width = [](const PairsWindow& w) { return w.xHigh - w.xLow; };
+    const auto height = [](const PairsWindow& w) { return w.yHigh - w.yLow; };
+
+    // A drag across a rectangle shows its values alone.
+    const QPoint middle(plot->width() / 2, plot->height() / 2);
+    QTest::mousePress(plot, Qt::LeftButton, {}, middle - QPoint(100, 60));
+    QTest::mouseMove(plot, middle);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, middle);
+    const PairsWindow dragged = plot->pairsWindow();
+    EXPECT_LT(width(dragged), width(whole) / 2);
+    EXPECT_LT(height(dragged), height(whole) / 2);
+
+    // The wheel zooms in further; the keys pan a tenth, Up to higher values.
+    QWheelEvent wheel(middle, plot->mapToGlobal(QPointF(middle)), {}, {0, 120}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(plot, &wheel);
+    const PairsWindow wheeled = plot->pairsWindow();
+    EXPECT_NEAR(width(wheeled), width(dragged) * 0.8, width(dragged) * 1e-9);
+    plot->setFocus();
+    QTest::keyClick(plot, Qt::Key_Right);
+    EXPECT_DOUBLE_EQ(plot->pairsWindow().xLow, wheeled.xLow + width(wheeled) / 10);
+    QTest::keyClick(plot, Qt::Key_Up);
+    EXPECT_DOUBLE_EQ(plot->pairsWindow().yLow, wheeled.yLow + height(wheeled) / 10);
+
+    // A drag with the middle button moves the values with the mouse: rightwards, lower x.
+    const PairsWindow beforePan = plot->pairsWindow();
+    QTest::mousePress(plot, Qt::MiddleButton, {}, middle);
+    QTest::mouseMove(plot, middle + QPoint(50, 0));
+    QTest::mouseRelease(plot, Qt::MiddleButton, {}, middle + QPoint(50, 0));
+    EXPECT_LT(plot->pairsWindow().xLow, beforePan.xLow);
+    EXPECT_DOUBLE_EQ(plot->pairsWindow().yLow, beforePan.yLow);
+
+    // Escape ends a drag-zoom and keeps the values shown; the window stays open.
+    const PairsWindow panned = plot->pairsWindow();
+    QTest::mousePress(plot, Qt::LeftButton, {}, middle - QPoint(100, 60));
+    QTest::mouseMove(plot, middle);
+    QTest::keyClick(plot, Qt::Key_Escape);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(history.isVisible());
+    EXPECT_TRUE(plot->pairsWindow() == panned);
+
+    // Backspace steps back: before the pan, the two keys, the wheel, the drag.
+    QTest::keyClick(plot, Qt::Key_Backspace);
+    EXPECT_TRUE(plot->pairsWindow() == beforePan);
+    for (int step = 0; step < 3; ++step) QTest::keyClick(plot, Qt::Key_Backspace);
+    EXPECT_TRUE(plot->pairsWindow() == dragged);
+    QTest::keyClick(plot, Qt::Key_Backspace);
+    EXPECT_TRUE(plot->pairsWindow() == whole);
+
+    // Whole Range and a double click show every pair again; so does another channel.
+    plot->zoomPairsTo(dragged);
+    Click(&history, "ZoomComd");
+    EXPECT_TRUE(plot->pairsWindow() == whole);
+    plot->zoomPairsTo(dragged);
+    QTest::mouseDClick(plot, Qt::LeftButton, {}, middle);
+    EXPECT_TRUE(plot->pairsWindow() == whole);
+    plot->zoomPairsTo(dragged);
+    history.chooseAgainst(kBatteryVoltageSlot, kSunSlot);
+    const PairsWindow sunWhole = plot->pairsWindow();
+    EXPECT_FALSE(plot->back());
+    plot->zoomOut();
+    EXPECT_TRUE(plot->pairsWindow() == sunWhole);
+    EXPECT_EQ(test::Child<QLabel>(&history, "Summary")->text(),
+              "3 passes, 5 pairs; 1 group left out: the sun sensor saw no sun");
 }
 
 // The mouse over the plot shows a crosshair reading every panel at its time; a click on a
