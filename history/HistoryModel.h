@@ -21,6 +21,7 @@ namespace kestrova::history {
 
 using archive::Archive;
 using archive::ArchiveOutcome;
+using archive::ArchiveReader;
 using archive::DamagedPass;
 using archive::HistoryPair;
 using archive::HistoryPoint;
@@ -50,6 +51,10 @@ using ArchiveOpener = std::function<std::unique_ptr<Archive>(archive::Access, Ar
     const ArchiveOpener& open, ArchiveOutcome& outcome,
     const std::function<void()>& beforeUpgrade = nullptr);
 
+// Opens an archive of either kind for reading; nullptr with outcome set when it cannot be
+// read (Missing when there is none).
+using ReaderOpener = std::function<std::unique_ptr<ArchiveReader>(ArchiveOutcome&)>;
+
 // What a span of a history holds.
 struct HistoryCounts {
     std::size_t passes = 0;   // archived passes in the span
@@ -69,6 +74,8 @@ public:
     // open opens the archive, beforeUpgrade says that an older one is brought up to date
     // (see OpenForReading).
     explicit HistoryModel(ArchiveOpener open, std::function<void()> beforeUpgrade = nullptr);
+    // The history of an archive of either kind, opened by open.
+    explicit HistoryModel(ReaderOpener open);
 
     // Reads the passes of range, forgetting the values of the range before. A failure
     // leaves no passes and gives up the connection; the next call opens it again.
@@ -117,17 +124,19 @@ public:
 
     // The archive, opened for reading on first use; nullptr with outcome set when it
     // cannot be read (Missing when there is none).
-    [[nodiscard]] Archive* archive(ArchiveOutcome& outcome);
+    [[nodiscard]] ArchiveReader* archive(ArchiveOutcome& outcome);
     // The archive while it is open, without opening it; nullptr else.
-    [[nodiscard]] const Archive* openedArchive() const { return archive_.get(); }
+    [[nodiscard]] const ArchiveReader* openedArchive() const { return archive_.get(); }
+    // Gives up the connection and what was read, so that the next reading opens the
+    // archive again (another one, when the opener now opens another).
+    void forgetArchive();
 
 private:
     // Forgets what was read and gives up the connection after trouble.
     void dropAfter(const ArchiveOutcome& outcome);
 
-    ArchiveOpener open_;
-    std::function<void()> beforeUpgrade_;
-    std::unique_ptr<Archive> archive_;
+    ReaderOpener open_;
+    std::unique_ptr<ArchiveReader> archive_;
     TimeRange range_;
     std::vector<PassSummary> passes_;
     std::int64_t groupCount_ = 0;
