@@ -409,26 +409,18 @@ void runAndKill(const std::vector<std::string>& args, const std::function<bool()
     ::waitpid(pid, &status, 0);
 }
 
-TEST_F(ClubPushTest, APullKilledAtAnyMomentIsFinishedByTheNext) {
-    const std::string sender = makeStation("DL1AB");
-    const std::string station = makeStation("G4XYZ");
-    ASSERT_EQ(push(localArchiveOfMany("sender", 1500, 3), sender).exitCode, 0);
-    const std::string club = passesAndReceptions(passesOf(address()));
-    const std::string archive = pathOf("station.sqlite");
-    const auto kept = [&] {
-        archive::ArchiveOutcome outcome;
-        auto opened = archive::Archive::Open(archive, outcome, {archive::Access::ReadOnly});
-        std::vector<archive::PassSummary> passes;
-        if (opened != nullptr) static_cast<void>(opened->listPasses({}, passes));
-        return passes.size();
-    };
+// Runs kestrova-cli with args ten times, each killed at a later moment after the count of
+// what it has kept first grew, unless the count reaches whole first (a fast machine may
+// finish before a later moment comes); how many kills fell before the end.
+int KillAtTenMoments(const std::vector<std::string>& args,
+                     const std::function<std::int64_t()>& count, std::int64_t whole) {
     int killedMidway = 0;
     for (int moment = 0; moment < 10; ++moment) {
-        const std::size_t before = kept();
+        const std::int64_t before = count();
         std::optional<std::chrono::steady_clock::time_point> grown;
-        runAndKill({"archive", "pull", "--archive", archive, "--station", station, address()}, [&] {
-            const std::size_t now = kept();
-            if (now == 1500) return true;
+        runAndKill(args, [&] {
+            const std::int64_t now = count();
+            if (now == whole) return true;
             if (!grown && now > before) grown = std::chrono::steady_clock::now();
             const bool due = grown && std::chrono::steady_clock::now() - *grown >=
                                           std::chrono::milliseconds(moment * 11);
@@ -436,7 +428,26 @@ TEST_F(ClubPushTest, APullKilledAtAnyMomentIsFinishedByTheNext) {
             return due;
         });
     }
-    EXPECT_GT(killedMidway, 0);
+    return killedMidway;
+}
+
+TEST_F(ClubPushTest, APullKilledAtAnyMomentIsFinishedByTheNext) {
+    const std::string sender = makeStation("DL1AB");
+    const std::string station = makeStation("G4XYZ");
+    ASSERT_EQ(push(localArchiveOfMany("sender", 1500, 3), sender).exitCode, 0);
+    const std::string club = passesAndReceptions(passesOf(address()));
+    const std::string archive = pathOf("station.sqlite");
+    const auto kept = [&]() -> std::int64_t {
+        archive::ArchiveOutcome outcome;
+        auto opened = archive::Archive::Open(archive, outcome, {archive::Access::ReadOnly});
+        std::vector<archive::PassSummary> passes;
+        if (opened != nullptr) static_cast<void>(opened->listPasses({}, passes));
+        return static_cast<std::int64_t>(passes.size());
+    };
+    EXPECT_GT(
+        KillAtTenMoments({"archive", "pull", "--archive", archive, "--station", station, address()},
+                         kept, 1500),
+        0);
     const CliRun last = pull(archive, station);
     ASSERT_EQ(last.exitCode, 0) << last.err;
     EXPECT_EQ(passesAndReceptions(archive, station), club);
@@ -459,23 +470,11 @@ TEST_F(ClubPushTest, APushKilledAtAnyMomentIsFinishedByTheNextAsIfItHadRunOnce) 
     const auto receptions = [&] {
         return superuser->run("SELECT count(*) FROM kestrova.reception", {}).number(0, 0);
     };
-    // A fast machine may finish the whole push before a later moment comes; the first
-    // moments always fall between two transactions.
-    int killedMidway = 0;
-    for (int moment = 0; moment < 10; ++moment) {
-        const std::int64_t before = receptions();
-        std::optional<std::chrono::steady_clock::time_point> grown;
-        runAndKill({"archive", "push", "--archive", archive, "--station", station, address()}, [&] {
-            const std::int64_t now = receptions();
-            if (now == 1500) return true;
-            if (!grown && now > before) grown = std::chrono::steady_clock::now();
-            const bool due = grown && std::chrono::steady_clock::now() - *grown >=
-                                          std::chrono::milliseconds(moment * 11);
-            if (due) ++killedMidway;
-            return due;
-        });
-    }
-    EXPECT_GT(killedMidway, 0);
+    // The first moments always fall between two transactions.
+    EXPECT_GT(
+        KillAtTenMoments({"archive", "push", "--archive", archive, "--station", station, address()},
+                         receptions, 1500),
+        0);
     EXPECT_GT(passesOf(address()).size(), 0u);
     const CliRun last = push(archive, station);
     ASSERT_EQ(last.exitCode, 0) << last.err;
