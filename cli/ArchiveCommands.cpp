@@ -107,24 +107,12 @@ history::ArchiveOpener openerOf(const std::string& path, std::ostream& err) {
     };
 }
 
-// Says that an archive of an older kestrova is brought up to date, as the next command that
-// writes would bring it, rather than refused to a command that only reads.
-std::function<void()> upgradeNotice(const std::string& path, std::ostream& err) {
-    return [path, &err] {
-        err << "kestrova-cli: bringing the archive \"" << path << "\" up to date (once)\n";
-        err.flush();
-    };
-}
-
 // Opens the archive the options name; prints why when it cannot be used.
 std::unique_ptr<Archive> openArchive(const CommandLine& line, archive::Access access,
                                      std::ostream& err, int& code, ArchiveOutcome& outcome) {
     const std::optional<std::string> path = archivePathOf(line, err, code);
     if (!path) return nullptr;
-    const history::ArchiveOpener open = openerOf(*path, err);
-    auto opened = access == archive::Access::ReadOnly
-                      ? history::OpenForReading(open, outcome, upgradeNotice(*path, err))
-                      : open(access, outcome);
+    auto opened = openerOf(*path, err)(access, outcome);
     if (opened == nullptr) code = ReportArchiveFailure(outcome, err);
     return opened;
 }
@@ -195,7 +183,7 @@ std::optional<history::HistoryModel> historyModelOf(const CommandLine& line, std
     }
     const std::optional<std::string> path = archivePathOf(line, err, code);
     if (!path) return std::nullopt;
-    return history::HistoryModel(openerOf(*path, err), upgradeNotice(*path, err));
+    return history::HistoryModel(openerOf(*path, err));
 }
 
 // Closes an archive a command wrote to: its passes must be in the file itself.

@@ -33,21 +33,9 @@ std::vector<int> HistoryRequest::columns() const {
     return channels;
 }
 
-std::unique_ptr<Archive> OpenForReading(const ArchiveOpener& open, ArchiveOutcome& outcome,
-                                        const std::function<void()>& beforeUpgrade) {
-    std::unique_ptr<Archive> opened = open(archive::Access::ReadOnly, outcome);
-    if (opened != nullptr || outcome.status != archive::ArchiveStatus::OlderSchema) return opened;
-    if (beforeUpgrade) beforeUpgrade();
-    // Opening for writing brings the schema up to date; closing puts it into the file.
-    if (auto writable = open(archive::Access::ReadWrite, outcome)) outcome = writable->close();
-    if (!outcome.ok()) return nullptr;
-    return open(archive::Access::ReadOnly, outcome);
-}
-
-HistoryModel::HistoryModel(ArchiveOpener open, std::function<void()> beforeUpgrade)
-    : open_([open = std::move(open), beforeUpgrade = std::move(beforeUpgrade)](
-                ArchiveOutcome& outcome) -> std::unique_ptr<ArchiveReader> {
-          return OpenForReading(open, outcome, beforeUpgrade);
+HistoryModel::HistoryModel(const ArchiveOpener& open)
+    : open_([open](ArchiveOutcome& outcome) -> std::unique_ptr<ArchiveReader> {
+          return open(archive::Access::ReadOnly, outcome);
       }) {}
 
 HistoryModel::HistoryModel(ReaderOpener open) : open_(std::move(open)) {}

@@ -40,16 +40,9 @@ struct HistoryRequest {
     [[nodiscard]] std::vector<int> columns() const;
 };
 
-// Opens the archive with the access asked; nullptr with outcome set when it cannot.
+// Opens the archive with the access asked; nullptr with outcome set when it cannot. Opened
+// for reading, an archive of an older kestrova is read too (Archive::OpenForReading).
 using ArchiveOpener = std::function<std::unique_ptr<Archive>(archive::Access, ArchiveOutcome&)>;
-
-// Opens the archive for reading through open. An archive of an older kestrova is brought up
-// to date once (opened for writing and closed, after beforeUpgrade is called) and then
-// read, rather than refused to someone who only reads. nullptr with outcome set when it
-// cannot be read; Missing when there is none.
-[[nodiscard]] std::unique_ptr<Archive> OpenForReading(
-    const ArchiveOpener& open, ArchiveOutcome& outcome,
-    const std::function<void()>& beforeUpgrade = nullptr);
 
 // Opens an archive of either kind for reading; nullptr with outcome set when it cannot be
 // read (Missing when there is none).
@@ -71,9 +64,8 @@ struct HistoryCounts {
 // channel's values in it as read so far.
 class HistoryModel {
 public:
-    // open opens the archive, beforeUpgrade says that an older one is brought up to date
-    // (see OpenForReading).
-    explicit HistoryModel(ArchiveOpener open, std::function<void()> beforeUpgrade = nullptr);
+    // The history of the archive file that open opens for reading.
+    explicit HistoryModel(const ArchiveOpener& open);
     // The history of an archive of either kind, opened by open.
     explicit HistoryModel(ReaderOpener open);
 

@@ -9,7 +9,6 @@
 
 #include "club/ClubArchive.h"
 #include "cmdline/ProgramMessage.h"
-#include "history/HistoryModel.h"
 #include "ui/base/Messages.h"
 #include "ui/state/ArchiveWriter.h"
 
@@ -76,11 +75,7 @@ std::unique_ptr<archive::ArchiveReader> ArchiveAccess::openReader(
     archive::ArchiveOutcome& outcome,
     const std::function<void(const std::string& sentence)>& tell) const {
     if (club_.isEmpty()) {
-        return history::OpenForReading(
-            [this, &tell](archive::Access access, archive::ArchiveOutcome& opened) {
-                return open(access, opened, tell);
-            },
-            outcome);
+        return open(archive::Access::ReadOnly, outcome, tell);
     }
     std::string error;
     const std::optional<club::ClubAddress> address =
