@@ -87,19 +87,24 @@ protected:
         for (const std::string& line : lines) text += line + "\n";
         return text;
     }
+    // Two stations' archives: the same pass x, pass y received longer by the second
+    // (overlapping in groups 8 to 10), and a pass each the other lacks.
+    std::pair<std::string, std::string> overlappingArchives() {
+        return {localArchive("first", {{"x.txt", satelliteGroups(1, 1, 6), kMarch},
+                                       {"y.txt", satelliteGroups(2, 1, 10), kMarch + 600},
+                                       {"z.txt", satelliteGroups(3, 1, 4), kMarch + 1200}}),
+                localArchive("second", {{"same-x.txt", satelliteGroups(1, 1, 6), kMarch + 5},
+                                        {"later-y.txt", satelliteGroups(2, 8, 15), kMarch + 605},
+                                        {"w.txt", satelliteGroups(4, 1, 5), kMarch + 1800}})};
+    }
 };
 
 TEST_F(ClubPushTest, TwoStationsPushingAtOnceMakeEachPassOnceWithBothReceptions) {
     const std::string first = makeStation("DL1AB");
     const std::string second = makeStation("G4XYZ");
-    const std::string firstArchive =
-        localArchive("first", {{"x.txt", satelliteGroups(1, 1, 6), kMarch},
-                               {"y.txt", satelliteGroups(2, 1, 10), kMarch + 600},
-                               {"z.txt", satelliteGroups(3, 1, 4), kMarch + 1200}});
-    const std::string secondArchive =
-        localArchive("second", {{"same-x.txt", satelliteGroups(1, 1, 6), kMarch + 5},
-                                {"later-y.txt", satelliteGroups(2, 8, 15), kMarch + 605},
-                                {"w.txt", satelliteGroups(4, 1, 5), kMarch + 1800}});
+    const std::pair<std::string, std::string> archives = overlappingArchives();
+    const std::string& firstArchive = archives.first;
+    const std::string& secondArchive = archives.second;
     CliRun firstRun;
     CliRun secondRun;
     std::thread other([&] { secondRun = push(secondArchive, second); });
@@ -340,14 +345,9 @@ TEST_F(ClubPushTest, TwoStationsPushingWhileAThirdPullsEndWithEveryArchiveHoldin
     const std::string first = makeStation("DL1AB");
     const std::string second = makeStation("G4XYZ");
     const std::string third = makeStation("OK2QQ");
-    const std::string firstArchive =
-        localArchive("first", {{"x.txt", satelliteGroups(1, 1, 6), kMarch},
-                               {"y.txt", satelliteGroups(2, 1, 10), kMarch + 600},
-                               {"z.txt", satelliteGroups(3, 1, 4), kMarch + 1200}});
-    const std::string secondArchive =
-        localArchive("second", {{"same-x.txt", satelliteGroups(1, 1, 6), kMarch + 5},
-                                {"later-y.txt", satelliteGroups(2, 8, 15), kMarch + 605},
-                                {"w.txt", satelliteGroups(4, 1, 5), kMarch + 1800}});
+    const std::pair<std::string, std::string> archives = overlappingArchives();
+    const std::string& firstArchive = archives.first;
+    const std::string& secondArchive = archives.second;
     const std::string thirdArchive = pathOf("third.sqlite");
     CliRun firstRun;
     CliRun secondRun;
