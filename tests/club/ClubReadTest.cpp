@@ -138,18 +138,19 @@ TEST_F(ClubReadTest, AStationsOwnArchiveNamesEachPassesStationsAfterAPull) {
     const CliRun list = RunCli({"archive", "list", "--archive", archive});
     ASSERT_EQ(list.exitCode, 0) << list.err;
     // The own station's passes go by the name the archive records for it.
-    EXPECT_EQ(list.out, "id\ttime\tgroups\tfile\n"
-                        "2\t2026-03-14T10:20:00Z\t10\ta.txt\tstations " +
-                            first_ + ", " + second_ +
-                            "\n"
-                            "3\t2026-03-14T10:30:00Z\t3\tb.txt\tstations " +
-                            first_ +
-                            "\n"
-                            "4\t2026-03-14T10:40:00Z\t2\td.txt\tstations " +
-                            second_ +
-                            "\n"
-                            "1\t2026-03-14T11:10:00Z\t4\te.txt\tstations " +
-                            own + "\n");
+    EXPECT_EQ(list.out,
+              "id\ttime\tgroups\tfile\n"
+              "2\t2026-03-14T10:20:00Z\t10\ta.txt\tstations " +
+                  first_ + ", " + second_ +
+                  "\n"
+                  "3\t2026-03-14T10:30:00Z\t3\tb.txt\tstations " +
+                  first_ +
+                  "\n"
+                  "4\t2026-03-14T10:40:00Z\t2\td.txt\tstations " +
+                  second_ +
+                  "\n"
+                  "1\t2026-03-14T11:10:00Z\t4\te.txt\tstations " +
+                  own + "\n");
     // An archive that records no station of its own names none of its own passes.
     const CliRun unnamed = RunCli({"archive", "list", "--archive", pathOf("first.sqlite")});
     EXPECT_EQ(fieldsOf(unnamed.out, {3, 4}, '\t'), "file|?|\na.txt|?|\nb.txt|?|\n");
