@@ -70,16 +70,21 @@ int main(int argc, char* argv[]) {
     if (request.action == StartRequest::Action::UsageError) return usageError(request);
     // Task bars find the desktop entry, and with it the icon, by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral(KESTROVA_APP_ID));
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kestrova::ui::SatelliteIcon(128))));
 
     kestrova::ui::AppState state;
     if (!request.archive.empty()) state.setArchiveFromCommandLine(request.archive);
     state.applyArchiveSettings(kestrova::ui::RememberedArchiveSettings());
-    // Passes an earlier run could not put into the archive go in now.
-    state.archive().retryWaiting();
     const QString limitsTrouble = state.loadLimits(request.limits);
     kestrova::ui::TlmCntr mainWindow(state);
     mainWindow.show();
+    // What the main window does not need to show is done once it shows: drawing the icon
+    // (task bars take it from the desktop entry until then), and putting in the passes an
+    // earlier run could not put into the archive. First in the queue, before the windows
+    // asked for below open.
+    QTimer::singleShot(0, &mainWindow, [&state] {
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kestrova::ui::SatelliteIcon(128))));
+        state.archive().retryWaiting();
+    });
     // Told once the main window shows; the run goes on without limits.
     if (!limitsTrouble.isEmpty()) {
         QTimer::singleShot(0, &mainWindow,
