@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "club/Club.h"
+#include "club/LibpqOnDemand.h"
 
 namespace kestrova::club {
 
@@ -163,7 +164,8 @@ std::unique_ptr<PgConnection> PgConnection::Connect(const std::string& address,
     PGconn* connection = stop == nullptr ? PQconnectdbParams(keywords, values, 1)
                                          : PQconnectStartParams(keywords, values, 1);
     if (connection == nullptr) {
-        error = "out of memory";
+        error = LibpqTrouble();
+        if (error.empty()) error = "out of memory";
         return nullptr;
     }
     bool made = stop == nullptr ? PQstatus(connection) == CONNECTION_OK

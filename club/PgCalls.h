@@ -2,7 +2,8 @@
 
 // The club's thin layer over libpq: a connection, a result, and statements whose values
 // always travel as bound parameters, never inside the SQL text. Only the club's own
-// files include it.
+// files include it. A libpq call new to the club goes into LibpqOnDemand.cpp too (the
+// link names a missing one).
 
 #include <libpq-fe.h>
 

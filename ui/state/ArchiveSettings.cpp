@@ -22,6 +22,8 @@ const QString kStationKey = QStringLiteral("station/name");
 
 // Why a club address cannot be used, or empty.
 QString clubTrouble(const QString& address) {
+    // No address, no club: nothing to read, and libpq stays unloaded at start.
+    if (address.isEmpty()) return {};
     std::string error;
     if (club::CheckClubAddress(address.toStdString(), error)) return {};
     return QString::fromStdString(error);

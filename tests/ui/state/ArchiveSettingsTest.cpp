@@ -5,6 +5,8 @@
 #include <stdlib.h>
 
 #include <QSettings>
+#include <fstream>
+#include <sstream>
 
 #include "archive/ArchivePath.h"
 #include "ui/state/ArchiveSettings.h"
@@ -66,6 +68,24 @@ TEST(ArchiveSettings, ComeBackAsKeptAndAPasswordWrittenInByHandIsNotUsed) {
     EXPECT_EQ(edited.clubAddress, "");
     EXPECT_EQ(edited.archiveLocation, "");
     RememberArchiveSettings({});
+}
+
+// Whether libpq is mapped into this process.
+bool LibpqLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    std::ostringstream text;
+    text << maps.rdbuf();
+    return text.str().find("/libpq.so") != std::string::npos;
+}
+
+TEST(ArchiveSettings, WithoutAClubTheStartLeavesLibpqUnloaded) {
+    RememberArchiveSettings({});
+    // ctest runs every case in a process of its own, which has not loaded libpq before;
+    // after cases that reach a club, in one process, it is loaded already.
+    const bool before = LibpqLoaded();
+    const ArchiveSettings remembered = RememberedArchiveSettings();
+    EXPECT_EQ(remembered.clubAddress, "");
+    EXPECT_EQ(LibpqLoaded(), before);
 }
 
 TEST(ArchiveSettings, ThePlacesOfARun) {
