@@ -77,11 +77,13 @@ TEST_F(ClubWindowTest, TheHistoryWindowOfAStationsOwnArchiveNamesThePulledPasses
     ui::TlmHist history(state_);
     history.show();
     QTreeView* passes = history.passList();
-    ASSERT_EQ(passes->model()->rowCount(), 2);
-    EXPECT_EQ(Cell(passes, 1, 3), "a.txt");
-    EXPECT_EQ(Cell(passes, 1, 0, Qt::ToolTipRole),
+    ASSERT_EQ(passes->model()->rowCount(), 3);
+    EXPECT_EQ(Cell(passes, 2, 3), "a.txt");
+    EXPECT_EQ(Cell(passes, 2, 0, Qt::ToolTipRole),
               QString::fromStdString("received by " + first_ + ", " + second_));
-    EXPECT_EQ(Cell(passes, 0, 0, Qt::ToolTipRole), QString::fromStdString("received by " + first_));
+    EXPECT_EQ(Cell(passes, 1, 0, Qt::ToolTipRole), QString::fromStdString("received by " + first_));
+    EXPECT_EQ(Cell(passes, 0, 0, Qt::ToolTipRole),
+              QString::fromStdString("received by " + second_));
 }
 
 TEST_F(ClubWindowTest, AClubThatCannotBeReachedIsToldOnce) {
