@@ -247,15 +247,26 @@ int RunArchivePull(const CommandLine& line, std::ostream& out, std::ostream& err
     int code = kExitOk;
     const auto local = OpenCommandArchive(line, archive::Access::ReadWrite, err, code);
     if (local == nullptr) return code;
-    archive::ArchiveOutcome recorded =
-        station->empty() ? local->station(*station) : local->setStation(*station);
-    if (!recorded.ok()) return ReportArchiveFailure(recorded, err);
-    const auto club = openClub(line.operands[0], *station, err, code);
+    // A station given is recorded only once the club is read, so that a pull that cannot
+    // read it leaves the archive as it was.
+    std::string login = *station;
+    if (login.empty()) {
+        if (const archive::ArchiveOutcome named = local->station(login); !named.ok()) {
+            return ReportArchiveFailure(named, err);
+        }
+    }
+    const auto club = openClub(line.operands[0], login, err, code);
     if (club == nullptr) return code;
     std::vector<club::ClubPass> passes;
     if (const club::ClubOutcome outcome = club->readPasses(passes); !outcome.ok()) {
         PrintError(err, outcome.message);
+        PrintError(err, "nothing was pulled; pull again to bring the club's passes");
         return exitCodeOf(outcome);
+    }
+    if (!station->empty()) {
+        if (const archive::ArchiveOutcome recorded = local->setStation(*station); !recorded.ok()) {
+            return ReportArchiveFailure(recorded, err);
+        }
     }
     // The own station's receptions are named as the club names them: its login.
     std::vector<LocalPass> locals;
