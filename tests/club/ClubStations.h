@@ -61,6 +61,8 @@ inline std::string slipped(std::string groups, int place) {
     return groups;
 }
 
+inline constexpr std::int64_t kMarch = 1773483600;  // 2026-03-14T10:20:00Z
+
 struct Received {
     std::string file;
     std::string groups;
@@ -112,6 +114,24 @@ protected:
         return archive;
     }
 
+    // Two stations, first_ and second_: the first received passes 1 (groups 1 to 6) and 2,
+    // the second groups 4 to 10 of pass 1 and pass 3, each pass ten minutes after the one
+    // before.
+    void pushTwoStations() {
+        first_ = makeStation("DL1AB");
+        second_ = makeStation("G4XYZ");
+        ASSERT_EQ(push(localArchive("first", {{"a.txt", satelliteGroups(1, 1, 6), kMarch},
+                                              {"b.txt", satelliteGroups(2, 1, 3), kMarch + 600}}),
+                       first_)
+                      .exitCode,
+                  0);
+        ASSERT_EQ(push(localArchive("second", {{"c.txt", satelliteGroups(1, 4, 10), kMarch + 30},
+                                               {"d.txt", satelliteGroups(3, 1, 2), kMarch + 1200}}),
+                       second_)
+                      .exitCode,
+                  0);
+    }
+
     CliRun push(const std::string& archive, const std::string& station,
                 const std::string& club = "") {
         return RunCli({"archive", "push", "--archive", archive, "--station", station,
@@ -156,8 +176,9 @@ protected:
         for (const std::string& line : lines) text += line + "\n";
         return text;
     }
-};
 
-inline constexpr std::int64_t kMarch = 1773483600;  // 2026-03-14T10:20:00Z
+    std::string first_;
+    std::string second_;
+};
 
 }  // namespace kestrova::testing

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <utility>
 
+#include "archive/ArchivePath.h"
 #include "club/ClubArchive.h"
 #include "cmdline/ProgramMessage.h"
 #include "ui/base/Messages.h"
@@ -90,7 +91,7 @@ std::unique_ptr<archive::ArchiveReader> ArchiveAccess::openReader(
         outcome = {archive::ArchiveStatus::Failed, connected.message};
         return nullptr;
     }
-    return std::make_unique<club::ClubArchive>(std::move(opened));
+    return std::make_unique<club::ClubArchive>(std::move(opened), archive::ValuesCachePath());
 }
 
 void ArchiveAccess::keepPass(QWidget* parent, const QString& filePath, const TelemetryStore& store,
