@@ -327,6 +327,59 @@ TEST_F(ClubPushTest, AReadingThatGrewAfterAPullReplacesTheEarlierAtTheClubToo) {
     EXPECT_EQ(receptions, (std::vector<std::string>{first + " x.txt", second + " same-x.txt"}));
 }
 
+TEST_F(ClubPushTest, ALocalPassHoldingGroupsTheClubsLacksJoinsItOnPullAndStaysARevision) {
+    const std::string sender = makeStation("DL1AB");
+    const std::string station = makeStation("G4XYZ");
+    ASSERT_EQ(push(localArchive("sender", {{"p1.txt", satelliteGroups(1, 1, 6), kMarch},
+                                           {"p2.txt", satelliteGroups(2, 1, 6), kMarch + 600},
+                                           {"p3.txt", satelliteGroups(3, 1, 6), kMarch + 1200},
+                                           {"p3b.txt", satelliteGroups(3, 9, 14), kMarch + 1260},
+                                           {"p4.txt", satelliteGroups(4, 1, 6), kMarch + 1800}}),
+                   sender)
+                  .exitCode,
+              0);
+    // The station's own decodes, not pushed yet, against the club's passes: overlapping,
+    // holding, bridging two, within.
+    const std::string archive =
+        localArchive("station", {{"a.txt", satelliteGroups(1, 4, 10), kMarch + 5},
+                                 {"b.txt", satelliteGroups(2, 1, 9), kMarch + 605},
+                                 {"c.txt", satelliteGroups(3, 5, 10), kMarch + 1205},
+                                 {"d.txt", satelliteGroups(4, 2, 4), kMarch + 1805}});
+    EXPECT_EQ(pull(archive, station).out,
+              "pulled from the club \"" + address() + "\": 5 new, 0 already here\n");
+    const std::string both = "\tstations " + sender + ", " + station + "\n";
+    const std::string own = "\tstations " + station + "\n";
+    EXPECT_EQ(RunCli({"archive", "list", "--all", "--archive", archive}).out,
+              "id\ttime\tgroups\tfile\n"
+              "5\t2026-03-14T10:20:00Z\t10\tp1.txt" +
+                  both + "1\t2026-03-14T10:20:05Z\t7\ta.txt\treplaced by 5" + own +
+                  "6\t2026-03-14T10:30:00Z\t9\tp2.txt" + both +
+                  "2\t2026-03-14T10:30:05Z\t9\tb.txt\treplaced by 6" + own +
+                  "7\t2026-03-14T10:40:00Z\t14\tp3.txt" + both +
+                  "3\t2026-03-14T10:40:05Z\t6\tc.txt\treplaced by 7" + own +
+                  "8\t2026-03-14T10:50:00Z\t6\tp4.txt\tstations " + sender +
+                  "\n"
+                  "4\t2026-03-14T10:50:05Z\t3\td.txt\treplaced by 8" +
+                  own);
+    // Each group counts once.
+    const CliRun history = RunCli({"history", "--archive", archive, "BatAVol", "-"});
+    EXPECT_EQ(std::count(history.out.begin(), history.out.end(), '\n'), 1 + 10 + 9 + 14 + 6);
+    EXPECT_EQ(pull(archive, station).out,
+              "pulled from the club \"" + address() + "\": 0 new, 5 already here\n");
+    const CliRun restored = RunCli({"archive", "restore", "--archive", archive, "1"});
+    EXPECT_EQ(restored.exitCode, 0) << restored.err;
+    EXPECT_EQ(RunCli({"archive", "list", "--archive", archive, "--to", "2026-03-14T10:25:00Z"}).out,
+              "id\ttime\tgroups\tfile\n1\t2026-03-14T10:20:05Z\t7\ta.txt" + own);
+
+    // Once pushed, the club holds what the archive holds.
+    EXPECT_EQ(push(archive, station).out, "pushed to the club \"" + address() + "\" as " + station +
+                                              ": 0 new, 4 joined to passes there, 0 already "
+                                              "there\n");
+    EXPECT_EQ(pull(archive, station).out,
+              "pulled from the club \"" + address() + "\": 2 new, 2 already here\n");
+    EXPECT_EQ(passesAndReceptions(archive, station), passesAndReceptions(passesOf(address())));
+}
+
 TEST_F(ClubPushTest, TheArchiveRecordsItsStationForLaterPushes) {
     const std::string station = makeStation("DL1AB");
     const std::string archive = pathOf("station.sqlite");
