@@ -40,6 +40,7 @@ struct Libpq {
     decltype(&PQresultErrorMessage) resultErrorMessage = nullptr;
     decltype(&PQresultErrorField) resultErrorField = nullptr;
     decltype(&PQntuples) ntuples = nullptr;
+    decltype(&PQfformat) fformat = nullptr;
     decltype(&PQgetvalue) getvalue = nullptr;
     decltype(&PQgetlength) getlength = nullptr;
     decltype(&PQgetisnull) getisnull = nullptr;
@@ -79,6 +80,7 @@ Libpq Load() {
     Find(library, "PQresultErrorMessage", pq.resultErrorMessage, pq.trouble);
     Find(library, "PQresultErrorField", pq.resultErrorField, pq.trouble);
     Find(library, "PQntuples", pq.ntuples, pq.trouble);
+    Find(library, "PQfformat", pq.fformat, pq.trouble);
     Find(library, "PQgetvalue", pq.getvalue, pq.trouble);
     Find(library, "PQgetlength", pq.getlength, pq.trouble);
     Find(library, "PQgetisnull", pq.getisnull, pq.trouble);
@@ -194,6 +196,10 @@ char* PQresultErrorField(const PGresult* res, int fieldcode) {
 
 int PQntuples(const PGresult* res) {
     return Pq().ntuples(res);
+}
+
+int PQfformat(const PGresult* res, int field_num) {
+    return Pq().fformat(res, field_num);
 }
 
 char* PQgetvalue(const PGresult* res, int tup_num, int field_num) {
