@@ -207,6 +207,74 @@ HistoryCounts HistoryModel::counts(const HistoryRequest& request, UnixSeconds fr
     return counts;
 }
 
+HistoryCounts HistoryModel::counts(const HistoryRequest& request, UnixSeconds from, UnixSeconds to,
+                                   const std::vector<std::size_t>& values) const {
+    HistoryCounts counts = this->counts(request, from, to);
+    if (request.against) return counts;
+    counts.values = 0;
+    counts.leftOut.clear();
+    for (std::size_t c = 0; c < request.channels.size(); ++c) {
+        const std::size_t held = c < values.size() ? values[c] : 0;
+        counts.values += held;
+        const std::int64_t missing = counts.groups - static_cast<std::int64_t>(held);
+        if (missing > 0) counts.leftOut.emplace_back(request.channels[c], missing);
+    }
+    return counts;
+}
+
+ArchiveOutcome HistoryModel::thin(const std::vector<int>& channels, UnixSeconds from,
+                                  UnixSeconds to, int columns,
+                                  std::vector<std::vector<PlotColumn>>& thinned) {
+    thinned.assign(channels.size(), {});
+    if (channels.empty() || columns <= 0 || to < from) return {};
+    ArchiveOutcome outcome;
+    Archive* reader = archive(outcome);
+    if (reader == nullptr) {
+        return outcome.status == archive::ArchiveStatus::Missing ? ArchiveOutcome{} : outcome;
+    }
+    outcome = reader->historyRows(channels, {later(from, range_.from), earlier(to, range_.to)},
+                                  [&](const archive::HistoryRow& row) {
+                                      const int x = ColumnOf(row.time, from, to, columns);
+                                      for (std::size_t c = 0; c < row.values.size(); ++c) {
+                                          if (row.values[c])
+                                              AddToColumns(thinned[c], x, *row.values[c]);
+                                      }
+                                      return true;
+                                  });
+    if (!outcome.ok()) {
+        thinned.assign(channels.size(), {});
+        dropAfter(outcome);
+        return outcome;
+    }
+    for (const DamagedPass& damaged : reader->skippedPasses()) {
+        const bool named = std::any_of(
+            skipped_.begin(), skipped_.end(),
+            [&damaged](const DamagedPass& skipped) { return skipped.id == damaged.id; });
+        if (!named) skipped_.push_back(damaged);
+    }
+    return outcome;
+}
+
+ArchiveOutcome HistoryModel::rows(const std::vector<int>& channels, UnixSeconds from,
+                                  UnixSeconds to, std::vector<archive::HistoryRow>& rows) {
+    rows.clear();
+    ArchiveOutcome outcome;
+    Archive* reader = archive(outcome);
+    if (reader == nullptr) {
+        return outcome.status == archive::ArchiveStatus::Missing ? ArchiveOutcome{} : outcome;
+    }
+    outcome = reader->historyRows(channels, {later(from, range_.from), earlier(to, range_.to)},
+                                  [&rows](const archive::HistoryRow& row) {
+                                      rows.push_back(row);
+                                      return true;
+                                  });
+    if (!outcome.ok()) {
+        rows.clear();
+        dropAfter(outcome);
+    }
+    return outcome;
+}
+
 ArchiveOutcome HistoryModel::writeCsv(const HistoryRequest& request, const TimeRange& span,
                                       const CsvPieceSink& write, const limits::LimitSet* limits) {
     ArchiveOutcome outcome;

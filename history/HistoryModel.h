@@ -106,6 +106,23 @@ public:
     // What [from, to] holds of request, as read.
     [[nodiscard]] HistoryCounts counts(const HistoryRequest& request, UnixSeconds from,
                                        UnixSeconds to) const;
+    // The same against time, each channel's values in [from, to] counted elsewhere (as a plot
+    // thinned them): values holds their numbers in the order of request's channels.
+    [[nodiscard]] HistoryCounts counts(const HistoryRequest& request, UnixSeconds from,
+                                       UnixSeconds to,
+                                       const std::vector<std::size_t>& values) const;
+
+    // Per channel of channels, its values in [from, to] (as far as it lies in the range)
+    // thinned to `columns` pixel columns over [from, to] as ThinToColumns thins points, read
+    // from the archive as they come, so that no more than the columns is held. A failure
+    // leaves none and gives up the connection.
+    [[nodiscard]] ArchiveOutcome thin(const std::vector<int>& channels, UnixSeconds from,
+                                      UnixSeconds to, int columns,
+                                      std::vector<std::vector<PlotColumn>>& thinned);
+    // The groups of [from, to] (as far as it lies in the range) with their values of
+    // channels, read from the archive: for a short span, such as a tooltip's.
+    [[nodiscard]] ArchiveOutcome rows(const std::vector<int>& channels, UnixSeconds from,
+                                      UnixSeconds to, std::vector<archive::HistoryRow>& rows);
 
     // The CSV of request over span (as far as it lies in the range), read from the archive
     // as it is written: channels against time give a row per group with any value, against

@@ -90,6 +90,34 @@ TEST_F(HistoryModelTest, ReadsThePassesOfTheRangeAndEachChannelOnce) {
 }
 
 // Whatever the channels, a range shows one span: a plot keeps its place when they change.
+// Thinned as they are read, the values give the columns the points held whole give.
+TEST_F(HistoryModelTest, ThinsValuesAsTheyAreReadAsThePointsHeldWholeAreThinned) {
+    HistoryModel model(opener());
+    ASSERT_TRUE(model.load({}).ok());
+    const std::vector<int> channels = {kBatteryVoltage, kSunAngle, kBatteryCurrent};
+    ASSERT_TRUE(model.read({channels, std::nullopt}).ok());
+    for (const int columns : {1, 2, 7, 500}) {
+        SCOPED_TRACE(columns);
+        const UnixSeconds from = kMarch1 - kDay;
+        const UnixSeconds to = kMarch1 + 2 * kDay + 60;
+        std::vector<std::vector<PlotColumn>> thinned;
+        ASSERT_TRUE(model.thin(channels, from, to, columns, thinned).ok());
+        ASSERT_EQ(thinned.size(), channels.size());
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            const std::vector<PlotColumn> whole =
+                ThinToColumns(model.series(channels[c]).points, from, to, columns);
+            ASSERT_EQ(thinned[c].size(), whole.size());
+            for (std::size_t x = 0; x < whole.size(); ++x) {
+                EXPECT_EQ(thinned[c][x].x, whole[x].x);
+                EXPECT_EQ(thinned[c][x].count, whole[x].count);
+                EXPECT_EQ(thinned[c][x].low, whole[x].low);
+                EXPECT_EQ(thinned[c][x].high, whole[x].high);
+                EXPECT_DOUBLE_EQ(thinned[c][x].mean(), whole[x].mean());
+            }
+        }
+    }
+}
+
 TEST_F(HistoryModelTest, GivesOneSpanForEveryChannelAndForPairs) {
     const UnixSeconds now = kMarch1 + 100 * kDay;
     const struct {
