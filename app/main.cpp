@@ -73,7 +73,8 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(kestrova::ui::SatelliteIcon(128))));
 
     kestrova::ui::AppState state;
-    if (!request.archive.empty()) state.setArchivePath(QFile::decodeName(request.archive.c_str()));
+    if (!request.archive.empty()) state.setArchiveFromCommandLine(request.archive);
+    state.applyArchiveSettings(kestrova::ui::RememberedArchiveSettings());
     // Passes an earlier run could not put into the archive go in now.
     state.archive().retryWaiting();
     const QString limitsTrouble = state.loadLimits(request.limits);

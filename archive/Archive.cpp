@@ -992,6 +992,11 @@ ArchiveOutcome Archive::check(std::vector<std::string>& problems,
     return checkPasses(damaged);
 }
 
+ArchiveOutcome Archive::conflicts(const TimeRange&, std::vector<ReadingConflict>& found) {
+    found.clear();
+    return {};
+}
+
 ArchiveOutcome Archive::checkPasses(std::vector<DamagedPass>& damaged) {
     Statement passes(db_,
                      "SELECT id, time, file_name, content_hash, group_count, size, packed"

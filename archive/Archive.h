@@ -81,6 +81,9 @@ struct PassSummary {
     // The latest earlier version of it that it superseded and that is kept as a revision
     // (`archive restore` brings it back); 0 when it replaced none.
     std::int64_t replaces = 0;
+    // The stations whose receptions make the pass, in the order they received it; empty
+    // where the archive keeps no stations.
+    std::vector<std::string> stations{};
 };
 
 // Who received a pass, when, and the name of the data file there.
@@ -164,6 +167,55 @@ struct TimeRange {
     std::optional<UnixSeconds> to;
 };
 
+// Where stations read a group of a pass differently (a typing slip at one of them): every
+// reading is kept, and the pass shows the one most stations agree on.
+struct ReadingConflict {
+    std::int64_t passId = 0;
+    UnixSeconds passTime = 0;
+    int group = 0;  // 1-based, in the pass
+    struct Reading {
+        std::string station;
+        UnixSeconds time = 0;  // of its reception
+        std::string fileName;
+        int differingBytes = 0;  // from the reading shown; 0 for the reading shown
+    };
+    // The reading shown first, then the others, each in the order received.
+    std::vector<Reading> readings;
+};
+
+// What every reading command needs of an archive, whichever kind it is: the station's own
+// SQLite file or a club's server. The history model, the History window and the reading
+// commands of kestrova-cli go through this alone, so that both kinds answer alike.
+class ArchiveReader {
+public:
+    virtual ~ArchiveReader() = default;
+
+    // The archive as messages name it: the file's path, or the club's address.
+    [[nodiscard]] virtual std::string name() const = 0;
+
+    // See Archive for what each of these gives.
+    [[nodiscard]] virtual ArchiveOutcome listPasses(const TimeRange& range,
+                                                    std::vector<PassSummary>& passes,
+                                                    Listing listing = Listing::Current) = 0;
+    [[nodiscard]] virtual ArchiveOutcome passText(std::int64_t id, PassSummary& pass,
+                                                  std::string& rawText, bool& found) = 0;
+    [[nodiscard]] virtual ArchiveOutcome history(int channel, const TimeRange& range,
+                                                 std::vector<HistoryPoint>& points) = 0;
+    [[nodiscard]] virtual ArchiveOutcome historyRows(const std::vector<int>& channels,
+                                                     const TimeRange& range,
+                                                     const HistoryRowSink& sink) = 0;
+    // The groups of the passes in range that stations read differently, by pass time and
+    // group.
+    [[nodiscard]] virtual ArchiveOutcome conflicts(const TimeRange& range,
+                                                   std::vector<ReadingConflict>& found) = 0;
+    // A consistent copy of every pass into the SQLite archive file destination, written
+    // whole or not at all.
+    [[nodiscard]] virtual ArchiveOutcome backup(const std::string& destination) = 0;
+    [[nodiscard]] virtual ArchiveOutcome check(std::vector<std::string>& problems,
+                                               std::vector<DamagedPass>& damaged) = 0;
+    [[nodiscard]] virtual const std::vector<DamagedPass>& skippedPasses() const = 0;
+};
+
 enum class Access { ReadWrite, ReadOnly };
 
 struct OpenOptions {
@@ -195,7 +247,7 @@ struct AddedPass {
 using PassAdded = std::function<void(std::size_t passesDone)>;
 
 // An open archive. Owns the database connection.
-class Archive {
+class Archive : public ArchiveReader {
 public:
     // Opens the archive at path. ReadWrite creates the file (and its folder) when missing,
     // checks the file for damage (PRAGMA quick_check), migrates an older schema and
@@ -218,11 +270,12 @@ public:
         const std::function<void(const std::string& sentence)>& tell = nullptr);
 
     // Closes without the checks of close(); SQLite still moves what it can into the file.
-    ~Archive();
+    ~Archive() override;
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
 
     const std::string& path() const { return path_; }
+    std::string name() const override { return path_; }
 
     // Moves every committed pass from the write-ahead log into the archive file itself
     // (a checkpoint), so that the file alone holds them, and closes the connection; the
@@ -267,18 +320,18 @@ public:
     // revisions.
     [[nodiscard]] ArchiveOutcome listPasses(const TimeRange& range,
                                             std::vector<PassSummary>& passes,
-                                            Listing listing = Listing::Current);
+                                            Listing listing = Listing::Current) override;
 
     // The pass with its raw text; found is false when there is none with that id.
     [[nodiscard]] ArchiveOutcome passText(std::int64_t id, PassSummary& pass, std::string& rawText,
-                                          bool& found);
+                                          bool& found) override;
 
     // Every group's value of channel (an index of ArchiveChannels()) in range, by time,
     // then pass, then group, of the current passes. Groups without a value (a sun angle
     // when the sensor saw no sun) are left out, and so are the passes whose values cannot
     // be read back (named in skippedPasses()).
     [[nodiscard]] ArchiveOutcome history(int channel, const TimeRange& range,
-                                         std::vector<HistoryPoint>& points);
+                                         std::vector<HistoryPoint>& points) override;
 
     // Every group of the current passes in range, by time, then pass, then group, handed to
     // sink one at a time with its values of channels (indexes of ArchiveChannels(), in the
@@ -286,7 +339,8 @@ public:
     // channel that is not archived fails before any row. A pass whose values cannot be read
     // back is left out whole and named in skippedPasses().
     [[nodiscard]] ArchiveOutcome historyRows(const std::vector<int>& channels,
-                                             const TimeRange& range, const HistoryRowSink& sink);
+                                             const TimeRange& range,
+                                             const HistoryRowSink& sink) override;
 
     // Keeps each pulled pass as a new pass with its receptions, in one transaction; the
     // current passes it supersedes become its revisions (one that is a revision already is
@@ -313,17 +367,24 @@ public:
     // A consistent copy of the archive (SQLite's backup interface), written to destination
     // through WriteFileAtomically: a destination that cannot be written keeps what it had.
     // The copy holds every committed pass in the one file.
-    [[nodiscard]] ArchiveOutcome backup(const std::string& destination);
+    [[nodiscard]] ArchiveOutcome backup(const std::string& destination) override;
 
     // The full check: SQLite's of the file (PRAGMA integrity_check; problems holds its
     // findings, at most 100, and is empty when the file is whole), then every pass read
     // back (its raw text unpacked and its content hash compared, every value row unpacked
     // and its groups matched); damaged names each pass that fails.
     [[nodiscard]] ArchiveOutcome check(std::vector<std::string>& problems,
-                                       std::vector<DamagedPass>& damaged);
+                                       std::vector<DamagedPass>& damaged) override;
+
+    // The file keeps one reading of every group (of a pulled pass, the one its club shows):
+    // it holds no conflicts.
+    [[nodiscard]] ArchiveOutcome conflicts(const TimeRange& range,
+                                           std::vector<ReadingConflict>& found) override;
 
     // The damaged passes the last addPasses, history or historyRows left out, each once.
-    [[nodiscard]] const std::vector<DamagedPass>& skippedPasses() const { return skipped_; }
+    [[nodiscard]] const std::vector<DamagedPass>& skippedPasses() const override {
+        return skipped_;
+    }
 
     // Whether this is an up-to-date copy of an older archive that could not be brought up to
     // date itself (OpenForReading): what is read is the archive's, but nothing can be written.

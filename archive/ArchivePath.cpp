@@ -16,6 +16,10 @@ std::string variable(const char* name) {
 std::string ArchivePath(const std::optional<std::string>& fromCommandLine) {
     if (fromCommandLine && !fromCommandLine->empty()) return *fromCommandLine;
     if (std::string path = variable("KESTROVA_ARCHIVE"); !path.empty()) return path;
+    return DefaultArchivePath();
+}
+
+std::string DefaultArchivePath() {
     constexpr const char* kInData = "/kestrova/archive.sqlite";
     if (const std::string data = variable("XDG_DATA_HOME"); !data.empty() && data.front() == '/') {
         return data + kInData;

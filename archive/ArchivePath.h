@@ -14,4 +14,8 @@ namespace kestrova::archive {
 // a place (no HOME).
 [[nodiscard]] std::string ArchivePath(const std::optional<std::string>& fromCommandLine);
 
+// The archive's place when neither the command line nor KESTROVA_ARCHIVE names one, as
+// above; empty without HOME.
+[[nodiscard]] std::string DefaultArchivePath();
+
 }  // namespace kestrova::archive

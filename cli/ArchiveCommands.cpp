@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -17,6 +18,7 @@
 #include "archive/ArchivePath.h"
 #include "cli/Commands.h"
 #include "cli/PictureProgram.h"
+#include "club/ClubArchive.h"
 #include "decoder/ChannelNames.h"
 #include "decoder/DataFileReader.h"
 #include "fileio/FileWriter.h"
@@ -42,11 +44,29 @@ int exitCodeOf(const ArchiveOutcome& outcome) {
     }
 }
 
-// The path of the archive the options name; prints why and sets code when there is none.
+// The club that --archive or KESTROVA_ARCHIVE names, when it names one rather than a file.
+std::optional<std::string> clubNamed(const CommandLine& line) {
+    std::string text = archive::ArchivePath(line.value("--archive"));
+    if (!club::IsClubAddress(text)) return std::nullopt;
+    return text;
+}
+
+// The path of the archive the options name; prints why and sets code when there is none,
+// or when they name a club, which only the reading commands read.
 std::optional<std::string> archivePathOf(const CommandLine& line, std::ostream& err, int& code) {
     const std::optional<std::string> named = line.value("--archive");
     if (named && named->empty()) {
         PrintError(err, "--archive needs a path; an empty one names no archive");
+        code = kExitUsage;
+        return std::nullopt;
+    }
+    if (const std::optional<std::string> club = clubNamed(line)) {
+        std::string error;
+        const auto address = club::CheckClubAddress(*club, error);
+        PrintError(err, (address ? "the archive \"" + address->shown + "\" is a club" : error) +
+                            "; this command works on the station's own archive file (a club is "
+                            "read by archive list, archive check, archive backup, history and "
+                            "limits, and filled by archive push CLUB)");
         code = kExitUsage;
         return std::nullopt;
     }
@@ -87,24 +107,12 @@ history::ArchiveOpener openerOf(const std::string& path, std::ostream& err) {
     };
 }
 
-// Says that an archive of an older kestrova is brought up to date, as the next command that
-// writes would bring it, rather than refused to a command that only reads.
-std::function<void()> upgradeNotice(const std::string& path, std::ostream& err) {
-    return [path, &err] {
-        err << "kestrova-cli: bringing the archive \"" << path << "\" up to date (once)\n";
-        err.flush();
-    };
-}
-
 // Opens the archive the options name; prints why when it cannot be used.
 std::unique_ptr<Archive> openArchive(const CommandLine& line, archive::Access access,
                                      std::ostream& err, int& code, ArchiveOutcome& outcome) {
     const std::optional<std::string> path = archivePathOf(line, err, code);
     if (!path) return nullptr;
-    const history::ArchiveOpener open = openerOf(*path, err);
-    auto opened = access == archive::Access::ReadOnly
-                      ? history::OpenForReading(open, outcome, upgradeNotice(*path, err))
-                      : open(access, outcome);
+    auto opened = openerOf(*path, err)(access, outcome);
     if (opened == nullptr) code = ReportArchiveFailure(outcome, err);
     return opened;
 }
@@ -113,6 +121,69 @@ std::unique_ptr<Archive> openArchive(const CommandLine& line, archive::Access ac
                                      std::ostream& err, int& code) {
     ArchiveOutcome outcome;
     return openArchive(line, access, err, code, outcome);
+}
+
+// The club address a reading command reads, checked; prints why and sets code when it
+// cannot be used (it holds a password, or its words cannot be read).
+std::optional<club::ClubAddress> checkedClub(const std::string& text, std::ostream& err,
+                                             int& code) {
+    std::string error;
+    std::optional<club::ClubAddress> address = club::CheckClubAddress(text, error);
+    if (!address) {
+        PrintError(err, error);
+        code = kExitUsage;
+    }
+    return address;
+}
+
+// Opens the club at address for reading, connected as KESTROVA_STATION when that is set
+// (any station may read a club); nullptr with outcome set when it cannot be reached.
+std::unique_ptr<archive::ArchiveReader> openClubReader(const club::ClubAddress& address,
+                                                       ArchiveOutcome& outcome) {
+    const char* station = std::getenv("KESTROVA_STATION");
+    club::ClubOutcome connected;
+    auto opened = club::Club::Connect(address, station != nullptr ? station : "", connected);
+    if (opened == nullptr) {
+        outcome = {ArchiveStatus::Failed, connected.message};
+        return nullptr;
+    }
+    return std::make_unique<club::ClubArchive>(std::move(opened));
+}
+
+// The archive a reading command reads, a file or a club; prints why and sets code when it
+// cannot be read.
+std::unique_ptr<archive::ArchiveReader> openReader(const CommandLine& line, std::ostream& err,
+                                                   int& code, ArchiveOutcome& outcome) {
+    const std::optional<std::string> club = clubNamed(line);
+    if (!club) return openArchive(line, archive::Access::ReadOnly, err, code, outcome);
+    const std::optional<club::ClubAddress> address = checkedClub(*club, err, code);
+    if (!address) return nullptr;
+    auto opened = openClubReader(*address, outcome);
+    if (opened == nullptr) code = ReportArchiveFailure(outcome, err);
+    return opened;
+}
+
+std::unique_ptr<archive::ArchiveReader> openReader(const CommandLine& line, std::ostream& err,
+                                                   int& code) {
+    ArchiveOutcome outcome;
+    return openReader(line, err, code, outcome);
+}
+
+// The history model of the archive a command line names, a file or a club; nothing, after
+// printing why, when the options name none that can be used.
+std::optional<history::HistoryModel> historyModelOf(const CommandLine& line, std::ostream& err,
+                                                    int& code) {
+    if (const std::optional<std::string> club = clubNamed(line)) {
+        const std::optional<club::ClubAddress> address = checkedClub(*club, err, code);
+        if (!address) return std::nullopt;
+        return history::HistoryModel(
+            history::ReaderOpener([address = *address](ArchiveOutcome& outcome) {
+                return openClubReader(address, outcome);
+            }));
+    }
+    const std::optional<std::string> path = archivePathOf(line, err, code);
+    if (!path) return std::nullopt;
+    return history::HistoryModel(openerOf(*path, err));
 }
 
 // Closes an archive a command wrote to: its passes must be in the file itself.
@@ -310,16 +381,57 @@ int runArchiveAdd(const CommandLine& line, std::ostream& out, std::ostream& err)
     return closeArchive(*opened, err, worst);
 }
 
+// The stations of a pass, as a list shows them: "DL1ABC, G4XYZ".
+std::string stationsText(const std::vector<std::string>& stations) {
+    std::string text;
+    for (const std::string& station : stations) {
+        text += (text.empty() ? "" : ", ") + fieldText(station);
+    }
+    return text;
+}
+
+// archive list --conflicts: each group that stations read differently, a line a reading,
+// the reading shown first.
+int listConflicts(archive::ArchiveReader& opened, const archive::TimeRange& range,
+                  std::ostream& out, std::ostream& err) {
+    std::vector<archive::ReadingConflict> conflicts;
+    if (const ArchiveOutcome outcome = opened.conflicts(range, conflicts); !outcome.ok()) {
+        return ReportArchiveFailure(outcome, err);
+    }
+    out << "pass\tgroup\treading\tstation\treceived\tfile\n";
+    for (const archive::ReadingConflict& conflict : conflicts) {
+        for (const archive::ReadingConflict::Reading& reading : conflict.readings) {
+            out << conflict.passId << '\t' << conflict.group << '\t';
+            if (reading.differingBytes == 0) {
+                out << "shown";
+            } else {
+                out << reading.differingBytes
+                    << (reading.differingBytes == 1 ? " byte differs" : " bytes differ");
+            }
+            out << '\t' << fieldText(reading.station) << '\t' << FormatIsoTime(reading.time) << '\t'
+                << fieldText(reading.fileName) << '\n';
+        }
+    }
+    return kExitOk;
+}
+
 int runArchiveList(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (!line.operands.empty()) {
-        PrintError(err, "usage: kestrova-cli archive list [--all] [--from DATE] [--to DATE]");
+        PrintError(err,
+                   "usage: kestrova-cli archive list [--all | --conflicts] [--from DATE] [--to "
+                   "DATE]");
+        return kExitUsage;
+    }
+    if (line.has("--all") && line.has("--conflicts")) {
+        PrintError(err, "--all lists passes and --conflicts readings; give one of them");
         return kExitUsage;
     }
     const auto range = parseRange(line, err);
     if (!range) return kExitUsage;
     int code = kExitOk;
-    const auto opened = openArchive(line, archive::Access::ReadOnly, err, code);
+    const auto opened = openReader(line, err, code);
     if (opened == nullptr) return code;
+    if (line.has("--conflicts")) return listConflicts(*opened, *range, out, err);
     std::vector<archive::PassSummary> passes;
     const archive::Listing listing =
         line.has("--all") ? archive::Listing::WithRevisions : archive::Listing::Current;
@@ -336,6 +448,7 @@ int runArchiveList(const CommandLine& line, std::ostream& out, std::ostream& err
                 << (pass.mistypedRows == 1 ? " mistyped row" : " mistyped rows");
         }
         if (pass.supersededBy != 0) out << "\treplaced by " << pass.supersededBy;
+        if (!pass.stations.empty()) out << "\tstations " << stationsText(pass.stations);
         out << '\n';
     }
     return kExitOk;
@@ -415,13 +528,13 @@ int runArchiveBackup(const CommandLine& line, std::ostream& out, std::ostream& e
     }
     const std::string& destination = line.operands[0];
     int code = kExitOk;
-    const auto opened = openArchive(line, archive::Access::ReadOnly, err, code);
+    const auto opened = openReader(line, err, code);
     if (opened == nullptr) return code;
     if (const ArchiveOutcome outcome = opened->backup(destination); !outcome.ok()) {
         PrintError(err, outcome.message);
         return outcome.status == ArchiveStatus::Failed ? kExitCantCreate : exitCodeOf(outcome);
     }
-    out << "backed up \"" << opened->path() << "\" to \"" << destination << "\"\n";
+    out << "backed up \"" << opened->name() << "\" to \"" << destination << "\"\n";
     return kExitOk;
 }
 
@@ -443,7 +556,7 @@ int runArchiveCheck(const CommandLine& line, std::ostream& out, std::ostream& er
     int code = kExitOk;
     ArchiveOutcome outcome;
     std::ostringstream openError;
-    const auto opened = openArchive(line, archive::Access::ReadOnly, openError, code, outcome);
+    const auto opened = openReader(line, openError, code, outcome);
     if (opened == nullptr && outcome.ok()) {
         err << openError.str();
         return code;
@@ -461,7 +574,8 @@ int runArchiveCheck(const CommandLine& line, std::ostream& out, std::ostream& er
         err << openError.str();
         return exitCodeOf(outcome);
     }
-    const std::string path = archive::ArchivePath(line.value("--archive"));
+    const std::string path =
+        opened != nullptr ? opened->name() : archive::ArchivePath(line.value("--archive"));
     if (problems.empty() && damaged.empty()) {
         out << "The archive \"" << path << "\" is whole.\n";
         return kExitOk;
@@ -646,9 +760,9 @@ int RunHistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& 
     int code = kExitOk;
     std::optional<limits::LimitSet> limits;
     if (line.has("--limits") && !(limits = LoadLimitsOrReport(line, err, code))) return code;
-    const std::optional<std::string> path = archivePathOf(line, err, code);
-    if (!path) return code;
-    history::HistoryModel model(openerOf(*path, err), upgradeNotice(*path, err));
+    std::optional<history::HistoryModel> opened = historyModelOf(line, err, code);
+    if (!opened) return code;
+    history::HistoryModel& model = *opened;
     ArchiveOutcome outcome;
     if (model.archive(outcome) == nullptr) return ReportArchiveFailure(outcome, err);
 
@@ -656,8 +770,13 @@ int RunHistoryCommand(const CommandLine& line, std::ostream& out, std::ostream& 
     const int written = picture ? writePicture(input, err)
                                 : writeHistoryCsv(input, limits ? &*limits : nullptr, out, err);
     if (written != kExitOk) return written;
-    const Archive* reader = model.archive(outcome);
+    const archive::ArchiveReader* reader = model.archive(outcome);
     return reader == nullptr ? written : ReportSkippedPasses(reader->skippedPasses(), err);
+}
+
+std::unique_ptr<archive::ArchiveReader> OpenArchiveToRead(const CommandLine& line,
+                                                          std::ostream& err, int& code) {
+    return openReader(line, err, code);
 }
 
 std::optional<archive::TimeRange> ReadTimeRange(const CommandLine& line, std::ostream& err) {

@@ -14,7 +14,8 @@ namespace {
 using cmdline::CommandSyntax;
 using cmdline::OptionSyntax;
 
-constexpr OptionSyntax kArchiveOption{"--archive", "PATH", "use the archive PATH"};
+constexpr OptionSyntax kArchiveOption{"--archive", "PATH",
+                                      "use the archive PATH, a file or a club's address"};
 constexpr OptionSyntax kFromOption{"--from", "DATE", "from DATE on (a date or an ISO 8601 time)"};
 constexpr OptionSyntax kToOption{"--to", "DATE", "up to DATE (a date or an ISO 8601 time)"};
 
@@ -79,7 +80,10 @@ const std::vector<Command>& AllCommands() {
            {"list",
             "",
             "list the archived passes",
-            {{"--all", "", "with the revisions later decodes replaced"}, kFromOption, kToOption}},
+            {{"--all", "", "with the revisions later decodes replaced"},
+             {"--conflicts", "", "each reading of the groups stations read differently"},
+             kFromOption,
+             kToOption}},
            {"remove", "ID", "remove one pass"},
            {"restore", "ID", "make a replaced pass current again"},
            {"backup", "DEST", "write a consistent copy of the archive to DEST"},

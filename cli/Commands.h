@@ -143,6 +143,13 @@ int RunLimits(const CommandLine& line, std::ostream& out, std::ostream& err);
 [[nodiscard]] std::optional<limits::LimitSet> LoadLimitsOrReport(const CommandLine& line,
                                                                  std::ostream& err, int& code);
 
+// The archive a reading command reads: a file as OpenCommandArchive opens it, or the club
+// that --archive or KESTROVA_ARCHIVE names; on failure prints why and returns nullptr with
+// the exit code in code.
+[[nodiscard]] std::unique_ptr<archive::ArchiveReader> OpenArchiveToRead(const CommandLine& line,
+                                                                        std::ostream& err,
+                                                                        int& code);
+
 // The range --from and --to give; on a wrong date prints why and returns nothing.
 [[nodiscard]] std::optional<archive::TimeRange> ReadTimeRange(const CommandLine& line,
                                                               std::ostream& err);

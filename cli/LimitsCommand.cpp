@@ -165,7 +165,7 @@ int checkArchive(const LimitSet& limits, const CommandLine& line, std::ostream& 
         }
     }
     int code = kExitOk;
-    const auto opened = OpenCommandArchive(line, archive::Access::ReadOnly, err, code);
+    const auto opened = OpenArchiveToRead(line, err, code);
     if (opened == nullptr) return code;
 
     ViolationLines lines(out);
@@ -203,7 +203,7 @@ int checkArchive(const LimitSet& limits, const CommandLine& line, std::ostream& 
     }
     // The CSV on standard output stays a table: the summary then goes to standard error.
     std::ostream& summaryOut = csvPath && *csvPath == "-" ? err : out;
-    summaryOut << summary(opened->path(), tally) << '\n';
+    summaryOut << summary(opened->name(), tally) << '\n';
     // A pass left out may hold what the tally lacks: its damage outweighs red or yellow.
     return std::max(tally.exitCode(), ReportSkippedPasses(opened->skippedPasses(), err));
 }

@@ -46,9 +46,10 @@ std::string HistoryCsvHeader(const std::vector<int>& channels, const limits::Lim
     return header + "\r\n";
 }
 
-archive::ArchiveOutcome WriteHistoryCsv(archive::Archive& archive, const std::vector<int>& channels,
-                                        HistoryCsvRows rows, const archive::TimeRange& range,
-                                        const CsvPieceSink& write, const limits::LimitSet* limits) {
+archive::ArchiveOutcome WriteHistoryCsv(archive::ArchiveReader& archive,
+                                        const std::vector<int>& channels, HistoryCsvRows rows,
+                                        const archive::TimeRange& range, const CsvPieceSink& write,
+                                        const limits::LimitSet* limits) {
     std::string text = HistoryCsvHeader(channels, limits);
     std::optional<limits::PassJudge> judge;
     std::vector<limits::LimitLevel> states(channels.size());

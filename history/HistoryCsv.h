@@ -36,7 +36,7 @@ using CsvPieceSink = std::function<bool(std::string_view piece)>;
 // each channel's column is followed by "<key>_state": "red" or "yellow" where the value is
 // out of its limits (PassJudge), else empty. The text goes to write in pieces of some
 // 64 KiB. Returns the archive's outcome; a stop by write is Ok.
-[[nodiscard]] archive::ArchiveOutcome WriteHistoryCsv(archive::Archive& archive,
+[[nodiscard]] archive::ArchiveOutcome WriteHistoryCsv(archive::ArchiveReader& archive,
                                                       const std::vector<int>& channels,
                                                       HistoryCsvRows rows,
                                                       const archive::TimeRange& range,

@@ -33,33 +33,29 @@ std::vector<int> HistoryRequest::columns() const {
     return channels;
 }
 
-std::unique_ptr<Archive> OpenForReading(const ArchiveOpener& open, ArchiveOutcome& outcome,
-                                        const std::function<void()>& beforeUpgrade) {
-    std::unique_ptr<Archive> opened = open(archive::Access::ReadOnly, outcome);
-    if (opened != nullptr || outcome.status != archive::ArchiveStatus::OlderSchema) return opened;
-    if (beforeUpgrade) beforeUpgrade();
-    // Opening for writing brings the schema up to date; closing puts it into the file.
-    if (auto writable = open(archive::Access::ReadWrite, outcome)) outcome = writable->close();
-    if (!outcome.ok()) return nullptr;
-    return open(archive::Access::ReadOnly, outcome);
-}
+HistoryModel::HistoryModel(const ArchiveOpener& open)
+    : open_([open](ArchiveOutcome& outcome) -> std::unique_ptr<ArchiveReader> {
+          return open(archive::Access::ReadOnly, outcome);
+      }) {}
 
-HistoryModel::HistoryModel(ArchiveOpener open, std::function<void()> beforeUpgrade)
-    : open_(std::move(open)), beforeUpgrade_(std::move(beforeUpgrade)) {}
+HistoryModel::HistoryModel(ReaderOpener open) : open_(std::move(open)) {}
 
-Archive* HistoryModel::archive(ArchiveOutcome& outcome) {
+ArchiveReader* HistoryModel::archive(ArchiveOutcome& outcome) {
     outcome = {};
-    if (!archive_) archive_ = OpenForReading(open_, outcome, beforeUpgrade_);
+    if (!archive_) archive_ = open_(outcome);
     return archive_.get();
 }
 
-void HistoryModel::dropAfter(const ArchiveOutcome& outcome) {
-    if (outcome.ok()) return;
+void HistoryModel::forgetArchive() {
     values_.clear();
     skipped_.clear();
     pairs_.clear();
     pairsOf_ = {-1, -1};
     archive_.reset();
+}
+
+void HistoryModel::dropAfter(const ArchiveOutcome& outcome) {
+    if (!outcome.ok()) forgetArchive();
 }
 
 ArchiveOutcome HistoryModel::load(const TimeRange& range) {
@@ -72,7 +68,7 @@ ArchiveOutcome HistoryModel::load(const TimeRange& range) {
     groupCount_ = 0;
     archiveEmpty_ = true;
     ArchiveOutcome outcome;
-    Archive* reader = archive(outcome);
+    ArchiveReader* reader = archive(outcome);
     // No archive yet is an empty one.
     if (reader == nullptr) {
         return outcome.status == archive::ArchiveStatus::Missing ? ArchiveOutcome{} : outcome;
@@ -104,7 +100,7 @@ ArchiveOutcome HistoryModel::read(const HistoryRequest& request) {
     for (const int channel : request.columns()) {
         if (values_.count(channel) != 0) continue;
         ArchiveOutcome outcome;
-        Archive* reader = archive(outcome);
+        ArchiveReader* reader = archive(outcome);
         if (reader == nullptr) {
             if (outcome.status == archive::ArchiveStatus::Missing) return {};
             dropAfter(outcome);
@@ -278,7 +274,7 @@ ArchiveOutcome HistoryModel::rows(const std::vector<int>& channels, UnixSeconds 
 ArchiveOutcome HistoryModel::writeCsv(const HistoryRequest& request, const TimeRange& span,
                                       const CsvPieceSink& write, const limits::LimitSet* limits) {
     ArchiveOutcome outcome;
-    Archive* reader = archive(outcome);
+    ArchiveReader* reader = archive(outcome);
     const HistoryCsvRows rows =
         request.against ? HistoryCsvRows::EveryValue : HistoryCsvRows::AnyValue;
     const TimeRange within{later(span.from, range_.from), earlier(span.to, range_.to)};

@@ -21,6 +21,7 @@ namespace kestrova::history {
 
 using archive::Archive;
 using archive::ArchiveOutcome;
+using archive::ArchiveReader;
 using archive::DamagedPass;
 using archive::HistoryPair;
 using archive::HistoryPoint;
@@ -39,16 +40,13 @@ struct HistoryRequest {
     [[nodiscard]] std::vector<int> columns() const;
 };
 
-// Opens the archive with the access asked; nullptr with outcome set when it cannot.
+// Opens the archive with the access asked; nullptr with outcome set when it cannot. Opened
+// for reading, an archive of an older kestrova is read too (Archive::OpenForReading).
 using ArchiveOpener = std::function<std::unique_ptr<Archive>(archive::Access, ArchiveOutcome&)>;
 
-// Opens the archive for reading through open. An archive of an older kestrova is brought up
-// to date once (opened for writing and closed, after beforeUpgrade is called) and then
-// read, rather than refused to someone who only reads. nullptr with outcome set when it
-// cannot be read; Missing when there is none.
-[[nodiscard]] std::unique_ptr<Archive> OpenForReading(
-    const ArchiveOpener& open, ArchiveOutcome& outcome,
-    const std::function<void()>& beforeUpgrade = nullptr);
+// Opens an archive of either kind for reading; nullptr with outcome set when it cannot be
+// read (Missing when there is none).
+using ReaderOpener = std::function<std::unique_ptr<ArchiveReader>(ArchiveOutcome&)>;
 
 // What a span of a history holds.
 struct HistoryCounts {
@@ -66,9 +64,10 @@ struct HistoryCounts {
 // channel's values in it as read so far.
 class HistoryModel {
 public:
-    // open opens the archive, beforeUpgrade says that an older one is brought up to date
-    // (see OpenForReading).
-    explicit HistoryModel(ArchiveOpener open, std::function<void()> beforeUpgrade = nullptr);
+    // The history of the archive file that open opens for reading.
+    explicit HistoryModel(const ArchiveOpener& open);
+    // The history of an archive of either kind, opened by open.
+    explicit HistoryModel(ReaderOpener open);
 
     // Reads the passes of range, forgetting the values of the range before. A failure
     // leaves no passes and gives up the connection; the next call opens it again.
@@ -134,17 +133,19 @@ public:
 
     // The archive, opened for reading on first use; nullptr with outcome set when it
     // cannot be read (Missing when there is none).
-    [[nodiscard]] Archive* archive(ArchiveOutcome& outcome);
+    [[nodiscard]] ArchiveReader* archive(ArchiveOutcome& outcome);
     // The archive while it is open, without opening it; nullptr else.
-    [[nodiscard]] const Archive* openedArchive() const { return archive_.get(); }
+    [[nodiscard]] const ArchiveReader* openedArchive() const { return archive_.get(); }
+    // Gives up the connection and what was read, so that the next reading opens the
+    // archive again (another one, when the opener now opens another).
+    void forgetArchive();
 
 private:
     // Forgets what was read and gives up the connection after trouble.
     void dropAfter(const ArchiveOutcome& outcome);
 
-    ArchiveOpener open_;
-    std::function<void()> beforeUpgrade_;
-    std::unique_ptr<Archive> archive_;
+    ReaderOpener open_;
+    std::unique_ptr<ArchiveReader> archive_;
     TimeRange range_;
     std::vector<PassSummary> passes_;
     std::int64_t groupCount_ = 0;

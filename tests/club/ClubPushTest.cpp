@@ -21,7 +21,7 @@
 #include <sstream>
 #include <thread>
 
-#include "ClubServerFixture.h"
+#include "ClubStations.h"
 #include "RunCli.h"
 #include "archive/Archive.h"
 #include "club/Club.h"
@@ -29,117 +29,8 @@
 namespace kestrova::testing {
 namespace {
 
-// Group n (from 1) of made-up satellite pass p: the first frame starts with an even byte,
-// the second with an odd one, and groups differ from each other in most bytes.
-std::string satelliteGroup(int p, int n) {
-    std::string bytes(60, '\0');
-    for (int i = 0; i < 60; ++i) {
-        std::uint64_t x = static_cast<std::uint64_t>(p) * 1000003u + n * 1009u + i;
-        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
-        x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
-        bytes[i] = static_cast<char>(x ^ (x >> 31));
-    }
-    bytes[0] = static_cast<char>(bytes[0] & ~1);
-    bytes[30] = static_cast<char>(bytes[30] | 1);
-    return bytes;
-}
-
-std::string satelliteGroups(int p, int from, int to) {
-    std::string bytes;
-    for (int n = from; n <= to; ++n) bytes += satelliteGroup(p, n);
-    return bytes;
-}
-
-// A data file of groups as a station types it: ten bytes a row.
-std::string dataFile(const std::string& groups) {
-    std::string text;
-    char byte[4];
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned char>(groups[i]));
-        text += byte;
-        text += i % 10 == 9 ? "\n" : " ";
-    }
-    return text;
-}
-
-// A slip in group place (0-based) of groups: two bytes typed wrongly.
-std::string slipped(std::string groups, int place) {
-    groups[place * 60 + 5] ^= 0x20;
-    groups[place * 60 + 17] ^= 0x02;
-    return groups;
-}
-
-struct Received {
-    std::string file;
-    std::string groups;
-    std::int64_t time;
-};
-
-class ClubPushTest : public ClubServerTest {
+class ClubPushTest : public ClubStationsTest {
 protected:
-    void SetUp() override {
-        ClubServerTest::SetUp();
-        initServer(keeperAddress());
-    }
-
-    void initServer(const std::string& address) {
-        const CliRun run = RunCli({"archive", "init-server", address});
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-    }
-
-    // A station's local archive holding the passes, added by one command; its path.
-    std::string localArchive(const std::string& name, const std::vector<Received>& passes) {
-        const std::string archive = pathOf(name + ".sqlite");
-        std::filesystem::create_directories(dir_ / name);
-        std::vector<std::string> args{"archive", "add", "--archive", archive};
-        for (const Received& pass : passes) {
-            args.push_back((dir_ / name / pass.file).string());
-            std::ofstream(args.back()) << dataFile(pass.groups);
-            // A pass's time is its file's modification time.
-            const timeval times[2] = {{pass.time, 0}, {pass.time, 0}};
-            ::utimes(args.back().c_str(), times);
-        }
-        const CliRun run = RunCli(args);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        return archive;
-    }
-
-    // The same for many passes, added by one command.
-    std::string localArchiveOfMany(const std::string& name, int passes, int groupsEach) {
-        const std::string archive = pathOf(name + ".sqlite");
-        std::filesystem::create_directories(dir_ / name);
-        std::vector<std::string> args{"archive", "add",    "--archive",
-                                      archive,   "--time", "2026-03-14T10:20:00Z"};
-        for (int p = 1; p <= passes; ++p) {
-            args.push_back((dir_ / name / ("pass" + std::to_string(p) + ".txt")).string());
-            std::ofstream(args.back()) << dataFile(satelliteGroups(p, 1, groupsEach));
-        }
-        const CliRun run = RunCli(args);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        return archive;
-    }
-
-    CliRun push(const std::string& archive, const std::string& station,
-                const std::string& club = "") {
-        return RunCli({"archive", "push", "--archive", archive, "--station", station,
-                       club.empty() ? address() : club});
-    }
-
-    // The club's passes as a text to compare: per pass, which made-up groups it holds
-    // (by their place in the lists given) and its receptions, ids left out.
-    std::vector<club::ClubPass> passesOf(const std::string& club) {
-        std::string error;
-        const auto address = club::CheckClubAddress(club + " user=" + superuser_, error);
-        club::ClubOutcome outcome;
-        const auto opened = club::Club::Connect(*address, "", outcome);
-        EXPECT_NE(opened, nullptr) << outcome.message;
-        std::vector<club::ClubPass> passes;
-        if (opened == nullptr) return passes;
-        outcome = opened->readPasses(passes);
-        EXPECT_TRUE(outcome.ok()) << outcome.message;
-        return passes;
-    }
-
     CliRun pull(const std::string& archive, const std::string& station) {
         return RunCli({"archive", "pull", "--archive", archive, "--station", station, address()});
     }
@@ -196,45 +87,24 @@ protected:
         for (const std::string& line : lines) text += line + "\n";
         return text;
     }
-
-    // Every pass as "groups of its receptions: station file, ..." lines, sorted, for
-    // comparing two clubs whatever the ids.
-    std::string stateOf(const std::string& club) {
-        std::vector<std::string> lines;
-        for (const club::ClubPass& pass : passesOf(club)) {
-            std::vector<std::string> receptions;
-            for (const club::ClubReception& reception : pass.receptions) {
-                receptions.push_back(reception.station + " " + reception.fileName + " @" +
-                                     std::to_string(reception.firstGroup));
-            }
-            std::sort(receptions.begin(), receptions.end());
-            std::ostringstream line;
-            line << pass.groups.size() / 60 << " groups from "
-                 << std::hash<std::string>()(pass.groups) << " conflicts "
-                 << pass.conflictGroups.size() << ":";
-            for (const std::string& reception : receptions) line << " " << reception;
-            lines.push_back(line.str());
-        }
-        std::sort(lines.begin(), lines.end());
-        std::string text;
-        for (const std::string& line : lines) text += line + "\n";
-        return text;
+    // Two stations' archives: the same pass x, pass y received longer by the second
+    // (overlapping in groups 8 to 10), and a pass each the other lacks.
+    std::pair<std::string, std::string> overlappingArchives() {
+        return {localArchive("first", {{"x.txt", satelliteGroups(1, 1, 6), kMarch},
+                                       {"y.txt", satelliteGroups(2, 1, 10), kMarch + 600},
+                                       {"z.txt", satelliteGroups(3, 1, 4), kMarch + 1200}}),
+                localArchive("second", {{"same-x.txt", satelliteGroups(1, 1, 6), kMarch + 5},
+                                        {"later-y.txt", satelliteGroups(2, 8, 15), kMarch + 605},
+                                        {"w.txt", satelliteGroups(4, 1, 5), kMarch + 1800}})};
     }
 };
-
-constexpr std::int64_t kMarch = 1773483600;  // 2026-03-14T10:20:00Z
 
 TEST_F(ClubPushTest, TwoStationsPushingAtOnceMakeEachPassOnceWithBothReceptions) {
     const std::string first = makeStation("DL1AB");
     const std::string second = makeStation("G4XYZ");
-    const std::string firstArchive =
-        localArchive("first", {{"x.txt", satelliteGroups(1, 1, 6), kMarch},
-                               {"y.txt", satelliteGroups(2, 1, 10), kMarch + 600},
-                               {"z.txt", satelliteGroups(3, 1, 4), kMarch + 1200}});
-    const std::string secondArchive =
-        localArchive("second", {{"same-x.txt", satelliteGroups(1, 1, 6), kMarch + 5},
-                                {"later-y.txt", satelliteGroups(2, 8, 15), kMarch + 605},
-                                {"w.txt", satelliteGroups(4, 1, 5), kMarch + 1800}});
+    const std::pair<std::string, std::string> archives = overlappingArchives();
+    const std::string& firstArchive = archives.first;
+    const std::string& secondArchive = archives.second;
     CliRun firstRun;
     CliRun secondRun;
     std::thread other([&] { secondRun = push(secondArchive, second); });
@@ -475,14 +345,9 @@ TEST_F(ClubPushTest, TwoStationsPushingWhileAThirdPullsEndWithEveryArchiveHoldin
     const std::string first = makeStation("DL1AB");
     const std::string second = makeStation("G4XYZ");
     const std::string third = makeStation("OK2QQ");
-    const std::string firstArchive =
-        localArchive("first", {{"x.txt", satelliteGroups(1, 1, 6), kMarch},
-                               {"y.txt", satelliteGroups(2, 1, 10), kMarch + 600},
-                               {"z.txt", satelliteGroups(3, 1, 4), kMarch + 1200}});
-    const std::string secondArchive =
-        localArchive("second", {{"same-x.txt", satelliteGroups(1, 1, 6), kMarch + 5},
-                                {"later-y.txt", satelliteGroups(2, 8, 15), kMarch + 605},
-                                {"w.txt", satelliteGroups(4, 1, 5), kMarch + 1800}});
+    const std::pair<std::string, std::string> archives = overlappingArchives();
+    const std::string& firstArchive = archives.first;
+    const std::string& secondArchive = archives.second;
     const std::string thirdArchive = pathOf("third.sqlite");
     CliRun firstRun;
     CliRun secondRun;
@@ -544,26 +409,18 @@ void runAndKill(const std::vector<std::string>& args, const std::function<bool()
     ::waitpid(pid, &status, 0);
 }
 
-TEST_F(ClubPushTest, APullKilledAtAnyMomentIsFinishedByTheNext) {
-    const std::string sender = makeStation("DL1AB");
-    const std::string station = makeStation("G4XYZ");
-    ASSERT_EQ(push(localArchiveOfMany("sender", 1500, 3), sender).exitCode, 0);
-    const std::string club = passesAndReceptions(passesOf(address()));
-    const std::string archive = pathOf("station.sqlite");
-    const auto kept = [&] {
-        archive::ArchiveOutcome outcome;
-        auto opened = archive::Archive::Open(archive, outcome, {archive::Access::ReadOnly});
-        std::vector<archive::PassSummary> passes;
-        if (opened != nullptr) static_cast<void>(opened->listPasses({}, passes));
-        return passes.size();
-    };
+// Runs kestrova-cli with args ten times, each killed at a later moment after the count of
+// what it has kept first grew, unless the count reaches whole first (a fast machine may
+// finish before a later moment comes); how many kills fell before the end.
+int KillAtTenMoments(const std::vector<std::string>& args,
+                     const std::function<std::int64_t()>& count, std::int64_t whole) {
     int killedMidway = 0;
     for (int moment = 0; moment < 10; ++moment) {
-        const std::size_t before = kept();
+        const std::int64_t before = count();
         std::optional<std::chrono::steady_clock::time_point> grown;
-        runAndKill({"archive", "pull", "--archive", archive, "--station", station, address()}, [&] {
-            const std::size_t now = kept();
-            if (now == 1500) return true;
+        runAndKill(args, [&] {
+            const std::int64_t now = count();
+            if (now == whole) return true;
             if (!grown && now > before) grown = std::chrono::steady_clock::now();
             const bool due = grown && std::chrono::steady_clock::now() - *grown >=
                                           std::chrono::milliseconds(moment * 11);
@@ -571,7 +428,26 @@ TEST_F(ClubPushTest, APullKilledAtAnyMomentIsFinishedByTheNext) {
             return due;
         });
     }
-    EXPECT_GT(killedMidway, 0);
+    return killedMidway;
+}
+
+TEST_F(ClubPushTest, APullKilledAtAnyMomentIsFinishedByTheNext) {
+    const std::string sender = makeStation("DL1AB");
+    const std::string station = makeStation("G4XYZ");
+    ASSERT_EQ(push(localArchiveOfMany("sender", 1500, 3), sender).exitCode, 0);
+    const std::string club = passesAndReceptions(passesOf(address()));
+    const std::string archive = pathOf("station.sqlite");
+    const auto kept = [&]() -> std::int64_t {
+        archive::ArchiveOutcome outcome;
+        auto opened = archive::Archive::Open(archive, outcome, {archive::Access::ReadOnly});
+        std::vector<archive::PassSummary> passes;
+        if (opened != nullptr) static_cast<void>(opened->listPasses({}, passes));
+        return static_cast<std::int64_t>(passes.size());
+    };
+    EXPECT_GT(
+        KillAtTenMoments({"archive", "pull", "--archive", archive, "--station", station, address()},
+                         kept, 1500),
+        0);
     const CliRun last = pull(archive, station);
     ASSERT_EQ(last.exitCode, 0) << last.err;
     EXPECT_EQ(passesAndReceptions(archive, station), club);
@@ -594,23 +470,11 @@ TEST_F(ClubPushTest, APushKilledAtAnyMomentIsFinishedByTheNextAsIfItHadRunOnce) 
     const auto receptions = [&] {
         return superuser->run("SELECT count(*) FROM kestrova.reception", {}).number(0, 0);
     };
-    // A fast machine may finish the whole push before a later moment comes; the first
-    // moments always fall between two transactions.
-    int killedMidway = 0;
-    for (int moment = 0; moment < 10; ++moment) {
-        const std::int64_t before = receptions();
-        std::optional<std::chrono::steady_clock::time_point> grown;
-        runAndKill({"archive", "push", "--archive", archive, "--station", station, address()}, [&] {
-            const std::int64_t now = receptions();
-            if (now == 1500) return true;
-            if (!grown && now > before) grown = std::chrono::steady_clock::now();
-            const bool due = grown && std::chrono::steady_clock::now() - *grown >=
-                                          std::chrono::milliseconds(moment * 11);
-            if (due) ++killedMidway;
-            return due;
-        });
-    }
-    EXPECT_GT(killedMidway, 0);
+    // The first moments always fall between two transactions.
+    EXPECT_GT(
+        KillAtTenMoments({"archive", "push", "--archive", archive, "--station", station, address()},
+                         receptions, 1500),
+        0);
     EXPECT_GT(passesOf(address()).size(), 0u);
     const CliRun last = push(archive, station);
     ASSERT_EQ(last.exitCode, 0) << last.err;
@@ -658,8 +522,13 @@ TEST_F(ClubPushTest, APushWhoseServerStopsIsFinishedByTheNextAsIfItHadRunOnce) {
         count =
             superuserConnection->run("SELECT count(*) FROM kestrova.reception", {}).number(0, 0);
     }
-    superuserConnection.reset();
+    // Its next transaction then waits on the receptions until the server stops, however
+    // fast the push runs; the stop ends the waiting session too.
+    ASSERT_TRUE(superuserConnection->run("BEGIN").ok());
+    ASSERT_TRUE(
+        superuserConnection->run("LOCK TABLE kestrova.reception IN ACCESS EXCLUSIVE MODE").ok());
     EXPECT_EQ(std::system((script + " stop " + state).c_str()), 0);
+    superuserConnection.reset();
     pusher.join();
     EXPECT_EQ(stopped.exitCode, 69);
     EXPECT_NE(stopped.err.find("kestrova-cli: what was pushed stays at the club; push again to "

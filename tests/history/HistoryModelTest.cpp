@@ -31,9 +31,14 @@ protected:
         add(*open(), threeDays(kMarch1));
     }
 
+    // Opens as the program's openers do: for reading, an older archive too.
     ArchiveOpener opener() {
         return [this](archive::Access access, ArchiveOutcome& outcome) {
             ++opened_;
+            if (access == archive::Access::ReadOnly) {
+                return Archive::OpenForReading(archivePath(), outcome, {access},
+                                               [this](const std::string&) { ++told_; });
+            }
             return Archive::Open(archivePath(), outcome, {access});
         };
     }
@@ -51,6 +56,7 @@ protected:
     }
 
     int opened_ = 0;
+    int told_ = 0;  // sentences opening for reading told
 };
 
 TEST_F(HistoryModelTest, ReadsThePassesOfTheRangeAndEachChannelOnce) {
@@ -227,17 +233,14 @@ TEST_F(HistoryModelTest, WritesTheCsvOfASpanWithinTheRange) {
 TEST_F(HistoryModelTest, BringsAnOlderArchiveUpToDateOnceAndReadsIt) {
     std::remove(archivePath().c_str());
     runSql(archive::fixture("archive-schema4.sql"));
-    int upgrades = 0;
-    const auto count = [&upgrades] { ++upgrades; };
-    ArchiveOutcome outcome;
-    EXPECT_NE(OpenForReading(opener(), outcome, count), nullptr) << outcome.message;
-    EXPECT_EQ(upgrades, 1);
-    // Read-only, read-write to bring it up to date, read-only again.
-    EXPECT_EQ(opened_, 3);
-    HistoryModel model(opener(), count);
+    HistoryModel model(opener());
     ASSERT_TRUE(model.load({}).ok());
     EXPECT_EQ(model.passes().size(), 2u);
-    EXPECT_EQ(upgrades, 1);
+    EXPECT_EQ(told_, 1);
+    HistoryModel again(opener());
+    ASSERT_TRUE(again.load({}).ok());
+    EXPECT_EQ(again.passes().size(), 2u);
+    EXPECT_EQ(told_, 1);
 }
 
 TEST_F(HistoryModelTest, TellsAnArchiveItCannotReadAndTriesAgainNextTime) {

@@ -68,7 +68,7 @@ kestrova-cli archive |add backup check init-server list pull push remove restore
 kestrova-cli archive --archive pass.ks41 l|list
 kestrova-cli archive add --t|--time
 kestrova-cli archive add --time 2026-03-14 |pass.ks41
-kestrova-cli archive list --|--all --archive --from --help --to
+kestrova-cli archive list --|--all --archive --conflicts --from --help --to
 kestrova-cli archive push --|--archive --help --station
 kestrova-cli archive pull --|--archive --help --station
 kestrova-cli archive backup --|--archive --help

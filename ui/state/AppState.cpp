@@ -16,6 +16,17 @@ void AppState::setArchivePath(const QString& path) {
     archive_ = std::make_unique<ArchiveAccess>(path);
 }
 
+void AppState::setArchiveFromCommandLine(std::optional<std::string> named) {
+    archiveFromCommandLine_ = std::move(named);
+}
+
+void AppState::applyArchiveSettings(const ArchiveSettings& settings) {
+    const ArchivePlaces places = PlacesOf(archiveFromCommandLine_, settings.archiveLocation);
+    if (places.localPath != archive_->path()) setArchivePath(places.localPath);
+    archive_->setClub(places.club, settings.stationName.trimmed());
+    emit archiveChanged();
+}
+
 AppState::~AppState() = default;
 
 QString AppState::loadLimits(const std::optional<std::string>& fromCommandLine) {

@@ -11,6 +11,7 @@
 #include "decoder/TlmStore.h"
 #include "limits/Limits.h"
 #include "ui/state/ArchiveAccess.h"
+#include "ui/state/ArchiveSettings.h"
 
 class QPrinter;
 class QWidget;
@@ -48,6 +49,13 @@ public:
     ArchiveAccess& archive() { return *archive_; }
     void setArchivePath(const QString& path);
 
+    // The archive the program was started with (--archive), which the settings do not
+    // override; nothing when none was given.
+    void setArchiveFromCommandLine(std::optional<std::string> named);
+    // Uses settings from now on: the archive decodes go into and what the History window
+    // reads (PlacesOf), and the station's name at a club.
+    void applyArchiveSettings(const ArchiveSettings& settings);
+
     // The limits the analysis window marks values by; empty when there are none.
     const limits::LimitSet& limits() const { return limits_; }
     // Reads the limits file: fromCommandLine (--limits FILE), else KESTROVA_LIMITS, else
@@ -62,12 +70,15 @@ public:
 
 signals:
     void tlmFileChanged(const QString& path);
+    // The archive or the club that the windows read changed.
+    void archiveChanged();
     void limitsChanged();
 
 private:
     QString tlmFile_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<ArchiveAccess> archive_;
+    std::optional<std::string> archiveFromCommandLine_;
     limits::LimitSet limits_;
     std::string limitsPath_;
 };

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <utility>
 
+#include "club/ClubArchive.h"
 #include "cmdline/ProgramMessage.h"
 #include "ui/base/Messages.h"
 #include "ui/state/ArchiveWriter.h"
@@ -63,6 +64,33 @@ std::unique_ptr<archive::Archive> ArchiveAccess::open(
         return archive::Archive::OpenForReading(path, outcome, options, tell);
     }
     return archive::Archive::Open(path, outcome, options);
+}
+
+void ArchiveAccess::setClub(QString club, QString station) {
+    club_ = std::move(club);
+    station_ = std::move(station);
+}
+
+std::unique_ptr<archive::ArchiveReader> ArchiveAccess::openReader(
+    archive::ArchiveOutcome& outcome,
+    const std::function<void(const std::string& sentence)>& tell) const {
+    if (club_.isEmpty()) {
+        return open(archive::Access::ReadOnly, outcome, tell);
+    }
+    std::string error;
+    const std::optional<club::ClubAddress> address =
+        club::CheckClubAddress(club_.toStdString(), error);
+    if (!address) {
+        outcome = {archive::ArchiveStatus::Failed, error};
+        return nullptr;
+    }
+    club::ClubOutcome connected;
+    auto opened = club::Club::Connect(*address, station_.toStdString(), connected);
+    if (opened == nullptr) {
+        outcome = {archive::ArchiveStatus::Failed, connected.message};
+        return nullptr;
+    }
+    return std::make_unique<club::ClubArchive>(std::move(opened));
 }
 
 void ArchiveAccess::keepPass(QWidget* parent, const QString& filePath, const TelemetryStore& store,

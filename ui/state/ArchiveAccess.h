@@ -50,6 +50,19 @@ public:
         archive::Access access, archive::ArchiveOutcome& outcome,
         const std::function<void(const std::string& sentence)>& tell = nullptr) const;
 
+    // The club the History window reads in place of the archive (an address as the
+    // settings hold it, no password), and the station that logs in to it (empty: the
+    // address's login or the system user's name). An empty club reads the archive itself.
+    void setClub(QString club, QString station);
+    [[nodiscard]] bool readsClub() const { return !club_.isEmpty(); }
+
+    // Opens what the History window reads: the club when one is set, else the archive as
+    // open does for reading (tell says what became of one of an older kestrova). nullptr
+    // with outcome set when it cannot be read.
+    [[nodiscard]] std::unique_ptr<archive::ArchiveReader> openReader(
+        archive::ArchiveOutcome& outcome,
+        const std::function<void(const std::string& sentence)>& tell = nullptr) const;
+
     // Keeps the decoded file at filePath (its groups in store, its raw text in result) as
     // a pass, timed by the file's modification time, and returns at once. A file without
     // groups is not kept. A pass that cannot be put into the spool goes into the archive
@@ -87,6 +100,8 @@ private:
     void showTrouble(QWidget* parent, const QString& trouble);
 
     QString path_;
+    QString club_;
+    QString station_;
     PassSpool spool_;
     int retryMs_;
     QThread thread_;

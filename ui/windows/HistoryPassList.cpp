@@ -143,6 +143,13 @@ QVariant HistoryPassList::passData(const archive::PassSummary& pass, int column,
                          "is kept: kestrova-cli archive restore %1 brings it back")
                          .arg(pass.replaces);
         }
+        if (!pass.stations.empty()) {
+            QStringList stations;
+            for (const std::string& station : pass.stations) {
+                stations << QString::fromStdString(station);
+            }
+            lines << QStringLiteral("received by ") + stations.join(QStringLiteral(", "));
+        }
         return lines.isEmpty() ? QVariant() : QVariant(lines.join(QLatin1Char('\n')));
     }
     if (role != Qt::DisplayRole) return {};

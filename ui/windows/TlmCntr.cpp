@@ -25,6 +25,7 @@
 #include "ui/help/TlmHlvr.h"
 #include "ui/parts/SatellitePicture.h"
 #include "ui/state/AppState.h"
+#include "ui/windows/ArchiveSettingsWindow.h"
 #include "ui/windows/DataFileRoad.h"
 #include "ui/windows/TlmHist.h"
 
@@ -139,11 +140,18 @@ void TlmCntr::createMenus() {
     history->setObjectName(QStringLiteral("History"));
     QAction* hist = history->addAction(QStringLiteral("&Channel History..."));
     hist->setObjectName(QStringLiteral("Hist"));
+    QAction* settings = history->addAction(QStringLiteral("Archive &Settings..."));
+    settings->setObjectName(QStringLiteral("ArchSett"));
 
     connect(hist, &QAction::triggered, this, &TlmCntr::onHistTriggered);
+    connect(settings, &QAction::triggered, this, &TlmCntr::onArchSettTriggered);
     connect(hlpe, &QAction::triggered, this, &TlmCntr::onHlpeTriggered);
     connect(info, &QAction::triggered, this, &TlmCntr::onInfoTriggered);
     connect(ver, &QAction::triggered, this, &TlmCntr::onVerTriggered);
+}
+
+void TlmCntr::onArchSettTriggered() {
+    OpenArchiveSettings(state_, this);
 }
 
 void TlmCntr::onOpenComdClicked() {

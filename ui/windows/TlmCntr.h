@@ -44,6 +44,7 @@ private:
     void onInfoTriggered();
     void onVerTriggered();
     void onHistTriggered();
+    void onArchSettTriggered();
     void onCombo1TextChanged();
 
     void createWidgets();

@@ -75,6 +75,24 @@ QString valueText(const archive::ArchiveChannel& channel, double value) {
            QLatin1Char(' ') + fromUtf8(channel.unit);
 }
 
+// The stations that received a pass, on a line of its own after the pass's heading; nothing
+// where the archive names none.
+QString StationsLine(const archive::PassSummary* pass) {
+    if (pass == nullptr || pass->stations.empty()) return {};
+    QStringList stations;
+    for (const std::string& station : pass->stations) stations << fromUtf8(station);
+    return QStringLiteral("\nreceived by ") + stations.join(QStringLiteral(", "));
+}
+
+// A message of the archive or the club as a window shows it: a sentence, capitalised and
+// ended, whichever layer worded it.
+QString AsSentence(QString message) {
+    if (message.isEmpty()) return message;
+    message[0] = message[0].toUpper();
+    if (!message.endsWith(QLatin1Char('.'))) message += QLatin1Char('.');
+    return message;
+}
+
 // The first second of date in UTC, as passes are told, and the day of a time.
 UnixSeconds DayStart(const QDate& date) {
     return UtcDayStart(date.year(), date.month() - 1, date.day());
@@ -136,12 +154,12 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
       limitsComd_(new QPushButton(QStringLiteral("&Limits…"), this)),
       closeComd_(new QPushButton(QStringLiteral("&Close"), this)),
       perChannel_(new QCheckBox(QStringLiteral("Panel per c&hannel"), this)),
-      model_([this, &state](archive::Access access, archive::ArchiveOutcome& outcome) {
+      model_(history::ReaderOpener([this, &state](archive::ArchiveOutcome& outcome) {
           BusyPointer busy;
-          return state.archive().open(access, outcome, [this](const std::string& sentence) {
+          return state.archive().openReader(outcome, [this](const std::string& sentence) {
               copyNote_ = QString::fromStdString(sentence);
           });
-      }) {
+      })) {
     setObjectName(QStringLiteral("TlmHist"));
     setWindowTitle(QStringLiteral("kestrova History"));
     for (std::size_t c = 0; c < channels_.size(); ++c) {
@@ -277,6 +295,7 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     connect(openComd_, &QPushButton::clicked, this, &TlmHist::onOpenComdClicked);
     connect(removeComd_, &QPushButton::clicked, this, &TlmHist::onRemoveComdClicked);
     connect(&state_.archive(), &ArchiveAccess::waitingChanged, this, &TlmHist::onWaitingChanged);
+    connect(&state_, &AppState::archiveChanged, this, &TlmHist::onArchiveChanged);
     connect(zoomComd_, &QPushButton::clicked, plot_, &HistoryPlotView::zoomOut);
     connect(saveComd_, &QPushButton::clicked, this, &TlmHist::onSaveComdClicked);
     connect(prntComd_, &QPushButton::clicked, this, &TlmHist::onPrntComdClicked);
@@ -441,11 +460,12 @@ archive::TimeRange TlmHist::range() const {
 void TlmHist::tellTrouble(const archive::ArchiveOutcome& outcome) {
     if (outcome.ok() || readTroubleTold_) return;
     readTroubleTold_ = true;
-    state_.archive().tellReadTrouble(this, QString::fromStdString(outcome.message));
+    state_.archive().tellReadTrouble(this, AsSentence(QString::fromStdString(outcome.message)));
 }
 
 void TlmHist::tellCopyNote() {
-    const archive::Archive* reader = model_.openedArchive();
+    // Only the station's own archive file is ever read as a copy, never a club.
+    const auto* reader = dynamic_cast<const archive::Archive*>(model_.openedArchive());
     if (reader == nullptr || !reader->readsACopy() || copyNote_.isEmpty()) return;
     state_.archive().tellReadTrouble(this, copyNote_);
     copyNote_.clear();
@@ -498,10 +518,10 @@ void TlmHist::showPlot(HistoryPlotView::View view) {
                 const archive::HistoryPair& pair =
                     model_.pairs(shown_)[static_cast<std::size_t>(index)];
                 const archive::PassSummary* pass = model_.findPass(pair.passId);
-                return QStringLiteral("Pass %1: %2\n%3, group %4\n%5\n%6")
+                return QStringLiteral("Pass %1: %2%3\n%4, group %5\n%6\n%7")
                     .arg(pair.passId)
                     .arg(pass != nullptr ? QFile::decodeName(pass->fileName.c_str()) : QString(),
-                         timeText(pair.time))
+                         StationsLine(pass), timeText(pair.time))
                     .arg(pair.group)
                     .arg(valueText(ChannelAt(y), pair.y), valueText(ChannelAt(x), pair.x));
             },
@@ -667,13 +687,21 @@ void TlmHist::updateActions() {
     zoomComd_->setEnabled(values);
     const bool selected = selectedPassId().has_value();
     openComd_->setEnabled(selected);
-    removeComd_->setEnabled(selected && *selectedPassId() != HistoryPassList::kWaitingId);
+    // A club's passes leave it through its keeper, not through a station's window.
+    removeComd_->setEnabled(selected && *selectedPassId() != HistoryPassList::kWaitingId &&
+                            !state_.archive().readsClub());
 }
 
 std::optional<qlonglong> TlmHist::selectedPassId() const {
     const QModelIndex current = passList_->currentIndex();
     if (!current.isValid()) return std::nullopt;
     return current.siblingAtColumn(0).data(HistoryPassList::kPassIdRole).toLongLong();
+}
+
+void TlmHist::onArchiveChanged() {
+    model_.forgetArchive();
+    readTroubleTold_ = false;
+    load(HistoryPlotView::View::Whole);
 }
 
 void TlmHist::onWaitingChanged() {
@@ -712,17 +740,17 @@ QString TlmHist::pointsText(const std::vector<long>& indexes) const {
     }
     if (first == nullptr) return {};
     const archive::PassSummary* pass = model_.findPass(first->passId);
-    return QStringLiteral("Pass %1: %2\n%3, group %4\n")
+    return QStringLiteral("Pass %1: %2%3\n%4, group %5\n")
                .arg(first->passId)
                .arg(pass != nullptr ? QFile::decodeName(pass->fileName.c_str()) : QString(),
-                    timeText(first->time))
+                    StationsLine(pass), timeText(first->time))
                .arg(first->group) +
            lines.join(QLatin1Char('\n'));
 }
 
 void TlmHist::openPass(std::int64_t id) {
     archive::ArchiveOutcome outcome;
-    archive::Archive* archive = model_.archive(outcome);
+    archive::ArchiveReader* archive = model_.archive(outcome);
     if (archive == nullptr) {
         tellTrouble(outcome);
         return;

@@ -87,6 +87,8 @@ private:
     void onLimitListClicked(const QModelIndex& index);
     void onLimitsChanged();
     void onWaitingChanged();
+    // Settings made the program read another archive or club.
+    void onArchiveChanged();
     void onSeriesHiddenChanged(std::size_t series, bool hidden);
     // Selects the pass of a clicked point: of the passes in [from, to], the one nearest at.
     void onPointClicked(UnixSeconds from, UnixSeconds to, UnixSeconds at);

@@ -63,7 +63,8 @@ TEST(TlmCntr, StartsCentredWithPatternAllFiles) {
     EXPECT_EQ(ActionTexts(bar[1]->menu()->actions()),
               QStringList({"How to use", "-", "Information", "Version"}));
     EXPECT_EQ(bar[2]->text(), "&History");
-    EXPECT_EQ(ActionTexts(bar[2]->menu()->actions()), QStringList({"&Channel History..."}));
+    EXPECT_EQ(ActionTexts(bar[2]->menu()->actions()),
+              QStringList({"&Channel History...", "Archive &Settings..."}));
 
     EXPECT_EQ(window.pos(), CentredTopLeft(window.screen()->geometry(), window.size()));
 }

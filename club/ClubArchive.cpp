@@ -1,0 +1,360 @@
+#include "club/ClubArchive.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "archive/ReceptionJoin.h"
+#include "decoder/ChannelCatalogue.h"
+#include "decoder/DataFileReader.h"
+#include "decoder/TlmDcdB.h"
+
+namespace kestrova::club {
+
+namespace {
+
+using archive::ArchiveOutcome;
+using archive::ArchiveStatus;
+using archive::kBytesPerGroup;
+
+int differingBytes(std::string_view a, std::string_view b) {
+    int differing = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) differing += a[i] != b[i];
+    return differing;
+}
+
+// The file name a pass goes by: its earliest reception's.
+const std::string& fileNameOf(const ClubPass& pass) {
+    const auto earliest = std::min_element(
+        pass.receptions.begin(), pass.receptions.end(),
+        [](const ClubReception& a, const ClubReception& b) { return a.time < b.time; });
+    return earliest->fileName;
+}
+
+archive::PassSummary summaryOf(const ClubPass& pass) {
+    archive::PassSummary summary;
+    summary.id = pass.id;
+    summary.time = pass.time;
+    summary.fileName = fileNameOf(pass);
+    summary.groupCount = static_cast<int>(pass.groups.size() / kBytesPerGroup);
+    for (const ClubReception& reception : pass.receptions) {
+        if (std::find(summary.stations.begin(), summary.stations.end(), reception.station) ==
+            summary.stations.end()) {
+            summary.stations.push_back(reception.station);
+        }
+    }
+    return summary;
+}
+
+bool takesChannels(const std::vector<int>& channels) {
+    return std::all_of(channels.begin(), channels.end(), [](int channel) {
+        return channel >= 0 && channel < archive::kArchiveChannelCount;
+    });
+}
+
+// A new folder in the temporary folder, or nothing with the reason in error.
+std::optional<std::string> makeTemporaryFolder(std::string& error) {
+    std::error_code failed;
+    std::string folder =
+        (std::filesystem::temp_directory_path(failed) / "kestrova-club-XXXXXX").string();
+    if (failed || ::mkdtemp(folder.data()) == nullptr) {
+        error = failed ? failed.message() : std::strerror(errno);
+        return std::nullopt;
+    }
+    return folder;
+}
+
+}  // namespace
+
+std::string DataFileTextOf(std::string_view groups) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(groups.size() * 3 + groups.size() / kColumns);
+    for (std::size_t at = 0; at < groups.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(groups[at]);
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+        text += (at + 1) % kColumns == 0 ? "\r\n" : " ";
+    }
+    return text;
+}
+
+std::vector<archive::ReadingConflict> ConflictsOf(const ClubPass& pass) {
+    std::vector<archive::ReadingConflict> conflicts;
+    for (const int place : pass.conflictGroups) {
+        const std::string_view shown =
+            std::string_view(pass.groups)
+                .substr(static_cast<std::size_t>(place) * kBytesPerGroup, kBytesPerGroup);
+        archive::ReadingConflict conflict{pass.id, pass.time, place + 1, {}};
+        std::vector<archive::ReadingConflict::Reading> others;
+        for (const ClubReception& reception : pass.receptions) {
+            const int at = place - reception.firstGroup;
+            if (at < 0 ||
+                static_cast<std::size_t>(at + 1) * kBytesPerGroup > reception.groups.size()) {
+                continue;
+            }
+            const std::string_view read =
+                std::string_view(reception.groups)
+                    .substr(static_cast<std::size_t>(at) * kBytesPerGroup, kBytesPerGroup);
+            const int differing = differingBytes(read, shown);
+            archive::ReadingConflict::Reading reading{reception.station, reception.time,
+                                                      reception.fileName, differing};
+            (differing == 0 ? conflict.readings : others).push_back(std::move(reading));
+        }
+        conflict.readings.insert(conflict.readings.end(), others.begin(), others.end());
+        conflicts.push_back(std::move(conflict));
+    }
+    return conflicts;
+}
+
+ClubArchive::ClubArchive(std::unique_ptr<Club> club) : club_(std::move(club)) {}
+
+ClubArchive::~ClubArchive() = default;
+
+std::string ClubArchive::name() const {
+    return club_->address().shown;
+}
+
+ArchiveOutcome ClubArchive::readClub() {
+    std::vector<ClubPass> read;
+    const ClubOutcome outcome = club_->readPasses(read);
+    if (!outcome.ok()) {
+        passes_.reset();
+        return {outcome.status == ClubStatus::Unreachable ? ArchiveStatus::Failed
+                                                          : ArchiveStatus::NotAnArchive,
+                outcome.message};
+    }
+    passes_ = std::move(read);
+    return {};
+}
+
+ArchiveOutcome ClubArchive::passes(const std::vector<ClubPass>*& passes) {
+    if (!passes_) {
+        if (const ArchiveOutcome outcome = readClub(); !outcome.ok()) return outcome;
+    }
+    passes = &*passes_;
+    return {};
+}
+
+std::pair<std::size_t, std::size_t> ClubArchive::within(const archive::TimeRange& range) const {
+    const std::vector<ClubPass>& all = *passes_;
+    const auto first = range.from ? std::lower_bound(all.begin(), all.end(), *range.from,
+                                                     [](const ClubPass& pass, UnixSeconds time) {
+                                                         return pass.time < time;
+                                                     })
+                                  : all.begin();
+    const auto end = range.to ? std::upper_bound(first, all.end(), *range.to,
+                                                 [](UnixSeconds time, const ClubPass& pass) {
+                                                     return time < pass.time;
+                                                 })
+                              : all.end();
+    return {static_cast<std::size_t>(first - all.begin()),
+            static_cast<std::size_t>(end - all.begin())};
+}
+
+bool ClubArchive::decode(const ClubPass& pass, const DecodedGroup& onGroup) {
+    // A store is some tens of kilobytes of grids: one serves every pass.
+    static thread_local TelemetryStore store;
+    // A pass joined from receptions that overlap may hold more groups than a data file: it
+    // is decoded a data file's worth at a time, as each group decodes on its own. Every
+    // chunk is checked before any group goes out, so that a damaged pass gives none.
+    constexpr std::size_t kChunkBytes = static_cast<std::size_t>(kMaxGroups) * kBytesPerGroup;
+    bool whole = !pass.groups.empty();
+    for (const bool delivering : {false, true}) {
+        int number = 0;
+        for (std::size_t at = 0; whole && at < pass.groups.size(); at += kChunkBytes) {
+            const std::string_view chunk = std::string_view(pass.groups).substr(at, kChunkBytes);
+            const int expected = static_cast<int>(chunk.size() / kBytesPerGroup);
+            // One chunk needs no second decode to be delivered.
+            if (delivering && pass.groups.size() <= kChunkBytes) {
+                for (int g = 0; g < expected; ++g) onGroup(store, g, ++number);
+                continue;
+            }
+            const DecodeResult result = DecodeTelemetryBytes(DataFileTextOf(chunk), store);
+            whole = result.outcome.ok() && store.groupCount() == expected;
+            for (int g = 0; whole && g < expected; ++g) whole = IsCompleteGroup(store, g);
+            for (int g = 0; whole && delivering && g < expected; ++g) onGroup(store, g, ++number);
+        }
+        if (!whole) break;
+    }
+    if (!whole) {
+        if (std::none_of(skipped_.begin(), skipped_.end(),
+                         [&](const archive::DamagedPass& known) { return known.id == pass.id; })) {
+            skipped_.push_back({pass.id, pass.time, fileNameOf(pass), "its groups do not decode"});
+        }
+        return false;
+    }
+    return true;
+}
+
+bool ClubArchive::decode(const ClubPass& pass, std::vector<archive::GroupRecord>& groups) {
+    groups.clear();
+    const bool whole = decode(pass, [&groups](const TelemetryStore& store, int g, int number) {
+        groups.push_back(archive::RecordOfGroup(store, g));
+        groups.back().number = number;
+    });
+    if (!whole) groups.clear();
+    return whole;
+}
+
+ArchiveOutcome ClubArchive::listPasses(const archive::TimeRange& range,
+                                       std::vector<archive::PassSummary>& passes,
+                                       archive::Listing) {
+    // A club keeps no revisions: every pass it shows is current.
+    passes.clear();
+    if (const ArchiveOutcome outcome = readClub(); !outcome.ok()) return outcome;
+    const auto [first, end] = within(range);
+    for (std::size_t p = first; p < end; ++p) passes.push_back(summaryOf((*passes_)[p]));
+    return {};
+}
+
+ArchiveOutcome ClubArchive::passText(std::int64_t id, archive::PassSummary& pass,
+                                     std::string& rawText, bool& found) {
+    found = false;
+    const std::vector<ClubPass>* all = nullptr;
+    if (const ArchiveOutcome outcome = passes(all); !outcome.ok()) return outcome;
+    for (const ClubPass& one : *all) {
+        if (one.id != id) continue;
+        pass = summaryOf(one);
+        rawText = DataFileTextOf(one.groups);
+        found = true;
+    }
+    return {};
+}
+
+ArchiveOutcome ClubArchive::history(int channel, const archive::TimeRange& range,
+                                    std::vector<archive::HistoryPoint>& points) {
+    points.clear();
+    return historyRows({channel}, range, [&points](const archive::HistoryRow& row) {
+        if (row.values[0]) points.push_back({row.time, row.passId, row.group, *row.values[0]});
+        return true;
+    });
+}
+
+ArchiveOutcome ClubArchive::historyRows(const std::vector<int>& channels,
+                                        const archive::TimeRange& range,
+                                        const archive::HistoryRowSink& sink) {
+    if (!takesChannels(channels)) {
+        return {ArchiveStatus::Failed, "the club \"" + name() + "\" keeps no such channel"};
+    }
+    const std::vector<ClubPass>* all = nullptr;
+    if (const ArchiveOutcome outcome = passes(all); !outcome.ok()) return outcome;
+    skipped_.clear();
+    const auto [first, end] = within(range);
+    std::vector<const ReportChannel*> read;
+    for (const int channel : channels)
+        read.push_back(&ReportChannels()[static_cast<std::size_t>(channel)]);
+    archive::HistoryRow row;
+    row.values.resize(channels.size());
+    bool going = true;
+    for (std::size_t p = first; p < end && going; ++p) {
+        const ClubPass& pass = (*all)[p];
+        row.time = pass.time;
+        row.passId = pass.id;
+        row.fileName = fileNameOf(pass);
+        // Only the channels asked are read from the decoded groups, not whole records.
+        decode(pass, [&](const TelemetryStore& store, int g, int number) {
+            if (!going) return;
+            row.group = number;
+            for (std::size_t c = 0; c < read.size(); ++c) {
+                row.values[c] = ChannelValue(store, *read[c], g);
+            }
+            going = sink(row);
+        });
+    }
+    return {};
+}
+
+ArchiveOutcome ClubArchive::conflicts(const archive::TimeRange& range,
+                                      std::vector<archive::ReadingConflict>& found) {
+    found.clear();
+    if (const ArchiveOutcome outcome = readClub(); !outcome.ok()) return outcome;
+    const auto [first, end] = within(range);
+    for (std::size_t p = first; p < end; ++p) {
+        for (archive::ReadingConflict& conflict : ConflictsOf((*passes_)[p])) {
+            found.push_back(std::move(conflict));
+        }
+    }
+    return {};
+}
+
+ArchiveOutcome ClubArchive::backup(const std::string& destination) {
+    if (const ArchiveOutcome outcome = readClub(); !outcome.ok()) return outcome;
+    std::string reason;
+    const std::optional<std::string> folder = makeTemporaryFolder(reason);
+    if (!folder) {
+        return {ArchiveStatus::Failed,
+                "The backup \"" + destination +
+                    "\" is not written: no temporary folder can be made: " + reason + "."};
+    }
+    const auto removeFolder = [&folder] {
+        std::error_code ignored;
+        std::filesystem::remove_all(*folder, ignored);
+    };
+    ArchiveOutcome outcome;
+    {
+        std::unique_ptr<archive::Archive> copy =
+            archive::Archive::Open(*folder + "/archive.sqlite", outcome);
+        // A pass joined of more groups than a data file holds goes in as several passes of
+        // a data file's groups each, so that the copy keeps every group.
+        std::size_t next = 0;
+        std::vector<archive::GroupRecord> groups;
+        std::size_t chunkAt = 0;
+        std::vector<archive::AddedPass> added;
+        const auto nextPass = [&](archive::PassInput& input) {
+            while (next < passes_->size()) {
+                const ClubPass& pass = (*passes_)[next];
+                if (chunkAt == 0 && !decode(pass, groups)) {
+                    ++next;
+                    continue;
+                }
+                const std::size_t end = std::min(groups.size(), chunkAt + kMaxGroups);
+                input.groups.assign(groups.begin() + static_cast<std::ptrdiff_t>(chunkAt),
+                                    groups.begin() + static_cast<std::ptrdiff_t>(end));
+                for (std::size_t g = 0; g < input.groups.size(); ++g) {
+                    input.groups[g].number = static_cast<int>(g) + 1;
+                }
+                input.time = pass.time;
+                input.fileName = fileNameOf(pass);
+                input.rawText = DataFileTextOf(
+                    std::string_view(pass.groups)
+                        .substr(chunkAt * kBytesPerGroup, (end - chunkAt) * kBytesPerGroup));
+                input.filePath.clear();
+                chunkAt = end < groups.size() ? end : 0;
+                if (chunkAt == 0) ++next;
+                return true;
+            }
+            return false;
+        };
+        if (copy != nullptr) outcome = copy->addPasses(nextPass, added);
+        if (outcome.ok()) outcome = copy->backup(destination);
+        if (copy != nullptr && outcome.ok()) outcome = copy->close();
+    }
+    removeFolder();
+    return outcome;
+}
+
+ArchiveOutcome ClubArchive::check(std::vector<std::string>& problems,
+                                  std::vector<archive::DamagedPass>& damaged) {
+    problems.clear();
+    damaged.clear();
+    if (const ArchiveOutcome outcome = readClub(); !outcome.ok()) return outcome;
+    skipped_.clear();
+    std::vector<archive::GroupRecord> groups;
+    for (const ClubPass& pass : *passes_) {
+        // Each station's own reading must decode too, not only the one shown.
+        bool whole = decode(pass, groups);
+        for (const ClubReception& reception : pass.receptions) {
+            if (!whole) break;
+            ClubPass alone{pass.id, pass.time, reception.groups, {}, {reception}};
+            whole = decode(alone, groups);
+        }
+    }
+    damaged = skipped_;
+    return {};
+}
+
+}  // namespace kestrova::club

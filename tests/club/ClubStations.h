@@ -1,0 +1,163 @@
+#pragma once
+
+// Made-up passes of the satellite as stations receive them, and a club on the test server
+// that stations push them to from archives of their own.
+
+#include <gtest/gtest.h>
+#include <sys/time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ClubServerFixture.h"
+#include "RunCli.h"
+#include "club/Club.h"
+
+namespace kestrova::testing {
+
+// Group n (from 1) of made-up satellite pass p: the first frame starts with an even byte,
+// the second with an odd one, and groups differ from each other in most bytes.
+inline std::string satelliteGroup(int p, int n) {
+    std::string bytes(60, '\0');
+    for (int i = 0; i < 60; ++i) {
+        std::uint64_t x = static_cast<std::uint64_t>(p) * 1000003u + n * 1009u + i;
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
+        bytes[i] = static_cast<char>(x ^ (x >> 31));
+    }
+    bytes[0] = static_cast<char>(bytes[0] & ~1);
+    bytes[30] = static_cast<char>(bytes[30] | 1);
+    return bytes;
+}
+
+inline std::string satelliteGroups(int p, int from, int to) {
+    std::string bytes;
+    for (int n = from; n <= to; ++n) bytes += satelliteGroup(p, n);
+    return bytes;
+}
+
+// A data file of groups as a station types it: ten bytes a row.
+inline std::string dataFile(const std::string& groups) {
+    std::string text;
+    char byte[4];
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned char>(groups[i]));
+        text += byte;
+        text += i % 10 == 9 ? "\n" : " ";
+    }
+    return text;
+}
+
+// A slip in group place (0-based) of groups: two bytes typed wrongly.
+inline std::string slipped(std::string groups, int place) {
+    groups[place * 60 + 5] ^= 0x20;
+    groups[place * 60 + 17] ^= 0x02;
+    return groups;
+}
+
+struct Received {
+    std::string file;
+    std::string groups;
+    std::int64_t time;
+};
+
+// A club set up on the test server, with the stations' own archives that push to it.
+class ClubStationsTest : public ClubServerTest {
+protected:
+    void SetUp() override {
+        ClubServerTest::SetUp();
+        initServer(keeperAddress());
+    }
+
+    void initServer(const std::string& address) {
+        const CliRun run = RunCli({"archive", "init-server", address});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+
+    // A station's local archive holding the passes, added by one command; its path.
+    std::string localArchive(const std::string& name, const std::vector<Received>& passes) {
+        const std::string archive = pathOf(name + ".sqlite");
+        std::filesystem::create_directories(dir_ / name);
+        std::vector<std::string> args{"archive", "add", "--archive", archive};
+        for (const Received& pass : passes) {
+            args.push_back((dir_ / name / pass.file).string());
+            std::ofstream(args.back()) << dataFile(pass.groups);
+            // A pass's time is its file's modification time.
+            const timeval times[2] = {{pass.time, 0}, {pass.time, 0}};
+            ::utimes(args.back().c_str(), times);
+        }
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return archive;
+    }
+
+    // The same for many passes, added by one command.
+    std::string localArchiveOfMany(const std::string& name, int passes, int groupsEach) {
+        const std::string archive = pathOf(name + ".sqlite");
+        std::filesystem::create_directories(dir_ / name);
+        std::vector<std::string> args{"archive", "add",    "--archive",
+                                      archive,   "--time", "2026-03-14T10:20:00Z"};
+        for (int p = 1; p <= passes; ++p) {
+            args.push_back((dir_ / name / ("pass" + std::to_string(p) + ".txt")).string());
+            std::ofstream(args.back()) << dataFile(satelliteGroups(p, 1, groupsEach));
+        }
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return archive;
+    }
+
+    CliRun push(const std::string& archive, const std::string& station,
+                const std::string& club = "") {
+        return RunCli({"archive", "push", "--archive", archive, "--station", station,
+                       club.empty() ? address() : club});
+    }
+
+    // The club's passes as a text to compare: per pass, which made-up groups it holds
+    // (by their place in the lists given) and its receptions, ids left out.
+    std::vector<club::ClubPass> passesOf(const std::string& club) {
+        std::string error;
+        const auto address = club::CheckClubAddress(club + " user=" + superuser_, error);
+        club::ClubOutcome outcome;
+        const auto opened = club::Club::Connect(*address, "", outcome);
+        EXPECT_NE(opened, nullptr) << outcome.message;
+        std::vector<club::ClubPass> passes;
+        if (opened == nullptr) return passes;
+        outcome = opened->readPasses(passes);
+        EXPECT_TRUE(outcome.ok()) << outcome.message;
+        return passes;
+    }
+
+    // Every pass as "groups of its receptions: station file, ..." lines, sorted, for
+    // comparing two clubs whatever the ids.
+    std::string stateOf(const std::string& club) {
+        std::vector<std::string> lines;
+        for (const club::ClubPass& pass : passesOf(club)) {
+            std::vector<std::string> receptions;
+            for (const club::ClubReception& reception : pass.receptions) {
+                receptions.push_back(reception.station + " " + reception.fileName + " @" +
+                                     std::to_string(reception.firstGroup));
+            }
+            std::sort(receptions.begin(), receptions.end());
+            std::ostringstream line;
+            line << pass.groups.size() / 60 << " groups from "
+                 << std::hash<std::string>()(pass.groups) << " conflicts "
+                 << pass.conflictGroups.size() << ":";
+            for (const std::string& reception : receptions) line << " " << reception;
+            lines.push_back(line.str());
+        }
+        std::sort(lines.begin(), lines.end());
+        std::string text;
+        for (const std::string& line : lines) text += line + "\n";
+        return text;
+    }
+};
+
+inline constexpr std::int64_t kMarch = 1773483600;  // 2026-03-14T10:20:00Z
+
+}  // namespace kestrova::testing
