@@ -110,24 +110,17 @@ int ColumnOf(PlotTime t, PlotTime from, PlotTime to, int columns) {
     return static_cast<int>(static_cast<double>(t - from) * columns / span);
 }
 
-void AddToColumns(std::vector<PlotColumn>& columns, int x, double value, std::size_t index) {
+void AddToColumns(std::vector<PlotColumn>& columns, int x, double value) {
     if (columns.empty() || columns.back().x != x) {
-        columns.push_back({x, value, value, value, value, index, index, index, index, value, 1});
+        columns.push_back({x, value, value, value, value, value, 1});
         return;
     }
     PlotColumn& column = columns.back();
     column.sum += value;
     ++column.count;
     column.last = value;
-    column.lastIndex = index;
-    if (value < column.low) {
-        column.low = value;
-        column.lowIndex = index;
-    }
-    if (value > column.high) {
-        column.high = value;
-        column.highIndex = index;
-    }
+    column.low = std::min(column.low, value);
+    column.high = std::max(column.high, value);
 }
 
 std::vector<PlotColumn> ThinToColumns(const std::vector<TimeValue>& points, PlotTime from,
@@ -137,8 +130,7 @@ std::vector<PlotColumn> ThinToColumns(const std::vector<TimeValue>& points, Plot
     const auto begin = std::lower_bound(points.begin(), points.end(), from,
                                         [](const TimeValue& p, PlotTime t) { return p.time < t; });
     for (auto it = begin; it != points.end() && it->time <= to; ++it) {
-        AddToColumns(result, ColumnOf(it->time, from, to, columns), it->value,
-                     static_cast<std::size_t>(it - points.begin()));
+        AddToColumns(result, ColumnOf(it->time, from, to, columns), it->value);
     }
     return result;
 }
@@ -340,31 +332,6 @@ std::string ReadingText(const PlotSeries& series, const PlotColumn& column) {
                       series.unit.c_str());
     }
     return text;
-}
-
-std::vector<long> NearestPoints(const std::vector<PlotSeries>& series, PlotTime t, PlotTime reach) {
-    std::vector<long> nearest;
-    for (const PlotSeries& one : series) {
-        const std::vector<TimeValue>& points = one.points;
-        const auto after =
-            std::lower_bound(points.begin(), points.end(), t,
-                             [](const TimeValue& p, PlotTime time) { return p.time < time; });
-        long best = -1;
-        PlotTime bestDistance = reach + 1;
-        if (after != points.end() && after->time - t < bestDistance) {
-            best = static_cast<long>(after - points.begin());
-            bestDistance = after->time - t;
-        }
-        // Of equal distances the earlier point wins: the first of a run at one time.
-        if (after != points.begin()) {
-            auto before = std::prev(after);
-            const PlotTime time = before->time;
-            while (before != points.begin() && std::prev(before)->time == time) --before;
-            if (t - time <= bestDistance) best = static_cast<long>(before - points.begin());
-        }
-        nearest.push_back(best);
-    }
-    return nearest;
 }
 
 namespace {
@@ -602,7 +569,7 @@ HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& 
             drawMeans(surface, frame.columns[i], axis, frame.left, width, colourOf(series, i), m);
         for (const std::size_t i : members[p]) {
             if (limitsShown(i)) {
-                plot::DrawLimitMarks(surface, frame, axis, series[i].limits, series[i].points, m);
+                plot::DrawLimitMarks(surface, frame, axis, series[i].limits, m);
             }
         }
     }

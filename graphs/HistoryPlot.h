@@ -26,11 +26,10 @@ struct TimeValue {
     double value = 0;
 };
 
-// What one pixel column of the plot shows; indexes point into the thinned points.
+// What one pixel column of the plot shows of the values in it.
 struct PlotColumn {
     int x = 0;  // pixel column, from the plot area's left edge
     double first = 0, last = 0, low = 0, high = 0;
-    std::size_t firstIndex = 0, lastIndex = 0, lowIndex = 0, highIndex = 0;
     double sum = 0;  // of the column's values, for their mean
     std::size_t count = 0;
 
@@ -51,10 +50,9 @@ struct PlotSpan {
 // floor((t - from) * columns / (to - from + 1)).
 [[nodiscard]] int ColumnOf(PlotTime t, PlotTime from, PlotTime to, int columns);
 
-// Adds value (of the point at index) to columns, at pixel column x: to the last column when
-// it is x, else as a new last one. Values come in the order of time, so x never falls left of
-// the last column.
-void AddToColumns(std::vector<PlotColumn>& columns, int x, double value, std::size_t index = 0);
+// Adds value to columns, at pixel column x: to the last column when it is x, else as a new
+// last one. Values come in the order of time, so x never falls left of the last column.
+void AddToColumns(std::vector<PlotColumn>& columns, int x, double value);
 
 // Thins points (sorted by time) in [from, to] to at most `columns` columns as ColumnOf places
 // them. Columns without points are left out.
@@ -174,11 +172,6 @@ struct HistoryFrame {
 // the highest value where the column holds several that differ: "Battery Voltage: 8.2 V
 // (8.0 to 8.4)". The value is the column's mean, as the line is drawn through it.
 [[nodiscard]] std::string ReadingText(const PlotSeries& series, const PlotColumn& column);
-
-// Per series, the index of its point nearest in time to t, when no farther than reach;
-// -1 for a series without one.
-[[nodiscard]] std::vector<long> NearestPoints(const std::vector<PlotSeries>& series, PlotTime t,
-                                              PlotTime reach);
 
 // The values a plot of pairs shows: x's from xLow to xHigh, y's from yLow to yHigh.
 struct PairsWindow {

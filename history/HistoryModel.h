@@ -16,6 +16,7 @@
 #include "archive/HistoryPairs.h"
 #include "graphs/HistoryPlot.h"
 #include "history/HistoryCsv.h"
+#include "history/HistoryLimits.h"
 
 namespace kestrova::history {
 
@@ -59,6 +60,12 @@ struct HistoryCounts {
     // either channel is the sun angle (no sun is then why), else under the channel against.
     std::vector<std::pair<int, std::int64_t>> leftOut;
 };
+
+// Per channel (in the order of the rows' values), the index in rows (by time, pass and
+// group) of the group nearest in time to t that holds a value of it; -1 where none does. Of
+// groups at one distance the earliest wins: the first group of a pass.
+[[nodiscard]] std::vector<long> NearestRows(const std::vector<archive::HistoryRow>& rows,
+                                            std::size_t channels, UnixSeconds t);
 
 // Owns the archive connection for reading, the passes of the range loaded and each
 // channel's values in it as read so far.
@@ -122,6 +129,12 @@ public:
     // channels, read from the archive: for a short span, such as a tooltip's.
     [[nodiscard]] ArchiveOutcome rows(const std::vector<int>& channels, UnixSeconds from,
                                       UnixSeconds to, std::vector<archive::HistoryRow>& rows);
+    // Per channel of channels, its values in the range judged against limits as they are
+    // read (JudgeChannel's rule), the values out of limits kept alone. A failure leaves none
+    // and gives up the connection.
+    [[nodiscard]] ArchiveOutcome judge(const limits::LimitSet& limits,
+                                       const std::vector<int>& channels,
+                                       std::vector<ChannelJudgement>& judgements);
 
     // The CSV of request over span (as far as it lies in the range), read from the archive
     // as it is written: channels against time give a row per group with any value, against
@@ -143,6 +156,8 @@ public:
 private:
     // Forgets what was read and gives up the connection after trouble.
     void dropAfter(const ArchiveOutcome& outcome);
+    // Names the damaged passes reader left out that are not named yet.
+    void noteSkipped(const ArchiveReader& reader);
 
     ReaderOpener open_;
     std::unique_ptr<ArchiveReader> archive_;
