@@ -18,6 +18,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 #include "archive/ArchiveSchema.h"
 #include "archive/CompactStorage.h"
@@ -843,13 +844,25 @@ ArchiveOutcome Archive::addPulledPasses(const std::vector<PulledPass>& passes,
     return {};
 }
 
-ArchiveOutcome Archive::station(std::string& name) {
+namespace {
+
+// The own station's call sign as the archive records it, empty while it records none; an
+// SQLite code.
+int readOwnStation(sqlite3* db, std::string& name) {
     name.clear();
-    Statement read(db_, "SELECT value FROM archive_setting WHERE name = 'station'");
-    if (read.prepareCode() != SQLITE_OK) return failure(db_, read.prepareCode(), path_);
+    Statement read(db, "SELECT value FROM archive_setting WHERE name = 'station'");
+    if (read.prepareCode() != SQLITE_OK) return read.prepareCode();
     const int code = read.step();
     if (code == SQLITE_ROW) name = read.text(0);
-    if (code != SQLITE_ROW && code != SQLITE_DONE) return failure(db_, code, path_);
+    return code == SQLITE_ROW || code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+}  // namespace
+
+ArchiveOutcome Archive::station(std::string& name) {
+    if (const int code = readOwnStation(db_, name); code != SQLITE_OK) {
+        return failure(db_, code, path_);
+    }
     return {};
 }
 
@@ -1075,11 +1088,43 @@ ArchiveOutcome Archive::listPasses(const TimeRange& range, std::vector<PassSumma
                           static_cast<int>(statement.int64(4)), statement.text(5),
                           statement.int64(6), statement.int64(7)});
     }
+    if (code == SQLITE_DONE) code = fillStations(range, listing, passes);
     if (code != SQLITE_DONE) {
         passes.clear();
         return failure(db_, code, path_);
     }
     return {};
+}
+
+int Archive::fillStations(const TimeRange& range, Listing listing,
+                          std::vector<PassSummary>& passes) {
+    std::string own;
+    if (const int code = readOwnStation(db_, own); code != SQLITE_OK) return code;
+    std::unordered_map<std::int64_t, PassSummary*> byId;
+    for (PassSummary& pass : passes) byId[pass.id] = &pass;
+    // The same passes as the listing, in one statement rather than one a pass: the History
+    // window lists ten years of them.
+    Statement statement(db_,
+                        "SELECT reception.pass_id, reception.station FROM reception"
+                        " JOIN pass ON pass.id = reception.pass_id" +
+                            rangeCondition(range, "pass.time") +
+                            (listing == Listing::Current ? " AND superseded_by IS NULL" : "") +
+                            " ORDER BY reception.pass_id, reception.time, reception.station");
+    if (statement.prepareCode() != SQLITE_OK) return statement.prepareCode();
+    bindRange(statement, range);
+    int code;
+    while ((code = statement.step()) == SQLITE_ROW) {
+        const auto pass = byId.find(statement.int64(0));
+        std::string name = statement.text(1);
+        // The own station goes unnamed until the archive records its call sign.
+        if (name.empty()) name = own;
+        if (pass == byId.end() || name.empty()) continue;
+        std::vector<std::string>& stations = pass->second->stations;
+        if (std::find(stations.begin(), stations.end(), name) == stations.end()) {
+            stations.push_back(std::move(name));
+        }
+    }
+    return code;
 }
 
 ArchiveOutcome Archive::passText(std::int64_t id, PassSummary& pass, std::string& rawText,

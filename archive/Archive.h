@@ -410,6 +410,9 @@ private:
     static std::unique_ptr<Archive> openUpgradedCopy(const std::string& path,
                                                      ArchiveOutcome& outcome,
                                                      const OpenOptions& options);
+    // Fills the stations of the passes listPasses found in range; an SQLite code,
+    // SQLITE_DONE when done.
+    int fillStations(const TimeRange& range, Listing listing, std::vector<PassSummary>& passes);
     // The read-back part of check().
     ArchiveOutcome checkPasses(std::vector<DamagedPass>& damaged);
     // Builds the file again when an upgrade left that task.

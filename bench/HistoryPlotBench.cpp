@@ -3,7 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <cmath>
 
 #include "graphs/HistoryPlot.h"
@@ -63,13 +62,3 @@ void BM_OneAgainstAnother(benchmark::State& state) {
 BENCHMARK(BM_OneAgainstAnother)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // The surface's fonts need a Qt session; the offscreen platform needs no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -75,31 +75,6 @@ std::string readClubSetup(std::string& looked) {
     return {};
 }
 
-// What this station sends: its readings of the passes it decoded, the latest of each, and
-// the contents of earlier readings a later one replaced, which the club gives back.
-bool readOwnReadings(archive::Archive& local, std::vector<club::Reception>& latest,
-                     std::vector<std::string>& replaced, std::ostream& err, int& code) {
-    std::vector<archive::OwnReading> readings;
-    if (const archive::ArchiveOutcome outcome = local.ownReadings(readings); !outcome.ok()) {
-        code = ReportArchiveFailure(outcome, err);
-        return false;
-    }
-    std::set<std::string> latestContents;
-    for (archive::OwnReading& reading : readings) {
-        if (!reading.latest) continue;
-        latestContents.insert(reading.content);
-        latest.push_back({reading.time, reading.fileName, std::move(reading.content)});
-    }
-    // A revision with the content of a latest reading (merged copies) stays at the club.
-    for (archive::OwnReading& reading : readings) {
-        if (!reading.latest && latestContents.count(reading.content) == 0) {
-            replaced.push_back(std::move(reading.content));
-        }
-    }
-    code = ReportSkippedPasses(local.skippedPasses(), err);
-    return true;
-}
-
 // Pulled passes a transaction keeps: a pull stopped at any point keeps what it committed.
 constexpr std::size_t kPullBatch = 100;
 
@@ -220,18 +195,17 @@ int RunArchivePush(const CommandLine& line, std::ostream& out, std::ostream& err
     std::optional<std::string> station = StationOption(line, err);
     if (!station) return kExitUsage;
     int code = kExitOk;
-    std::vector<club::Reception> receptions;
-    std::vector<std::string> replaced;
+    club::StationReadings readings;
     {
         const auto local = OpenCommandArchive(line, archive::Access::ReadOnly, err, code);
         if (local == nullptr) return code;
         // Else the station the archive records, else the login the club address names.
-        if (station->empty()) {
-            if (const archive::ArchiveOutcome outcome = local->station(*station); !outcome.ok()) {
-                return ReportArchiveFailure(outcome, err);
-            }
+        if (const archive::ArchiveOutcome outcome =
+                club::ReadStationReadings(*local, *station, readings);
+            !outcome.ok()) {
+            return ReportArchiveFailure(outcome, err);
         }
-        if (!readOwnReadings(*local, receptions, replaced, err, code)) return code;
+        code = ReportSkippedPasses(local->skippedPasses(), err);
     }
     const auto club = openClub(line.operands[0], *station, err, code);
     if (club == nullptr) return code;
@@ -239,15 +213,13 @@ int RunArchivePush(const CommandLine& line, std::ostream& out, std::ostream& err
     // Progress only where a person watches.
     const bool onTerminal = ::isatty(STDERR_FILENO) == 1;
     club::PushCounts counts;
-    club::ClubOutcome outcome =
-        club->push(receptions, counts, [&](std::size_t done, std::size_t total) {
+    const club::ClubOutcome outcome =
+        club->pushReadings(readings, counts, [&](std::size_t done, std::size_t total) {
             if (!onTerminal) return;
             err << "\rkestrova-cli: pushing to the club: " << done << " of " << total << " passes"
                 << std::flush;
         });
-    if (onTerminal && !receptions.empty()) err << '\n';
-    // Only once the later readings are there, so that they join the passes of the earlier.
-    if (outcome.ok()) outcome = club->withdraw(replaced, counts);
+    if (onTerminal && !readings.latest.empty()) err << '\n';
     out << "pushed to the club \"" << club->address().shown << "\" as " << club->station() << ": "
         << counts.newPasses << " new, " << counts.joined << " joined to passes there, "
         << counts.alreadyThere << " already there";

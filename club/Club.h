@@ -4,15 +4,22 @@
 // once with every station's reception of it. This is the one door to the club for the
 // command line and the desktop program. Standard library and libpq only.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "club/ClubAddress.h"
 #include "utctime/UtcTime.h"
+
+namespace kestrova::archive {
+class Archive;
+struct ArchiveOutcome;
+}  // namespace kestrova::archive
 
 namespace kestrova::club {
 
@@ -24,6 +31,7 @@ enum class ClubStatus {
     NotSetUp,     // the database holds no club archive: init-server was never run
     Refused,      // the login may not do this (a station's role asked a keeper's work)
     Failed,       // anything else: the server's reason is in message
+    Stopped,      // ClubStop::stop() was called: what was committed before stays
 };
 
 struct ClubOutcome {
@@ -72,15 +80,61 @@ struct ClubPass {
 // Called after each transaction of push with the receptions done so far and in all.
 using PushProgress = std::function<void(std::size_t done, std::size_t total)>;
 
+// What a station sends a club, read from its own archive.
+struct StationReadings {
+    // Its latest reading of every pass it decoded, in the archive's order (by time).
+    std::vector<Reception> latest;
+    // The pass ids of latest, in the same order.
+    std::vector<std::int64_t> latestIds;
+    // The contents of earlier readings that a later decode of the same file replaced (it
+    // grew or was corrected), which the club gives back.
+    std::vector<std::string> replaced;
+    // The highest pass id among all the station's readings; 0 when there are none.
+    std::int64_t highestId = 0;
+};
+
+// Reads what the station of local sends a club. station, when empty, becomes the station
+// local records (it stays empty when none is recorded). Damaged passes are left out and
+// named in local.skippedPasses().
+[[nodiscard]] archive::ArchiveOutcome ReadStationReadings(archive::Archive& local,
+                                                          std::string& station,
+                                                          StationReadings& readings);
+
+// Lets another thread stop a club's work at once: a push ends before its next transaction,
+// and a connection being made or a statement waiting for the server gives up, so that a
+// server that does not answer holds nobody up. The work then ends with Stopped. One stop
+// serves any number of connections, one after another; once stopped, it stays stopped.
+class ClubStop {
+public:
+    // Any thread, any number of times.
+    void stop();
+    [[nodiscard]] bool stopped() const { return stopped_.load(); }
+
+    // For the club's connection at work: stop() shuts its socket down, which wakes a wait on
+    // the server. watch() returns false, watching nothing, when stop() came first.
+    bool watch(int socket);
+    void unwatch();
+
+private:
+    std::atomic<bool> stopped_{false};
+    std::mutex mutex_;
+    int socket_ = -1;
+};
+
 // An open connection to a club. Owns the connection.
 class Club {
 public:
     // Connects to the club at address; station, when not empty, is the login unless the
     // address names one. Returns nullptr with outcome set when the server cannot be
-    // reached; whether a club archive is set up there is learnt by the first use.
+    // reached; whether a club archive is set up there is learnt by the first use. With
+    // stop, the connection gives up when it is stopped (Stopped), and when the server has
+    // not let it in after kStoppableConnectSeconds (Unreachable); the club's work on it
+    // then heeds stop too. stop must outlive the club.
+    static constexpr int kStoppableConnectSeconds = 30;
     [[nodiscard]] static std::unique_ptr<Club> Connect(const ClubAddress& address,
                                                        const std::string& station,
-                                                       ClubOutcome& outcome);
+                                                       ClubOutcome& outcome,
+                                                       ClubStop* stop = nullptr);
     ~Club();
     Club(const Club&) = delete;
     Club& operator=(const Club&) = delete;
@@ -112,19 +166,27 @@ public:
     [[nodiscard]] ClubOutcome withdraw(const std::vector<std::string>& contents,
                                        PushCounts& counts);
 
+    // What archive push does with a station's readings: pushes the latest, then, once they
+    // are there (so that they join the passes of the earlier), withdraws the replaced.
+    [[nodiscard]] ClubOutcome pushReadings(const StationReadings& readings, PushCounts& counts,
+                                           const PushProgress& progress = {});
+
     // Every pass of the club that any reception holds, oldest first (ties by id), read
     // in one transaction so that a push at the same time shows whole or not at all.
     [[nodiscard]] ClubOutcome readPasses(std::vector<ClubPass>& passes);
 
 private:
-    Club(std::unique_ptr<PgConnection> connection, ClubAddress address, std::string station);
+    Club(std::unique_ptr<PgConnection> connection, ClubAddress address, std::string station,
+         ClubStop* stop);
     // The outcome of a failed statement, worded for the user.
     ClubOutcome failure(const std::string& doing, const std::string& sqlState,
                         const std::string& reason) const;
+    ClubOutcome stoppedOutcome() const;
 
     std::unique_ptr<PgConnection> connection_;
     ClubAddress address_;
     std::string station_;
+    ClubStop* stop_;
 };
 
 }  // namespace kestrova::club

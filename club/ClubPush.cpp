@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "archive/Archive.h"
 #include "archive/ReceptionJoin.h"
 #include "club/Club.h"
 #include "club/PgCalls.h"
@@ -366,6 +367,7 @@ ClubOutcome Club::push(const std::vector<Reception>& receptions, PushCounts& cou
     std::size_t batch = kBatch;
     int failuresInARow = 0;
     for (std::size_t done = 0; done < receptions.size();) {
+        if (stop_ != nullptr && stop_->stopped()) return stoppedOutcome();
         const std::size_t to = std::min(receptions.size(), done + batch);
         const std::optional<StatementFailure> failure =
             sendBatch(*connection_, station_, receptions, done, to, counts);
@@ -385,6 +387,39 @@ ClubOutcome Club::push(const std::vector<Reception>& receptions, PushCounts& cou
         const int most = 2 << std::min(++failuresInARow, 8);
         std::this_thread::sleep_for(
             std::chrono::milliseconds(std::uniform_int_distribution<int>(1, most)(jitter)));
+    }
+    return {};
+}
+
+ClubOutcome Club::pushReadings(const StationReadings& readings, PushCounts& counts,
+                               const PushProgress& progress) {
+    const ClubOutcome pushed = push(readings.latest, counts, progress);
+    if (!pushed.ok()) return pushed;
+    return withdraw(readings.replaced, counts);
+}
+
+archive::ArchiveOutcome ReadStationReadings(archive::Archive& local, std::string& station,
+                                            StationReadings& readings) {
+    if (station.empty()) {
+        if (archive::ArchiveOutcome outcome = local.station(station); !outcome.ok()) {
+            return outcome;
+        }
+    }
+    std::vector<archive::OwnReading> own;
+    if (archive::ArchiveOutcome outcome = local.ownReadings(own); !outcome.ok()) return outcome;
+    std::set<std::string> latestContents;
+    for (archive::OwnReading& reading : own) {
+        readings.highestId = std::max(readings.highestId, reading.passId);
+        if (!reading.latest) continue;
+        latestContents.insert(reading.content);
+        readings.latestIds.push_back(reading.passId);
+        readings.latest.push_back({reading.time, reading.fileName, std::move(reading.content)});
+    }
+    // A revision with the content of a latest reading (merged copies) stays at the club.
+    for (archive::OwnReading& reading : own) {
+        if (!reading.latest && latestContents.count(reading.content) == 0) {
+            readings.replaced.push_back(std::move(reading.content));
+        }
     }
     return {};
 }

@@ -1,5 +1,11 @@
 #include "club/PgCalls.h"
 
+#include <poll.h>
+
+#include <chrono>
+
+#include "club/Club.h"
+
 namespace kestrova::club {
 
 namespace {
@@ -113,23 +119,72 @@ std::string PgResult::bytes(int row, int column) const {
     return bytes;
 }
 
+namespace {
+
+// Makes the connection libpq started, waiting on its socket in short steps so that stop is
+// heeded and the deadline kept. Returns false with the reason in error.
+bool finishConnecting(PGconn* connection, ClubStop& stop, int timeoutSeconds, std::string& error) {
+    constexpr int kStepMs = 100;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    while (polling != PGRES_POLLING_OK) {
+        if (polling == PGRES_POLLING_FAILED) {
+            error = oneLine(PQerrorMessage(connection));
+            return false;
+        }
+        pollfd socket{PQsocket(connection),
+                      static_cast<short>(polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        int ready = 0;
+        while (ready == 0) {
+            if (stop.stopped()) {
+                error = "stopped";
+                return false;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                error = "no answer in " + std::to_string(timeoutSeconds) + " seconds";
+                return false;
+            }
+            ready = ::poll(&socket, 1, kStepMs);
+        }
+        polling = PQconnectPoll(connection);
+    }
+    return true;
+}
+
+}  // namespace
+
 std::unique_ptr<PgConnection> PgConnection::Connect(const std::string& address,
-                                                    const std::string& user, std::string& error) {
+                                                    const std::string& user, std::string& error,
+                                                    ClubStop* stop, int timeoutSeconds) {
     // The address is expanded as dbname; a user it names wins over the one given here.
     const char* keywords[] = {"user", "dbname", "application_name", nullptr};
     const char* values[] = {user.empty() ? nullptr : user.c_str(), address.c_str(), "kestrova",
                             nullptr};
-    PGconn* connection = PQconnectdbParams(keywords, values, 1);
+    PGconn* connection = stop == nullptr ? PQconnectdbParams(keywords, values, 1)
+                                         : PQconnectStartParams(keywords, values, 1);
     if (connection == nullptr) {
         error = "out of memory";
         return nullptr;
     }
-    if (PQstatus(connection) != CONNECTION_OK) {
-        error = oneLine(PQerrorMessage(connection));
+    bool made = stop == nullptr ? PQstatus(connection) == CONNECTION_OK
+                                : PQstatus(connection) != CONNECTION_BAD &&
+                                      finishConnecting(connection, *stop, timeoutSeconds, error);
+    if (made && stop != nullptr && !stop->watch(PQsocket(connection))) {
+        made = false;
+        error = "stopped";
+    }
+    if (!made) {
+        if (error.empty()) error = oneLine(PQerrorMessage(connection));
         PQfinish(connection);
         return nullptr;
     }
-    return std::unique_ptr<PgConnection>(new PgConnection(connection));
+    return std::unique_ptr<PgConnection>(new PgConnection(connection, stop));
+}
+
+PgConnection::~PgConnection() {
+    // Before the socket closes, so that a stop never shuts down a socket reused since.
+    if (stop_ != nullptr) stop_->unwatch();
+    PQfinish(connection_);
 }
 
 PgResult PgConnection::run(const std::string& sql) {

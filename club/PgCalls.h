@@ -15,6 +15,8 @@
 
 namespace kestrova::club {
 
+class ClubStop;
+
 // One bound value: text, bytes sent as they are (bytea), or SQL's null.
 struct PgParam {
     std::string value;
@@ -67,11 +69,15 @@ private:
 class PgConnection {
 public:
     // Connects with libpq's words or URI; user, when not empty, is the login unless the
-    // address names one. Returns nullptr with libpq's reason in error.
+    // address names one. Returns nullptr with libpq's reason in error. With stop, gives up
+    // when stopped or after timeoutSeconds without being let in, and stop then wakes the
+    // connection's waits on the server.
     [[nodiscard]] static std::unique_ptr<PgConnection> Connect(const std::string& address,
                                                                const std::string& user,
-                                                               std::string& error);
-    ~PgConnection() { PQfinish(connection_); }
+                                                               std::string& error,
+                                                               ClubStop* stop = nullptr,
+                                                               int timeoutSeconds = 0);
+    ~PgConnection();
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
 
@@ -87,8 +93,9 @@ public:
     bool broken() const { return PQstatus(connection_) == CONNECTION_BAD; }
 
 private:
-    explicit PgConnection(PGconn* connection) : connection_(connection) {}
+    PgConnection(PGconn* connection, ClubStop* stop) : connection_(connection), stop_(stop) {}
     PGconn* connection_;
+    ClubStop* stop_;
     // The statements prepared on this connection, by their text, with their names.
     std::map<const char*, std::string> prepared_;
 };

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -539,6 +541,103 @@ TEST_F(ClubPushTest, APushWhoseServerStopsIsFinishedByTheNextAsIfItHadRunOnce) {
     const CliRun again = push(archive, station, server);
     EXPECT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(stateOf(server), stateOf(clean));
+}
+
+}  // namespace
+}  // namespace kestrova::testing
+
+namespace kestrova::testing {
+namespace {
+
+// A socket that lets clients in and never answers, as a server that hangs does.
+class SilentServer {
+public:
+    explicit SilentServer(const std::string& folder) : folder_(folder) {
+        socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un place{};
+        place.sun_family = AF_UNIX;
+        const std::string path = folder + "/.s.PGSQL.5432";
+        std::snprintf(place.sun_path, sizeof place.sun_path, "%s", path.c_str());
+        EXPECT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&place), sizeof place), 0);
+        EXPECT_EQ(::listen(socket_, 4), 0);
+    }
+    ~SilentServer() {
+        for (const int client : clients_) ::close(client);
+        ::close(socket_);
+    }
+    // Waits for the next client and keeps it waiting.
+    void takeClient() { clients_.push_back(::accept(socket_, nullptr, nullptr)); }
+    std::string address() const { return "host=" + folder_ + " dbname=club"; }
+
+private:
+    std::string folder_;
+    int socket_ = -1;
+    std::vector<int> clients_;
+};
+
+TEST_F(ClubPushTest, AStopEndsAPushAtOnceWhereverTheServerHoldsIt) {
+    const std::string station = makeStation("DL1AB");
+    const std::string archivePath = localArchiveOfMany("station", 300, 2);
+    club::StationReadings readings;
+    {
+        archive::ArchiveOutcome outcome;
+        auto local = archive::Archive::Open(archivePath, outcome, {archive::Access::ReadOnly});
+        ASSERT_NE(local, nullptr) << outcome.message;
+        std::string named = station;
+        ASSERT_TRUE(club::ReadStationReadings(*local, named, readings).ok());
+    }
+    ASSERT_EQ(readings.latest.size(), 300u);
+
+    // Pushes in a thread of its own until stopped once holdingOn() says the server holds it.
+    const auto pushStopped = [&](const std::string& at, const std::function<void()>& holdingOn) {
+        club::ClubStop stop;
+        club::ClubOutcome outcome;
+        std::thread pusher([&] {
+            std::string error;
+            const auto address = club::CheckClubAddress(at, error);
+            auto club = club::Club::Connect(*address, station, outcome, &stop);
+            club::PushCounts counts;
+            if (club != nullptr) outcome = club->pushReadings(readings, counts);
+        });
+        holdingOn();
+        stop.stop();
+        pusher.join();
+        return outcome;
+    };
+
+    {
+        SCOPED_TRACE("a server that lets the connection in and never answers");
+        SilentServer silent(dir_.string());
+        const club::ClubOutcome atTheDoor =
+            pushStopped(silent.address(), [&] { silent.takeClient(); });
+        EXPECT_EQ(atTheDoor.status, club::ClubStatus::Stopped) << atTheDoor.message;
+        EXPECT_EQ(atTheDoor.message,
+                  "the work at the club \"" + silent.address() + "\" was stopped");
+    }
+    {
+        SCOPED_TRACE("a statement waiting on a lock the keeper holds");
+        const auto keeper = superuserOfDatabase();
+        ASSERT_TRUE(keeper->run("BEGIN").ok());
+        ASSERT_TRUE(keeper->run("LOCK TABLE kestrova.reception IN ACCESS EXCLUSIVE MODE").ok());
+        const auto watcher = superuserOfDatabase();
+        const club::ClubOutcome waiting = pushStopped(address(), [&] {
+            while (
+                watcher
+                    ->run(
+                        "SELECT count(*) FROM pg_stat_activity WHERE application_name = "
+                        "'kestrova' AND wait_event_type = 'Lock' AND datname = current_database()",
+                        {})
+                    .number(0, 0) == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        EXPECT_EQ(waiting.status, club::ClubStatus::Stopped) << waiting.message;
+        ASSERT_TRUE(keeper->run("ROLLBACK").ok());
+    }
+    // Nothing of the stopped push stays half done: the next sends all.
+    EXPECT_EQ(push(archivePath, station).out,
+              "pushed to the club \"" + address() + "\" as " + station +
+                  ": 300 new, 0 joined to passes there, 0 already there\n");
 }
 
 }  // namespace

@@ -127,6 +127,35 @@ TEST_F(ClubReadTest, ListNamesEachPassesStations) {
     EXPECT_EQ(fieldsOf(within.out, {0, 2}, '\t'), "id|groups|\n2|3|\n3|2|\n");
 }
 
+TEST_F(ClubReadTest, AStationsOwnArchiveNamesEachPassesStationsAfterAPull) {
+    pushTwoStations();
+    const std::string own = makeStation("OK2QQ");
+    const std::string archive =
+        localArchive("own", {{"e.txt", satelliteGroups(9, 1, 4), kMarch + 3000}});
+    const CliRun pulled =
+        RunCli({"archive", "pull", "--archive", archive, "--station", own, address()});
+    ASSERT_EQ(pulled.exitCode, 0) << pulled.err;
+    const CliRun list = RunCli({"archive", "list", "--archive", archive});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    // The own station's passes go by the name the archive records for it.
+    EXPECT_EQ(list.out,
+              "id\ttime\tgroups\tfile\n"
+              "2\t2026-03-14T10:20:00Z\t10\ta.txt\tstations " +
+                  first_ + ", " + second_ +
+                  "\n"
+                  "3\t2026-03-14T10:30:00Z\t3\tb.txt\tstations " +
+                  first_ +
+                  "\n"
+                  "4\t2026-03-14T10:40:00Z\t2\td.txt\tstations " +
+                  second_ +
+                  "\n"
+                  "1\t2026-03-14T11:10:00Z\t4\te.txt\tstations " +
+                  own + "\n");
+    // An archive that records no station of its own names none of its own passes.
+    const CliRun unnamed = RunCli({"archive", "list", "--archive", pathOf("first.sqlite")});
+    EXPECT_EQ(fieldsOf(unnamed.out, {3, 4}, '\t'), "file|?|\na.txt|?|\nb.txt|?|\n");
+}
+
 TEST_F(ClubReadTest, ConflictsListEveryReadingTheShownOneFirst) {
     const std::string good = satelliteGroups(1, 1, 6);
     std::vector<std::string> stations;

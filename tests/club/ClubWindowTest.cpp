@@ -82,6 +82,20 @@ TEST_F(ClubWindowTest, TheHistoryWindowShowsTheClubsPassesWithTheirStations) {
     EXPECT_TRUE(ui::test::Child<QPushButton>(&history, "OpenComd")->isEnabled());
 }
 
+TEST_F(ClubWindowTest, TheHistoryWindowOfAStationsOwnArchiveNamesThePulledPassesStations) {
+    const CliRun pulled = RunCli(
+        {"archive", "pull", "--archive", pathOf("own.sqlite"), "--station", reader_, address()});
+    ASSERT_EQ(pulled.exitCode, 0) << pulled.err;
+    ui::TlmHist history(state_);
+    history.show();
+    QTreeView* passes = history.passList();
+    ASSERT_EQ(passes->model()->rowCount(), 2);
+    EXPECT_EQ(Cell(passes, 1, 3), "a.txt");
+    EXPECT_EQ(Cell(passes, 1, 0, Qt::ToolTipRole),
+              QString::fromStdString("received by " + first_ + ", " + second_));
+    EXPECT_EQ(Cell(passes, 0, 0, Qt::ToolTipRole), QString::fromStdString("received by " + first_));
+}
+
 TEST_F(ClubWindowTest, AClubThatCannotBeReachedIsToldOnce) {
     state_.archive().setClub(
         QString::fromStdString("host=" + pathOf("nowhere") + " dbname=club user=" + reader_), "");
