@@ -30,4 +30,16 @@ std::string DefaultArchivePath() {
     return {};
 }
 
+std::string ValuesCachePath() {
+    constexpr const char* kInCache = "/kestrova/values.sqlite";
+    if (const std::string cache = variable("XDG_CACHE_HOME");
+        !cache.empty() && cache.front() == '/') {
+        return cache + kInCache;
+    }
+    if (const std::string home = variable("HOME"); !home.empty()) {
+        return home + "/.cache" + kInCache;
+    }
+    return {};
+}
+
 }  // namespace kestrova::archive

@@ -1,6 +1,6 @@
 #pragma once
 
-// Where the archive lives.
+// Where the archive lives, and the cache of values decoded from a club's groups.
 
 #include <optional>
 #include <string>
@@ -17,5 +17,9 @@ namespace kestrova::archive {
 // The archive's place when neither the command line nor KESTROVA_ARCHIVE names one, as
 // above; empty without HOME.
 [[nodiscard]] std::string DefaultArchivePath();
+
+// The file of the values cache (ValuesCache.h): $XDG_CACHE_HOME/kestrova/values.sqlite,
+// else $HOME/.cache/kestrova/values.sqlite, with the same rules; empty without HOME.
+[[nodiscard]] std::string ValuesCachePath();
 
 }  // namespace kestrova::archive

@@ -147,7 +147,7 @@ std::unique_ptr<archive::ArchiveReader> openClubReader(const club::ClubAddress& 
         outcome = {ArchiveStatus::Failed, connected.message};
         return nullptr;
     }
-    return std::make_unique<club::ClubArchive>(std::move(opened));
+    return std::make_unique<club::ClubArchive>(std::move(opened), archive::ValuesCachePath());
 }
 
 // The archive a reading command reads, a file or a club; prints why and sets code when it

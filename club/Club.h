@@ -63,8 +63,11 @@ struct ClubReception {
     std::string station;
     UnixSeconds time = 0;
     std::string fileName;
-    std::string groups;  // as the station read them
-    int firstGroup = 0;  // where they lie in the pass's groups
+    std::string groups;         // as the station read them; empty when listed without groups
+    int firstGroup = 0;         // where they lie in the pass's groups
+    std::int64_t id = 0;        // the club's number of it
+    int groupCount = 0;         // how many groups it holds
+    std::string contentHash{};  // the SHA-256 of its groups, by which the club knows them
 };
 
 // A pass as the club shows it: every group any station received, once, joined from its
@@ -72,10 +75,15 @@ struct ClubReception {
 struct ClubPass {
     std::int64_t id = 0;                    // the oldest of the passes joined into it
     UnixSeconds time = 0;                   // its earliest reception's
-    std::string groups;                     // the reading most stations agree on at each place
+    std::string groups;                     // the reading most stations agree on at each place;
+                                            // empty when listed without groups
     std::vector<int> conflictGroups;        // places (0-based) where the readings differ
-    std::vector<ClubReception> receptions;  // oldest first
+    std::vector<ClubReception> receptions;  // in the order the club received them
+    int groupCount = 0;                     // how many groups it holds
 };
+
+// Whether a reading of the club's passes brings their groups too, or only what lists them.
+enum class ClubGroups { Read, Left };
 
 // Called after each transaction of push with the receptions done so far and in all.
 using PushProgress = std::function<void(std::size_t done, std::size_t total)>;
@@ -172,8 +180,16 @@ public:
                                            const PushProgress& progress = {});
 
     // Every pass of the club that any reception holds, oldest first (ties by id), read
-    // in one transaction so that a push at the same time shows whole or not at all.
-    [[nodiscard]] ClubOutcome readPasses(std::vector<ClubPass>& passes);
+    // in one transaction so that a push at the same time shows whole or not at all. With
+    // ClubGroups::Left the groups, nearly all of the club's bytes, stay there, and the
+    // passes and their receptions carry the rest (the group counts too).
+    [[nodiscard]] ClubOutcome readPasses(std::vector<ClubPass>& passes,
+                                         ClubGroups groups = ClubGroups::Read);
+
+    // Brings the groups of passes listed without them, each reception's checked against its
+    // content hash, and joins them as readPasses does. A pass whose receptions are not all
+    // at the club any more (a station took one back since) keeps no groups.
+    [[nodiscard]] ClubOutcome readGroups(const std::vector<ClubPass*>& passes);
 
 private:
     Club(std::unique_ptr<PgConnection> connection, ClubAddress address, std::string station,

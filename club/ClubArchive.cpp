@@ -11,6 +11,7 @@
 #include "decoder/ChannelCatalogue.h"
 #include "decoder/DataFileReader.h"
 #include "decoder/TlmDcdB.h"
+#include "kestrova/Version.h"
 
 namespace kestrova::club {
 
@@ -39,7 +40,7 @@ archive::PassSummary summaryOf(const ClubPass& pass) {
     summary.id = pass.id;
     summary.time = pass.time;
     summary.fileName = fileNameOf(pass);
-    summary.groupCount = static_cast<int>(pass.groups.size() / kBytesPerGroup);
+    summary.groupCount = pass.groupCount;
     for (const ClubReception& reception : pass.receptions) {
         if (std::find(summary.stations.begin(), summary.stations.end(), reception.station) ==
             summary.stations.end()) {
@@ -67,7 +68,88 @@ std::optional<std::string> makeTemporaryFolder(std::string& error) {
     return folder;
 }
 
+// Called with the store holding a decoded group, the group's index there, and its number
+// in the pass (from 1).
+using DecodedGroup = std::function<void(const TelemetryStore& store, int g, int number)>;
+
+// Decodes groups and hands each group to onGroup, or none when they do not all decode;
+// returns whether they did.
+bool decodeGroups(std::string_view groups, const DecodedGroup& onGroup) {
+    // A store is some tens of kilobytes of grids: one serves every pass.
+    static thread_local TelemetryStore store;
+    // A pass joined from receptions that overlap may hold more groups than a data file: it
+    // is decoded a data file's worth at a time, as each group decodes on its own. Every
+    // chunk is checked before any group goes out, so that a damaged pass gives none.
+    constexpr std::size_t kChunkBytes = static_cast<std::size_t>(kMaxGroups) * kBytesPerGroup;
+    bool whole = !groups.empty();
+    for (const bool delivering : {false, true}) {
+        int number = 0;
+        for (std::size_t at = 0; whole && at < groups.size(); at += kChunkBytes) {
+            const std::string_view chunk = groups.substr(at, kChunkBytes);
+            const int expected = static_cast<int>(chunk.size() / kBytesPerGroup);
+            // One chunk needs no second decode to be delivered.
+            if (delivering && groups.size() <= kChunkBytes) {
+                for (int g = 0; g < expected; ++g) onGroup(store, g, ++number);
+                continue;
+            }
+            const DecodeResult result = DecodeTelemetryBytes(DataFileTextOf(chunk), store);
+            whole = result.outcome.ok() && store.groupCount() == expected;
+            for (int g = 0; whole && g < expected; ++g) whole = IsCompleteGroup(store, g);
+            for (int g = 0; whole && delivering && g < expected; ++g) onGroup(store, g, ++number);
+        }
+        if (!whole) break;
+    }
+    return whole;
+}
+
+// The records of groups decoded, numbered from 1; none when they do not decode.
+std::vector<archive::GroupRecord> recordsOf(std::string_view groups) {
+    std::vector<archive::GroupRecord> records;
+    const bool whole =
+        decodeGroups(groups, [&records](const TelemetryStore& store, int g, int number) {
+            records.push_back(archive::RecordOfGroup(store, g));
+            records.back().number = number;
+        });
+    if (!whole) records.clear();
+    return records;
+}
+
+// How many passes' groups one statement reads from the club when the cache lacks them.
+constexpr std::size_t kDecodeBatch = 1000;
+
 }  // namespace
+
+std::string DecoderMark() {
+    // Groups of varied bytes, each frame's first byte of the parity the decoder expects.
+    std::string groups;
+    for (int g = 0; g < 4; ++g) {
+        for (int i = 0; i < kBytesPerGroup; ++i) {
+            char byte = static_cast<char>((g * 89 + i * 37 + i * i) & 0xff);
+            if (i == 0) byte = static_cast<char>(byte & ~1);
+            if (i == kBytesPerGroup / 2) byte = static_cast<char>(byte | 1);
+            groups += byte;
+        }
+    }
+    std::string mark = KESTROVA_VERSION;
+    for (const archive::GroupRecord& record : recordsOf(groups)) {
+        for (const std::optional<double>& value : record.values) {
+            mark += value ? ";" + std::to_string(*value) : ";-";
+        }
+    }
+    return mark;
+}
+
+std::string ContentKeyOf(const ClubPass& pass) {
+    std::string key;
+    for (const ClubReception& reception : pass.receptions) {
+        key += reception.contentHash;
+        const auto place = static_cast<std::uint32_t>(reception.firstGroup);
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            key += static_cast<char>((place >> shift) & 0xff);
+        }
+    }
+    return key;
+}
 
 std::string DataFileTextOf(std::string_view groups) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -110,7 +192,8 @@ std::vector<archive::ReadingConflict> ConflictsOf(const ClubPass& pass) {
     return conflicts;
 }
 
-ClubArchive::ClubArchive(std::unique_ptr<Club> club) : club_(std::move(club)) {}
+ClubArchive::ClubArchive(std::unique_ptr<Club> club, std::string cachePath)
+    : club_(std::move(club)), cachePath_(std::move(cachePath)) {}
 
 ClubArchive::~ClubArchive() = default;
 
@@ -118,25 +201,41 @@ std::string ClubArchive::name() const {
     return club_->address().shown;
 }
 
-ArchiveOutcome ClubArchive::readClub() {
+ArchiveOutcome ClubArchive::failed(const ClubOutcome& outcome) {
+    passes_.reset();
+    return {outcome.status == ClubStatus::Unreachable ? ArchiveStatus::Failed
+                                                      : ArchiveStatus::NotAnArchive,
+            outcome.message};
+}
+
+ArchiveOutcome ClubArchive::readClub(ClubGroups groups) {
     std::vector<ClubPass> read;
-    const ClubOutcome outcome = club_->readPasses(read);
-    if (!outcome.ok()) {
-        passes_.reset();
-        return {outcome.status == ClubStatus::Unreachable ? ArchiveStatus::Failed
-                                                          : ArchiveStatus::NotAnArchive,
-                outcome.message};
-    }
+    const ClubOutcome outcome = club_->readPasses(read, groups);
+    if (!outcome.ok()) return failed(outcome);
     passes_ = std::move(read);
     return {};
 }
 
-ArchiveOutcome ClubArchive::passes(const std::vector<ClubPass>*& passes) {
+ArchiveOutcome ClubArchive::passes(std::vector<ClubPass>*& passes) {
     if (!passes_) {
-        if (const ArchiveOutcome outcome = readClub(); !outcome.ok()) return outcome;
+        if (const ArchiveOutcome outcome = readClub(ClubGroups::Left); !outcome.ok()) {
+            return outcome;
+        }
     }
     passes = &*passes_;
     return {};
+}
+
+archive::ValuesCache& ClubArchive::cache() {
+    if (!cache_) cache_ = archive::ValuesCache::Open(cachePath_, DecoderMark());
+    return *cache_;
+}
+
+void ClubArchive::skip(const ClubPass& pass, const std::string& reason) {
+    if (std::none_of(skipped_.begin(), skipped_.end(),
+                     [&](const archive::DamagedPass& known) { return known.id == pass.id; })) {
+        skipped_.push_back({pass.id, pass.time, fileNameOf(pass), reason});
+    }
 }
 
 std::pair<std::size_t, std::size_t> ClubArchive::within(const archive::TimeRange& range) const {
@@ -155,49 +254,34 @@ std::pair<std::size_t, std::size_t> ClubArchive::within(const archive::TimeRange
             static_cast<std::size_t>(end - all.begin())};
 }
 
-bool ClubArchive::decode(const ClubPass& pass, const DecodedGroup& onGroup) {
-    // A store is some tens of kilobytes of grids: one serves every pass.
-    static thread_local TelemetryStore store;
-    // A pass joined from receptions that overlap may hold more groups than a data file: it
-    // is decoded a data file's worth at a time, as each group decodes on its own. Every
-    // chunk is checked before any group goes out, so that a damaged pass gives none.
-    constexpr std::size_t kChunkBytes = static_cast<std::size_t>(kMaxGroups) * kBytesPerGroup;
-    bool whole = !pass.groups.empty();
-    for (const bool delivering : {false, true}) {
-        int number = 0;
-        for (std::size_t at = 0; whole && at < pass.groups.size(); at += kChunkBytes) {
-            const std::string_view chunk = std::string_view(pass.groups).substr(at, kChunkBytes);
-            const int expected = static_cast<int>(chunk.size() / kBytesPerGroup);
-            // One chunk needs no second decode to be delivered.
-            if (delivering && pass.groups.size() <= kChunkBytes) {
-                for (int g = 0; g < expected; ++g) onGroup(store, g, ++number);
-                continue;
-            }
-            const DecodeResult result = DecodeTelemetryBytes(DataFileTextOf(chunk), store);
-            whole = result.outcome.ok() && store.groupCount() == expected;
-            for (int g = 0; whole && g < expected; ++g) whole = IsCompleteGroup(store, g);
-            for (int g = 0; whole && delivering && g < expected; ++g) onGroup(store, g, ++number);
-        }
-        if (!whole) break;
-    }
-    if (!whole) {
-        if (std::none_of(skipped_.begin(), skipped_.end(),
-                         [&](const archive::DamagedPass& known) { return known.id == pass.id; })) {
-            skipped_.push_back({pass.id, pass.time, fileNameOf(pass), "its groups do not decode"});
-        }
-        return false;
-    }
-    return true;
+bool ClubArchive::decode(const ClubPass& pass, std::vector<archive::GroupRecord>& groups) {
+    groups = recordsOf(pass.groups);
+    if (groups.empty()) skip(pass, "its groups do not decode");
+    return !groups.empty();
 }
 
-bool ClubArchive::decode(const ClubPass& pass, std::vector<archive::GroupRecord>& groups) {
-    groups.clear();
-    const bool whole = decode(pass, [&groups](const TelemetryStore& store, int g, int number) {
-        groups.push_back(archive::RecordOfGroup(store, g));
-        groups.back().number = number;
-    });
-    if (!whole) groups.clear();
-    return whole;
+ArchiveOutcome ClubArchive::decodeAhead(std::size_t first, std::size_t end) {
+    std::vector<ClubPass*> lacking;
+    archive::CachedValues ignored;
+    for (std::size_t p = first; p < end && lacking.size() < kDecodeBatch; ++p) {
+        ClubPass& pass = (*passes_)[p];
+        if (cache().find(ContentKeyOf(pass), {}, ignored) == archive::Cached::Nothing) {
+            lacking.push_back(&pass);
+        }
+    }
+    if (const ClubOutcome outcome = club_->readGroups(lacking); !outcome.ok()) {
+        return failed(outcome);
+    }
+    for (ClubPass* pass : lacking) {
+        // Groups no longer at the club leave the pass out of the cache, and of the reading.
+        if (pass->groups.empty()) continue;
+        cache().add(ContentKeyOf(*pass), recordsOf(pass->groups));
+        // Only the values stay: the groups of ten years would take tens of megabytes.
+        pass->groups = std::string();
+        for (ClubReception& reception : pass->receptions) reception.groups = std::string();
+    }
+    cache().keepAdded();
+    return {};
 }
 
 ArchiveOutcome ClubArchive::listPasses(const archive::TimeRange& range,
@@ -205,7 +289,7 @@ ArchiveOutcome ClubArchive::listPasses(const archive::TimeRange& range,
                                        archive::Listing) {
     // A club keeps no revisions: every pass it shows is current.
     passes.clear();
-    if (const ArchiveOutcome outcome = readClub(); !outcome.ok()) return outcome;
+    if (const ArchiveOutcome outcome = readClub(ClubGroups::Left); !outcome.ok()) return outcome;
     const auto [first, end] = within(range);
     for (std::size_t p = first; p < end; ++p) passes.push_back(summaryOf((*passes_)[p]));
     return {};
@@ -214,14 +298,21 @@ ArchiveOutcome ClubArchive::listPasses(const archive::TimeRange& range,
 ArchiveOutcome ClubArchive::passText(std::int64_t id, archive::PassSummary& pass,
                                      std::string& rawText, bool& found) {
     found = false;
-    const std::vector<ClubPass>* all = nullptr;
+    std::vector<ClubPass>* all = nullptr;
     if (const ArchiveOutcome outcome = passes(all); !outcome.ok()) return outcome;
-    for (const ClubPass& one : *all) {
-        if (one.id != id) continue;
-        pass = summaryOf(one);
-        rawText = DataFileTextOf(one.groups);
-        found = true;
+    const auto listed =
+        std::find_if(all->begin(), all->end(), [id](const ClubPass& one) { return one.id == id; });
+    if (listed == all->end()) return {};
+    if (listed->groups.empty()) {
+        if (const ClubOutcome outcome = club_->readGroups({&*listed}); !outcome.ok()) {
+            return failed(outcome);
+        }
     }
+    // Groups no longer at the club: the pass has gone.
+    if (listed->groups.empty()) return {};
+    pass = summaryOf(*listed);
+    rawText = DataFileTextOf(listed->groups);
+    found = true;
     return {};
 }
 
@@ -240,30 +331,44 @@ ArchiveOutcome ClubArchive::historyRows(const std::vector<int>& channels,
     if (!takesChannels(channels)) {
         return {ArchiveStatus::Failed, "the club \"" + name() + "\" keeps no such channel"};
     }
-    const std::vector<ClubPass>* all = nullptr;
+    std::vector<ClubPass>* all = nullptr;
     if (const ArchiveOutcome outcome = passes(all); !outcome.ok()) return outcome;
     skipped_.clear();
     const auto [first, end] = within(range);
-    std::vector<const ReportChannel*> read;
-    for (const int channel : channels)
-        read.push_back(&ReportChannels()[static_cast<std::size_t>(channel)]);
     archive::HistoryRow row;
     row.values.resize(channels.size());
-    bool going = true;
-    for (std::size_t p = first; p < end && going; ++p) {
+    archive::CachedValues found;
+    struct EndReading {
+        archive::ValuesCache& cache;
+        ~EndReading() { cache.endReading(); }
+    } endReading{cache()};
+    for (std::size_t p = first; p < end; ++p) {
         const ClubPass& pass = (*all)[p];
+        const std::string key = ContentKeyOf(pass);
+        archive::Cached cached = cache().find(key, channels, found);
+        if (cached == archive::Cached::Nothing) {
+            if (const ArchiveOutcome outcome = decodeAhead(p, end); !outcome.ok()) return outcome;
+            cached = cache().find(key, channels, found);
+        }
+        if (cached == archive::Cached::DoesNotDecode) {
+            skip(pass, "its groups do not decode");
+            continue;
+        }
+        if (cached == archive::Cached::Nothing) {
+            skip(pass, "a station took back its reception while the club was read");
+            continue;
+        }
         row.time = pass.time;
         row.passId = pass.id;
         row.fileName = fileNameOf(pass);
-        // Only the channels asked are read from the decoded groups, not whole records.
-        decode(pass, [&](const TelemetryStore& store, int g, int number) {
-            if (!going) return;
-            row.group = number;
-            for (std::size_t c = 0; c < read.size(); ++c) {
-                row.values[c] = ChannelValue(store, *read[c], g);
+        const auto groups = static_cast<std::size_t>(found.groupCount);
+        for (std::size_t g = 0; g < groups; ++g) {
+            row.group = static_cast<int>(g) + 1;
+            for (std::size_t c = 0; c < channels.size(); ++c) {
+                row.values[c] = found.values[c * groups + g];
             }
-            going = sink(row);
-        });
+            if (!sink(row)) return {};
+        }
     }
     return {};
 }
@@ -271,10 +376,18 @@ ArchiveOutcome ClubArchive::historyRows(const std::vector<int>& channels,
 ArchiveOutcome ClubArchive::conflicts(const archive::TimeRange& range,
                                       std::vector<archive::ReadingConflict>& found) {
     found.clear();
-    if (const ArchiveOutcome outcome = readClub(); !outcome.ok()) return outcome;
+    if (const ArchiveOutcome outcome = readClub(ClubGroups::Left); !outcome.ok()) return outcome;
     const auto [first, end] = within(range);
+    // Only stations' readings can differ: the groups of passes of one reception stay there.
+    std::vector<ClubPass*> shared;
     for (std::size_t p = first; p < end; ++p) {
-        for (archive::ReadingConflict& conflict : ConflictsOf((*passes_)[p])) {
+        if ((*passes_)[p].receptions.size() > 1) shared.push_back(&(*passes_)[p]);
+    }
+    if (const ClubOutcome outcome = club_->readGroups(shared); !outcome.ok()) {
+        return failed(outcome);
+    }
+    for (const ClubPass* pass : shared) {
+        for (archive::ReadingConflict& conflict : ConflictsOf(*pass)) {
             found.push_back(std::move(conflict));
         }
     }
@@ -282,7 +395,7 @@ ArchiveOutcome ClubArchive::conflicts(const archive::TimeRange& range,
 }
 
 ArchiveOutcome ClubArchive::backup(const std::string& destination) {
-    if (const ArchiveOutcome outcome = readClub(); !outcome.ok()) return outcome;
+    if (const ArchiveOutcome outcome = readClub(ClubGroups::Read); !outcome.ok()) return outcome;
     std::string reason;
     const std::optional<std::string> folder = makeTemporaryFolder(reason);
     if (!folder) {
@@ -341,7 +454,7 @@ ArchiveOutcome ClubArchive::check(std::vector<std::string>& problems,
                                   std::vector<archive::DamagedPass>& damaged) {
     problems.clear();
     damaged.clear();
-    if (const ArchiveOutcome outcome = readClub(); !outcome.ok()) return outcome;
+    if (const ArchiveOutcome outcome = readClub(ClubGroups::Read); !outcome.ok()) return outcome;
     skipped_.clear();
     std::vector<archive::GroupRecord> groups;
     for (const ClubPass& pass : *passes_) {

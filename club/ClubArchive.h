@@ -5,7 +5,6 @@
 // are not kept at the club: each pass's groups (the reading most stations agree on) are
 // decoded here by the program's one decoder, as its data file would be.
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "archive/Archive.h"
+#include "archive/ValuesCache.h"
 #include "club/Club.h"
 #include "decoder/TlmStore.h"
 
@@ -23,16 +23,29 @@ namespace kestrova::club {
 // decoder reads it back to the same groups.
 [[nodiscard]] std::string DataFileTextOf(std::string_view groups);
 
+// The key by which the values cache knows what a pass decodes to: its receptions' content
+// hashes and places, in the order they are joined, which settle its groups.
+[[nodiscard]] std::string ContentKeyOf(const ClubPass& pass);
+
 // What the stations of a club read differently in one of its passes: for each conflicting
 // place, the reading shown and every other reception's, as ReadingConflict says.
 [[nodiscard]] std::vector<archive::ReadingConflict> ConflictsOf(const ClubPass& pass);
 
-// Owns the connection to a club and the club's passes as last read. Each listing reads
-// the club afresh; values and texts come from the passes of the last listing (read when
-// there was none), so that what a window lists and what it plots agree.
+// What stands for this program's decoder in the values cache: its version and the values it
+// decodes from a few made-up groups, so that a cache of another decoder is never read.
+[[nodiscard]] std::string DecoderMark();
+
+// Owns the connection to a club, the club's passes as last listed and the cache of values
+// decoded from their groups. Each listing reads the club afresh, without the groups; values
+// and texts come from the passes of the last listing (read when there was none), so that
+// what a window lists and what it plots agree. Values come from the cache, which knows a
+// pass by its receptions' contents and places (ContentKeyOf); the groups of passes it lacks
+// are read from the club, decoded and kept there, a batch at a time.
 class ClubArchive : public archive::ArchiveReader {
 public:
-    explicit ClubArchive(std::unique_ptr<Club> club);
+    // cachePath: the values cache's file (ValuesCachePath()), opened at the first history;
+    // empty for one in memory.
+    ClubArchive(std::unique_ptr<Club> club, std::string cachePath);
     ~ClubArchive() override;
 
     std::string name() const override;
@@ -63,20 +76,25 @@ public:
 
 private:
     // The club's passes: those of the last listing, or read now.
-    [[nodiscard]] archive::ArchiveOutcome passes(const std::vector<ClubPass>*& passes);
-    [[nodiscard]] archive::ArchiveOutcome readClub();
+    [[nodiscard]] archive::ArchiveOutcome passes(std::vector<ClubPass>*& passes);
+    [[nodiscard]] archive::ArchiveOutcome readClub(ClubGroups groups);
+    // The outcome of a failed reading of the club.
+    [[nodiscard]] archive::ArchiveOutcome failed(const ClubOutcome& outcome);
+    archive::ValuesCache& cache();
+    // Decodes into the cache the passes from first on (to end at most, a batch) that it
+    // lacks, their groups read from the club.
+    [[nodiscard]] archive::ArchiveOutcome decodeAhead(std::size_t first, std::size_t end);
+    // Names pass as left out of a reading, for reason, once.
+    void skip(const ClubPass& pass, const std::string& reason);
     // The passes of range, by time then id: the span of passes_ they lie in.
     [[nodiscard]] std::pair<std::size_t, std::size_t> within(const archive::TimeRange& range) const;
-    // Called with the store holding a decoded group, the group's index there, and its
-    // number in the pass (from 1).
-    using DecodedGroup = std::function<void(const TelemetryStore& store, int g, int number)>;
-    // Decodes pass and hands each group to onGroup, or, naming the pass as damaged, none
-    // when its groups do not decode; returns whether they did.
-    bool decode(const ClubPass& pass, const DecodedGroup& onGroup);
-    // The same into one record a group.
-    bool decode(const ClubPass& pass, std::vector<archive::GroupRecord>& groups);
+    // Decodes pass into one record a group, or, naming the pass as damaged, none when its
+    // groups do not decode; returns whether they did.
+    [[nodiscard]] bool decode(const ClubPass& pass, std::vector<archive::GroupRecord>& groups);
 
     std::unique_ptr<Club> club_;
+    std::string cachePath_;
+    std::unique_ptr<archive::ValuesCache> cache_;
     std::optional<std::vector<ClubPass>> passes_;
     std::vector<archive::DamagedPass> skipped_;
 };

@@ -12,9 +12,15 @@ namespace kestrova::club {
 namespace {
 
 constexpr const char* kJoins = "SELECT joined, into_pass, shift FROM kestrova.pass_join";
+// Binary results: the groups come as their bytes, not as twice as many hexadecimal digits.
 constexpr const char* kReceptions =
-    "SELECT pass_id, first_group, station, received, file_name, groups "
-    "FROM kestrova.reception ORDER BY id";
+    "SELECT id, pass_id, first_group, station, received, file_name, content_hash, "
+    "length(groups) / 60 FROM kestrova.reception ORDER BY id";
+constexpr const char* kReceptionsWithGroups =
+    "SELECT id, pass_id, first_group, station, received, file_name, content_hash, "
+    "length(groups) / 60, groups FROM kestrova.reception ORDER BY id";
+constexpr const char* kGroupsOf =
+    "SELECT id, content_hash, groups FROM kestrova.reception WHERE id = ANY($1)";
 
 struct Placing {
     std::int64_t into = 0;
@@ -35,50 +41,112 @@ Placing rootOf(std::int64_t pass, const std::map<std::int64_t, Placing>& joins) 
     return placing;
 }
 
-}  // namespace
-
-ClubOutcome Club::readPasses(std::vector<ClubPass>& passes) {
-    passes.clear();
-    const PgResult begun = connection_->run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    if (!begun.ok()) return failure("to be read", begun.sqlState(), begun.message());
-    const PgResult joins = connection_->run(kJoins, {});
-    const PgResult receptions = joins.ok() ? connection_->run(kReceptions, {}) : PgResult(nullptr);
-    connection_->run("COMMIT");
-    if (!joins.ok()) return failure("to be read", joins.sqlState(), joins.message());
-    if (!receptions.ok()) {
-        return failure("to be read", receptions.sqlState(), receptions.message());
+// The groups of a pass from its receptions' (JoinReceptions), where every reception
+// holds its own.
+void joinGroups(ClubPass& pass) {
+    std::vector<archive::PlacedReception> placed;
+    for (const ClubReception& reception : pass.receptions) {
+        placed.push_back({reception.groups, reception.firstGroup});
     }
+    archive::JoinedPass joined = archive::JoinReceptions(placed);
+    pass.groups = std::move(joined.groups);
+    pass.conflictGroups = std::move(joined.conflictGroups);
+}
 
+// The passes of the rows of kReceptions (with kReceptionsWithGroups, their groups too),
+// placed through joins, oldest first.
+std::vector<ClubPass> passesOf(const PgResult& joins, const PgResult& receptions,
+                               ClubGroups groups) {
     std::map<std::int64_t, Placing> joinOf;
     for (int row = 0; row < joins.rows(); ++row) {
         joinOf[joins.number(row, 0)] = {joins.number(row, 1),
                                         static_cast<int>(joins.number(row, 2))};
     }
+    const bool withGroups = groups == ClubGroups::Read;
     std::map<std::int64_t, ClubPass> byRoot;
     for (int row = 0; row < receptions.rows(); ++row) {
-        const Placing root = rootOf(receptions.number(row, 0), joinOf);
+        const Placing root = rootOf(receptions.number(row, 1), joinOf);
         ClubPass& pass = byRoot[root.into];
         pass.id = root.into;
-        pass.receptions.push_back({std::string(receptions.text(row, 2)), receptions.number(row, 3),
-                                   std::string(receptions.text(row, 4)), receptions.bytes(row, 5),
-                                   static_cast<int>(receptions.number(row, 1)) + root.shift});
+        ClubReception reception;
+        reception.id = receptions.number(row, 0);
+        reception.firstGroup = static_cast<int>(receptions.number(row, 2)) + root.shift;
+        reception.station = receptions.text(row, 3);
+        reception.time = receptions.number(row, 4);
+        reception.fileName = receptions.text(row, 5);
+        reception.contentHash = receptions.bytes(row, 6);
+        reception.groupCount = static_cast<int>(receptions.number(row, 7));
+        if (withGroups) reception.groups = receptions.bytes(row, 8);
+        pass.receptions.push_back(std::move(reception));
     }
+    std::vector<ClubPass> passes;
+    passes.reserve(byRoot.size());
     for (auto& [root, pass] : byRoot) {
-        std::vector<archive::PlacedReception> placed;
+        // Receptions placed by AlignReceptions cover one span: the pass's groups.
+        int start = pass.receptions.front().firstGroup;
+        int end = start;
         pass.time = pass.receptions.front().time;
         for (const ClubReception& reception : pass.receptions) {
-            placed.push_back({reception.groups, reception.firstGroup});
+            start = std::min(start, reception.firstGroup);
+            end = std::max(end, reception.firstGroup + reception.groupCount);
             pass.time = std::min(pass.time, reception.time);
         }
-        archive::JoinedPass joined = archive::JoinReceptions(placed);
-        for (ClubReception& reception : pass.receptions) reception.firstGroup -= joined.firstGroup;
-        pass.groups = std::move(joined.groups);
-        pass.conflictGroups = std::move(joined.conflictGroups);
+        for (ClubReception& reception : pass.receptions) reception.firstGroup -= start;
+        pass.groupCount = end - start;
+        if (withGroups) joinGroups(pass);
         passes.push_back(std::move(pass));
     }
     std::sort(passes.begin(), passes.end(), [](const ClubPass& a, const ClubPass& b) {
         return a.time != b.time ? a.time < b.time : a.id < b.id;
     });
+    return passes;
+}
+
+}  // namespace
+
+ClubOutcome Club::readPasses(std::vector<ClubPass>& passes, ClubGroups groups) {
+    passes.clear();
+    const PgResult begun = connection_->run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    if (!begun.ok()) return failure("to be read", begun.sqlState(), begun.message());
+    const PgResult joins = connection_->run(kJoins, {}, PgResults::Binary);
+    const PgResult receptions =
+        joins.ok()
+            ? connection_->run(groups == ClubGroups::Read ? kReceptionsWithGroups : kReceptions, {},
+                               PgResults::Binary)
+            : PgResult(nullptr);
+    connection_->run("COMMIT");
+    if (!joins.ok()) return failure("to be read", joins.sqlState(), joins.message());
+    if (!receptions.ok()) {
+        return failure("to be read", receptions.sqlState(), receptions.message());
+    }
+    passes = passesOf(joins, receptions, groups);
+    return {};
+}
+
+ClubOutcome Club::readGroups(const std::vector<ClubPass*>& passes) {
+    std::vector<std::int64_t> ids;
+    for (const ClubPass* pass : passes) {
+        for (const ClubReception& reception : pass->receptions) ids.push_back(reception.id);
+    }
+    const PgResult read =
+        connection_->run(kGroupsOf, {PgParam::NumberArray(ids)}, PgResults::Binary);
+    if (!read.ok()) return failure("to be read", read.sqlState(), read.message());
+    std::map<std::int64_t, int> rowOf;
+    for (int row = 0; row < read.rows(); ++row) rowOf[read.number(row, 0)] = row;
+    for (ClubPass* pass : passes) {
+        bool whole = true;
+        for (ClubReception& reception : pass->receptions) {
+            const auto found = rowOf.find(reception.id);
+            whole = whole && found != rowOf.end() &&
+                    read.bytes(found->second, 1) == reception.contentHash;
+            if (whole) reception.groups = read.bytes(found->second, 2);
+        }
+        if (whole) {
+            joinGroups(*pass);
+        } else {
+            for (ClubReception& reception : pass->receptions) reception.groups.clear();
+        }
+    }
     return {};
 }
 

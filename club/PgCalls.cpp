@@ -106,11 +106,18 @@ std::int64_t PgResult::affectedRows() const {
 }
 
 std::int64_t PgResult::number(int row, int column) const {
-    return std::stoll(std::string(text(row, column)));
+    if (PQfformat(result_.get(), column) == 0) return std::stoll(std::string(text(row, column)));
+    // Binary integers are big-endian, two, four or eight bytes, in two's complement.
+    const std::string_view bytes = text(row, column);
+    std::uint64_t bits =
+        !bytes.empty() && static_cast<unsigned char>(bytes.front()) >= 0x80 ? ~0ULL : 0;
+    for (const char byte : bytes) bits = bits << 8 | static_cast<unsigned char>(byte);
+    return static_cast<std::int64_t>(bits);
 }
 
 std::string PgResult::bytes(int row, int column) const {
-    // bytea's output is "\x" and two hexadecimal digits a byte.
+    if (PQfformat(result_.get(), column) != 0) return std::string(text(row, column));
+    // bytea's text is "\x" and two hexadecimal digits a byte.
     const std::string_view hex = text(row, column).substr(2);
     std::string bytes(hex.size() / 2, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -223,11 +230,11 @@ PgResult PgConnection::runPrepared(const char* sql, const std::vector<PgParam>& 
                                    bound.lengths.data(), bound.formats.data(), 0));
 }
 
-PgResult PgConnection::run(const char* sql, const std::vector<PgParam>& params) {
+PgResult PgConnection::run(const char* sql, const std::vector<PgParam>& params, PgResults results) {
     const BoundValues bound(params);
     return PgResult(PQexecParams(connection_, sql, static_cast<int>(params.size()), nullptr,
                                  bound.values.data(), bound.lengths.data(), bound.formats.data(),
-                                 0));
+                                 results == PgResults::Binary ? 1 : 0));
 }
 
 }  // namespace kestrova::club

@@ -34,7 +34,12 @@ struct PgParam {
     static PgParam NumberArray(const std::vector<std::int64_t>& values);
 };
 
-// A statement's result, cleared when it goes. Values come as text.
+// The form a statement's values come back in: text, or the server's binary form, which
+// needs no parsing and carries bytea as the bytes themselves (half the size of their text).
+enum class PgResults { Text, Binary };
+
+// A statement's result, cleared when it goes. Values come in either form (PgResults); the
+// accessors read both.
 class PgResult {
 public:
     explicit PgResult(PGresult* result) : result_(result) {}
@@ -54,8 +59,9 @@ public:
         return {PQgetvalue(result_.get(), row, column),
                 static_cast<std::size_t>(PQgetlength(result_.get(), row, column))};
     }
+    // An integer (smallint, integer or bigint).
     std::int64_t number(int row, int column) const;
-    // A bytea value, from its hexadecimal text.
+    // A bytea value.
     std::string bytes(int row, int column) const;
 
 private:
@@ -84,7 +90,8 @@ public:
     // SQL of the program's own, without values; may hold several statements.
     PgResult run(const std::string& sql);
     // One statement with its values bound to $1, $2, ...
-    PgResult run(const char* sql, const std::vector<PgParam>& params);
+    PgResult run(const char* sql, const std::vector<PgParam>& params,
+                 PgResults results = PgResults::Text);
     // The same for a statement run again and again: the server plans it once per
     // connection. sql must stay the same text for the connection's life.
     PgResult runPrepared(const char* sql, const std::vector<PgParam>& params);

@@ -8,13 +8,14 @@
 
 #include "ArchiveFixture.h"
 #include "ChildProcess.h"
+#include "TestTimes.h"
 
 namespace kestrova::archive {
 namespace {
 
-using kestrova::testing::RunInChild;
+using testing::RunInChild;
 
-constexpr UnixSeconds kMarch1 = 1772323200;
+using testing::kMarch1;
 
 // Many passes with long raw texts, so that a transaction writes well over a megabyte.
 std::vector<PassInput> manyPasses(int count) {

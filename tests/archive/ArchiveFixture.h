@@ -11,6 +11,7 @@
 #include "SqliteFile.h"
 #include "TempFolderTest.h"
 #include "TestFiles.h"
+#include "TestTimes.h"
 #include "archive/Archive.h"
 #include "decoder/ChannelCatalogue.h"
 
@@ -19,6 +20,13 @@ namespace kestrova::archive {
 // The bytes of a file of tests/fixtures.
 inline std::string fixture(const std::string& name) {
     return testing::ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/" + name);
+}
+
+// Every channel, in catalogue order.
+inline std::vector<int> allChannels() {
+    std::vector<int> channels(kArchiveChannelCount);
+    for (int i = 0; i < kArchiveChannelCount; ++i) channels[static_cast<std::size_t>(i)] = i;
+    return channels;
 }
 
 class ArchiveTest : public kestrova::testing::TempFolderTest {
@@ -64,7 +72,6 @@ protected:
     // of every pass but b.txt, since no file lacks it, so that a channel is empty in whole
     // passes.
     static std::vector<PassInput> threeDays(UnixSeconds first) {
-        constexpr UnixSeconds kDay = 86400;
         constexpr int kBatteryCurrentSlot = 3;
         const struct {
             const char* name;
@@ -78,7 +85,7 @@ protected:
             setByte(text, 4, kSunColumn, 0x02);
             if (m.groups >= 3) setByte(text, 2 * 6 + 4, kSunColumn, 0x65);
             PassInput input = testing::DecodedPass(
-                first + kDay * static_cast<UnixSeconds>(passes.size()), m.name, text);
+                first + testing::kDay * static_cast<UnixSeconds>(passes.size()), m.name, text);
             if (input.fileName != "b.txt") {
                 for (GroupRecord& group : input.groups) group.values[kBatteryCurrentSlot].reset();
             }

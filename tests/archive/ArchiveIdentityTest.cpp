@@ -8,11 +8,12 @@
 #include <sstream>
 
 #include "ArchiveFixture.h"
+#include "TestTimes.h"
 
 namespace kestrova::archive {
 namespace {
 
-constexpr UnixSeconds kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
+using testing::kMarch1;
 
 // Lines first..first + count - 1 (from 0) of a text with LF line ends.
 std::string lines(const std::string& text, int first, int count) {

@@ -46,5 +46,36 @@ TEST(ArchivePath, CommandLineThenVariableThenDataHomeThenHome) {
     }
 }
 
+TEST(ArchivePath, TheValuesCacheLivesInTheCacheHomeThenHome) {
+    struct Case {
+        const char* name;
+        const char* cacheHome;
+        const char* home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"cache home", "/cache", "/home/u", "/cache/kestrova/values.sqlite"},
+        {"relative cache home", "cache", "/home/u", "/home/u/.cache/kestrova/values.sqlite"},
+        {"home", "", "/home/u", "/home/u/.cache/kestrova/values.sqlite"},
+        {"nowhere", "", "", ""},
+    };
+    const char* saved[] = {std::getenv("XDG_CACHE_HOME"), std::getenv("HOME")};
+    const std::string kept[] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : ""};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("XDG_CACHE_HOME", c.cacheHome, 1);
+        setenv("HOME", c.home, 1);
+        EXPECT_EQ(ValuesCachePath(), c.expected);
+    }
+    const char* names[] = {"XDG_CACHE_HOME", "HOME"};
+    for (int i = 0; i < 2; ++i) {
+        if (saved[i] != nullptr) {
+            setenv(names[i], kept[i].c_str(), 1);
+        } else {
+            unsetenv(names[i]);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestrova::archive

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ArchiveFixture.h"
+#include "TestTimes.h"
 #include "archive/ArchiveSchema.h"
 #include "decoder/ChannelCatalogue.h"
 #include "decoder/StatusWords.h"
@@ -8,8 +9,8 @@
 namespace kestrova::archive {
 namespace {
 
-constexpr UnixSeconds kDay = 86400;
-constexpr UnixSeconds kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
+using testing::kDay;
+using testing::kMarch1;
 
 TEST_F(ArchiveTest, ListsAddedPassesByTimeWithTheirGroups) {
     auto archive = open();

@@ -19,13 +19,7 @@
 namespace kestrova::archive {
 namespace {
 
-std::vector<int> allChannels() {
-    std::vector<int> channels(kArchiveChannelCount);
-    for (int i = 0; i < kArchiveChannelCount; ++i) channels[static_cast<std::size_t>(i)] = i;
-    return channels;
-}
-
-std::string statusColumns() {
+std::string statusSetColumns() {
     std::string list;
     for (const char* column : kStatusColumns) {
         list += std::string(list.empty() ? "" : ", ") + "status_set." + column;
@@ -71,7 +65,7 @@ protected:
         const std::string where = " WHERE pass_id = " + std::to_string(id);
         const std::string key = std::to_string(id);
         pass.hash = queryRows("SELECT content_hash FROM pass WHERE id = " + key, path).at(0);
-        pass.status = queryRows("SELECT number, " + statusColumns() +
+        pass.status = queryRows("SELECT number, " + statusSetColumns() +
                                     " FROM grp JOIN status_set ON status_set.id = grp.status_id" +
                                     where + " ORDER BY number",
                                 path);

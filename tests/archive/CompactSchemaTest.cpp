@@ -8,19 +8,13 @@
 
 #include "ArchiveFixture.h"
 #include "ChildProcess.h"
+#include "TestTimes.h"
 #include "archive/ArchiveSchema.h"
 
 namespace kestrova::archive {
 namespace {
 
-constexpr UnixSeconds kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
-
-// Every channel, in catalogue order.
-std::vector<int> allChannels() {
-    std::vector<int> channels(kArchiveChannelCount);
-    for (int i = 0; i < kArchiveChannelCount; ++i) channels[static_cast<std::size_t>(i)] = i;
-    return channels;
-}
+using testing::kMarch1;
 
 std::string statusColumns(const std::string& table) {
     std::string list;

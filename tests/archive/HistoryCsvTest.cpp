@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "TestTimes.h"
 #include "archive/ArchiveChannels.h"
 #include "archive/HistoryCsv.h"
 
 namespace kestrova::archive {
 namespace {
 
-constexpr UnixSeconds kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
+using testing::kMarch1;
 
 TEST(HistoryCsv, NamesEachChannelsColumnInTheOrderAsked) {
     EXPECT_EQ(HistoryCsvHeader({kBatteryVoltageSlot, kSunSlot}),

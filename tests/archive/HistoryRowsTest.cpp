@@ -3,12 +3,13 @@
 #include <sstream>
 
 #include "ArchiveFixture.h"
+#include "TestTimes.h"
 
 namespace kestrova::archive {
 namespace {
 
-constexpr UnixSeconds kDay = 86400;
-constexpr UnixSeconds kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
+using testing::kDay;
+using testing::kMarch1;
 constexpr int kSunAngle = 1;
 constexpr int kBatteryCurrent = 3;
 constexpr int kBatteryVoltage = 4;

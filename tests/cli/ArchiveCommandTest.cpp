@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures.h"
 #include "RunCli.h"
 #include "SqliteFile.h"
 #include "TempFolderTest.h"
@@ -24,7 +25,7 @@ namespace {
 using testing::ReadFileBytes;
 using testing::RunCli;
 
-const std::string kFixtures = KESTROVA_FIXTURES;
+using testing::kFixtures;
 
 class ArchiveCommand : public testing::TempFolderTest {
 protected:

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Fixtures.h"
 #include "GraphedChannelList.h"
 #include "RunCli.h"
 #include "TempFolderTest.h"
@@ -12,7 +13,7 @@ namespace {
 using testing::ReadFileBytes;
 using testing::RunCli;
 
-const std::string kSample = std::string(KESTROVA_FIXTURES) + "/sample12.txt";
+using testing::kSample;
 
 class BarsCommand : public testing::TempFolderTest {};
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures.h"
 #include "RunCli.h"
 #include "TempFolderTest.h"
 
@@ -18,7 +19,7 @@ namespace {
 using testing::ReadFileBytes;
 using testing::RunCli;
 
-const std::string kFixtures = KESTROVA_FIXTURES;
+using testing::kFixtures;
 
 class Batch : public testing::TempFolderTest {};
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures.h"
 #include "RunCli.h"
 #include "TempFolderTest.h"
 
@@ -13,7 +14,7 @@ using testing::CliOptions;
 using testing::ReadFileBytes;
 using testing::RunCli;
 
-const std::string kFixtures = KESTROVA_FIXTURES;
+using testing::kFixtures;
 
 // One group with a space typed after its last byte on line 2.
 const std::string kTrailingSpace =

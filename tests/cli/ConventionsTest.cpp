@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures.h"
 #include "RunCli.h"
 #include "TempFolderTest.h"
 
@@ -17,7 +18,7 @@ namespace {
 using testing::ReadFileBytes;
 using testing::RunCli;
 
-const std::string kFixtures = KESTROVA_FIXTURES;
+using testing::kFixtures;
 
 // Runs in its folder, so that files can be named like options ("--help").
 class CommandLineConventions : public testing::TempFolderTest {

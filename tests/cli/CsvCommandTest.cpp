@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures.h"
 #include "RunCli.h"
 #include "TempFolderTest.h"
 
@@ -15,7 +16,7 @@ namespace {
 using testing::ReadFileBytes;
 using testing::RunCli;
 
-const std::string kSample = std::string(KESTROVA_FIXTURES) + "/sample12.txt";
+using testing::kSample;
 const std::string kSampleReport = std::string(KESTROVA_FIXTURES) + "/sample12.report";
 
 using Fields = std::vector<std::string>;

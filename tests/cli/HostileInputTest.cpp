@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "Fixtures.h"
 #include "RunCli.h"
 #include "TempFolderTest.h"
 
@@ -19,7 +20,7 @@ using testing::CliOptions;
 using testing::ReadFileBytes;
 using testing::RunCli;
 
-const std::string kFixtures = KESTROVA_FIXTURES;
+using testing::kFixtures;
 
 class HostileInput : public testing::TempFolderTest {
 protected:

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FifoReader.h"
+#include "Fixtures.h"
 #include "GraphedChannelList.h"
 #include "RunCli.h"
 #include "TempFolderTest.h"
@@ -20,7 +21,7 @@ using testing::ReadFileBytes;
 using testing::RunCli;
 using testing::RunProgram;
 
-const std::string kSample = std::string(KESTROVA_FIXTURES) + "/sample12.txt";
+using testing::kSample;
 
 class LineCommand : public testing::TempFolderTest {
 protected:

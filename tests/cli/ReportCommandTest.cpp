@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures.h"
 #include "RunCli.h"
 #include "TempFolderTest.h"
 #include "kestrova/Version.h"
@@ -16,7 +17,7 @@ using testing::CliOptions;
 using testing::ReadFileBytes;
 using testing::RunCli;
 
-const std::string kFixtures = KESTROVA_FIXTURES;
+using testing::kFixtures;
 
 class ReportCommand : public testing::TempFolderTest {};
 

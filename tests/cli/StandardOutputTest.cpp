@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Fixtures.h"
 #include "RunCli.h"
 
 namespace kestrova {
@@ -11,7 +12,7 @@ using testing::CliOptions;
 using testing::CliOutput;
 using testing::RunCli;
 
-const std::string kSample = std::string(KESTROVA_FIXTURES) + "/sample12.txt";
+using testing::kSample;
 
 // Every command that writes to standard output, the help and the version included.
 const std::vector<std::vector<std::string>> kWritingCalls = {

@@ -51,32 +51,16 @@ protected:
         return RunCli(args);
     }
 
-    // Two stations: the first received passes 1 (groups 1 to 6) and 2, the second groups 4
-    // to 10 of pass 1 and pass 3.
-    void pushTwoStations() {
-        first_ = makeStation("DL1AB");
-        second_ = makeStation("G4XYZ");
-        ASSERT_EQ(push(localArchive("first", {{"a.txt", satelliteGroups(1, 1, 6), kMarch},
-                                              {"b.txt", satelliteGroups(2, 1, 3), kMarch + 600}}),
-                       first_)
-                      .exitCode,
-                  0);
-        ASSERT_EQ(push(localArchive("second", {{"c.txt", satelliteGroups(1, 4, 10), kMarch + 30},
-                                               {"d.txt", satelliteGroups(3, 1, 2), kMarch + 1200}}),
-                       second_)
-                      .exitCode,
-                  0);
-    }
-
     std::string reader_;
-    std::string first_;
-    std::string second_;
 };
 
 TEST(ClubArchiveText, GroupsComeBackFromTheirDataFileText) {
     const std::string groups = satelliteGroups(7, 1, 3);
     const std::string text = club::DataFileTextOf(groups);
-    EXPECT_EQ(text.substr(0, 31), dataFile(groups).substr(0, 29) + "\r\n");
+    std::string rows;
+    for (int i = 0; i < 20; ++i) rows += static_cast<char>(0xEC + i);
+    EXPECT_EQ(club::DataFileTextOf(rows),
+              "EC ED EE EF F0 F1 F2 F3 F4 F5\r\nF6 F7 F8 F9 FA FB FC FD FE FF\r\n");
     const DecodedGroups read = ReadDecodedGroups(text);
     ASSERT_TRUE(read.framesGood);
     ASSERT_EQ(read.groups.size(), 3u);
@@ -191,6 +175,37 @@ TEST_F(ClubReadTest, ConflictsListEveryReadingTheShownOneFirst) {
     const CliRun local =
         RunCli({"archive", "list", "--conflicts", "--archive", pathOf("station0.sqlite")});
     EXPECT_EQ(local.out, "pass\tgroup\treading\tstation\treceived\tfile\n");
+}
+
+TEST_F(ClubReadTest, CachedValuesAreOnlyEverThoseOfTheGroupsTheClubShowsNow) {
+    // One station's slip is all the club holds of a pass at first, then two stations'
+    // reading without it outvotes it: the values read before must not stand for the pass.
+    const std::string good = satelliteGroups(1, 1, 6);
+    const std::vector<std::string> history{"history", "BatAVol", "SunAmp", "Spin", "SunAngle", "-"};
+    const auto fromStation = [&](const std::string& archive) {
+        std::vector<std::string> args = history;
+        args.insert(args.begin() + 1, {"--archive", archive});
+        return fieldsOf(RunCli(args).out, {3, 4, 5, 6, 7});
+    };
+    const std::string slipped0 = localArchive("station0", {{"x0.txt", slipped(good, 3), kMarch}});
+    ASSERT_EQ(push(slipped0, makeStation("ST0")).exitCode, 0);
+    const CliRun before = read(history);
+    ASSERT_EQ(before.exitCode, 0) << before.err;
+    EXPECT_EQ(fieldsOf(before.out, {3, 4, 5, 6, 7}), fromStation(slipped0));
+    EXPECT_TRUE(std::filesystem::exists(pathOf("cache/kestrova/values.sqlite")));
+    // Read again, from the cache.
+    EXPECT_EQ(read(history).out, before.out);
+
+    std::string goodArchive;
+    for (int i = 1; i <= 2; ++i) {
+        const std::string name = "station" + std::to_string(i);
+        goodArchive = localArchive(name, {{"x.txt", good, kMarch + i}});
+        ASSERT_EQ(push(goodArchive, makeStation("ST" + std::to_string(i))).exitCode, 0);
+    }
+    ASSERT_NE(fromStation(goodArchive), fromStation(slipped0)) << "the slip changes no value read";
+    const CliRun after = read(history);
+    ASSERT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_EQ(fieldsOf(after.out, {3, 4, 5, 6, 7}), fromStation(goodArchive));
 }
 
 TEST_F(ClubReadTest, HistoryCountsEachGroupOfJoinedReceptionsOnce) {

@@ -4,6 +4,7 @@
 // ctest fixture ClubServer starts (test-server.sh), and logins made for its stations.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +21,9 @@ class ClubServerTest : public TempFolderTest {
 protected:
     void SetUp() override {
         TempFolderTest::SetUp();
+        // The values decoded from a club's groups are cached in the test's folder, not the
+        // user's, for the programs the test runs too.
+        ::setenv("XDG_CACHE_HOME", pathOf("cache").c_str(), 1);
         std::ifstream state(KESTROVA_CLUB_SERVER_STATE);
         ASSERT_TRUE(std::getline(state, socketFolder_) && std::getline(state, superuser_) &&
                     std::getline(state, port_))
@@ -46,6 +50,7 @@ protected:
             server->run("DROP DATABASE IF EXISTS " + database_ + " WITH (FORCE)");
             server->run("DROP DATABASE IF EXISTS " + database_ + "b WITH (FORCE)");
         }
+        ::unsetenv("XDG_CACHE_HOME");
         TempFolderTest::TearDown();
     }
 

@@ -7,7 +7,6 @@
 #include <sys/time.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +17,7 @@
 #include "ClubServerFixture.h"
 #include "RunCli.h"
 #include "club/Club.h"
+#include "club/ClubArchive.h"
 
 namespace kestrova::testing {
 
@@ -44,14 +44,7 @@ inline std::string satelliteGroups(int p, int from, int to) {
 
 // A data file of groups as a station types it: ten bytes a row.
 inline std::string dataFile(const std::string& groups) {
-    std::string text;
-    char byte[4];
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned char>(groups[i]));
-        text += byte;
-        text += i % 10 == 9 ? "\n" : " ";
-    }
-    return text;
+    return club::DataFileTextOf(groups);
 }
 
 // A slip in group place (0-based) of groups: two bytes typed wrongly.
@@ -60,6 +53,8 @@ inline std::string slipped(std::string groups, int place) {
     groups[place * 60 + 17] ^= 0x02;
     return groups;
 }
+
+inline constexpr std::int64_t kMarch = 1773483600;  // 2026-03-14T10:20:00Z
 
 struct Received {
     std::string file;
@@ -112,6 +107,24 @@ protected:
         return archive;
     }
 
+    // Two stations, first_ and second_: the first received passes 1 (groups 1 to 6) and 2,
+    // the second groups 4 to 10 of pass 1 and pass 3, each pass ten minutes after the one
+    // before.
+    void pushTwoStations() {
+        first_ = makeStation("DL1AB");
+        second_ = makeStation("G4XYZ");
+        ASSERT_EQ(push(localArchive("first", {{"a.txt", satelliteGroups(1, 1, 6), kMarch},
+                                              {"b.txt", satelliteGroups(2, 1, 3), kMarch + 600}}),
+                       first_)
+                      .exitCode,
+                  0);
+        ASSERT_EQ(push(localArchive("second", {{"c.txt", satelliteGroups(1, 4, 10), kMarch + 30},
+                                               {"d.txt", satelliteGroups(3, 1, 2), kMarch + 1200}}),
+                       second_)
+                      .exitCode,
+                  0);
+    }
+
     CliRun push(const std::string& archive, const std::string& station,
                 const std::string& club = "") {
         return RunCli({"archive", "push", "--archive", archive, "--station", station,
@@ -156,8 +169,9 @@ protected:
         for (const std::string& line : lines) text += line + "\n";
         return text;
     }
-};
 
-inline constexpr std::int64_t kMarch = 1773483600;  // 2026-03-14T10:20:00Z
+    std::string first_;
+    std::string second_;
+};
 
 }  // namespace kestrova::testing

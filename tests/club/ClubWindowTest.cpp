@@ -32,23 +32,11 @@ protected:
         ClubStationsTest::SetUp();
         ui::RememberHistoryChoices({{4}, -1, ui::TlmHist::All, {}, {}});
         ui::RememberArchiveSettings({});
-        first_ = makeStation("DL1AB");
-        second_ = makeStation("G4XYZ");
+        pushTwoStations();
         reader_ = makeStation("RD1ER");
-        ASSERT_EQ(push(localArchive("first", {{"a.txt", satelliteGroups(1, 1, 6), kMarch},
-                                              {"b.txt", satelliteGroups(2, 1, 3), kMarch + 600}}),
-                       first_)
-                      .exitCode,
-                  0);
-        ASSERT_EQ(push(localArchive("second", {{"c.txt", satelliteGroups(1, 4, 10), kMarch + 30}}),
-                       second_)
-                      .exitCode,
-                  0);
         state_.setArchivePath(QString::fromStdString(pathOf("own.sqlite")));
     }
 
-    std::string first_;
-    std::string second_;
     std::string reader_;
     ui::AppState state_;
 };
@@ -63,11 +51,12 @@ TEST_F(ClubWindowTest, TheHistoryWindowShowsTheClubsPassesWithTheirStations) {
     history.resize(900, 600);
     history.show();
     QTreeView* passes = history.passList();
-    ASSERT_EQ(passes->model()->rowCount(), 2);
-    EXPECT_EQ(Cell(passes, 1, 0), "1");
-    EXPECT_EQ(Cell(passes, 1, 2), "10");
-    EXPECT_EQ(Cell(passes, 1, 3), "a.txt");
-    EXPECT_EQ(Cell(passes, 1, 0, Qt::ToolTipRole),
+    // Newest first: passes 3, 2 and 1.
+    ASSERT_EQ(passes->model()->rowCount(), 3);
+    EXPECT_EQ(Cell(passes, 2, 0), "1");
+    EXPECT_EQ(Cell(passes, 2, 2), "10");
+    EXPECT_EQ(Cell(passes, 2, 3), "a.txt");
+    EXPECT_EQ(Cell(passes, 2, 0, Qt::ToolTipRole),
               QString::fromStdString("received by " + first_ + ", " + second_));
     history.chooseChannel(0);
     const QString tip = history.pointsText(kMarch, kMarch, kMarch);
@@ -77,7 +66,7 @@ TEST_F(ClubWindowTest, TheHistoryWindowShowsTheClubsPassesWithTheirStations) {
                                                       "group 1\n")))
         << tip.toStdString();
     // A club's passes leave it through its keeper.
-    passes->setCurrentIndex(passes->model()->index(1, 0));
+    passes->setCurrentIndex(passes->model()->index(2, 0));
     EXPECT_FALSE(ui::test::Child<QPushButton>(&history, "RemoveComd")->isEnabled());
     EXPECT_TRUE(ui::test::Child<QPushButton>(&history, "OpenComd")->isEnabled());
 }
@@ -89,11 +78,13 @@ TEST_F(ClubWindowTest, TheHistoryWindowOfAStationsOwnArchiveNamesThePulledPasses
     ui::TlmHist history(state_);
     history.show();
     QTreeView* passes = history.passList();
-    ASSERT_EQ(passes->model()->rowCount(), 2);
-    EXPECT_EQ(Cell(passes, 1, 3), "a.txt");
-    EXPECT_EQ(Cell(passes, 1, 0, Qt::ToolTipRole),
+    ASSERT_EQ(passes->model()->rowCount(), 3);
+    EXPECT_EQ(Cell(passes, 2, 3), "a.txt");
+    EXPECT_EQ(Cell(passes, 2, 0, Qt::ToolTipRole),
               QString::fromStdString("received by " + first_ + ", " + second_));
-    EXPECT_EQ(Cell(passes, 0, 0, Qt::ToolTipRole), QString::fromStdString("received by " + first_));
+    EXPECT_EQ(Cell(passes, 1, 0, Qt::ToolTipRole), QString::fromStdString("received by " + first_));
+    EXPECT_EQ(Cell(passes, 0, 0, Qt::ToolTipRole),
+              QString::fromStdString("received by " + second_));
 }
 
 TEST_F(ClubWindowTest, AClubThatCannotBeReachedIsToldOnce) {
@@ -147,7 +138,7 @@ TEST_F(ClubWindowTest, SettingsNameTheClubTheHistoryWindowReadsAndRefuseAPasswor
     window.menuBar()->findChild<QAction*>("Hist")->trigger();
     auto* history = window.findChild<ui::TlmHist*>();
     ASSERT_NE(history, nullptr);
-    EXPECT_EQ(history->passList()->model()->rowCount(), 2);
+    EXPECT_EQ(history->passList()->model()->rowCount(), 3);
     ui::RememberArchiveSettings({});
     qputenv("KESTROVA_ARCHIVE", tests);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures.h"
 #include "TestFiles.h"
 #include "decoder/TlmDcdB.h"
 
@@ -29,12 +30,8 @@ std::vector<std::string> shown(const FileCheck& check) {
     return texts;
 }
 
-std::string readFixture(const std::string& name) {
-    return kestrova::testing::ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/" + name);
-}
-
 TEST(CheckDataFile, FindsNothingInTheSampleWhateverItsLineEnds) {
-    const std::string sample = readFixture("sample12.txt");
+    const std::string sample = testing::ReadFixture("sample12.txt");
     ASSERT_EQ(sample, kestrova::testing::JoinLines(kSampleRows));
     for (const char* end : {"\r\n", "\n", "\r"}) {
         SCOPED_TRACE(::testing::PrintToString(end));

@@ -5,18 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "Fixtures.h"
 #include "TestFiles.h"
 
 namespace kestrova {
 namespace {
 
-std::string readFixture(const std::string& name) {
-    return testing::ReadFileBytes(std::string(KESTROVA_FIXTURES) + "/" + name);
-}
-
 // A file of `groups` well-formed groups, each a copy of the sample's first group.
 std::string groupsFile(int groups) {
-    const std::string sample = readFixture("sample12.txt");
+    const std::string sample = testing::ReadFixture("sample12.txt");
     const std::string firstGroup = sample.substr(0, sample.size() / 2);
     std::string file;
     for (int g = 0; g < groups; ++g) file += firstGroup;
@@ -37,8 +34,8 @@ TEST(DecodeTelemetry, DecodesTheSampleByteForByte) {
     const DecodeResult result = DecodeTelemetry(std::string(KESTROVA_FIXTURES) + "/sample12.txt",
                                                 store, [&](int g) { groupsSeen.push_back(g); });
     ASSERT_TRUE(result.outcome.ok());
-    EXPECT_EQ(result.report, readFixture("sample12.report"));
-    EXPECT_EQ(result.rawText, readFixture("sample12.txt"));
+    EXPECT_EQ(result.report, testing::ReadFixture("sample12.report"));
+    EXPECT_EQ(result.rawText, testing::ReadFixture("sample12.txt"));
     EXPECT_EQ(countLines(result.report), 76);
     EXPECT_EQ(result.report.substr(result.report.size() - 4), "\r\n\r\n");
     EXPECT_EQ(store.LastGroup, 1);
@@ -52,10 +49,10 @@ TEST(DecodeTelemetry, DecodesTheSampleByteForByte) {
 }
 
 TEST(DecodeTelemetry, ReadsLineFeedEndsLikeCarriageReturns) {
-    std::string lf = readFixture("sample12.txt");
+    std::string lf = testing::ReadFixture("sample12.txt");
     for (std::size_t pos; (pos = lf.find('\r')) != std::string::npos;) lf.erase(pos, 1);
     TelemetryStore store;
-    EXPECT_EQ(DecodeTelemetryBytes(lf, store).report, readFixture("sample12.report"));
+    EXPECT_EQ(DecodeTelemetryBytes(lf, store).report, testing::ReadFixture("sample12.report"));
 }
 
 TEST(DecodeTelemetry, NumbersGroupsUpToTwentyAndStopsThere) {
@@ -80,7 +77,7 @@ TEST(DecodeTelemetry, ClearsRowsLeftByALongerFile) {
 
 TEST(DecodeTelemetry, AnEmptyFileGivesAnEmptyReportAndKeepsLastGroup) {
     TelemetryStore store;
-    (void)DecodeTelemetryBytes(readFixture("sample12.txt"), store);
+    (void)DecodeTelemetryBytes(testing::ReadFixture("sample12.txt"), store);
     bool observed = false;
     const DecodeResult result = DecodeTelemetryBytes("", store, [&](int) { observed = true; });
     EXPECT_TRUE(result.outcome.ok());
@@ -92,7 +89,7 @@ TEST(DecodeTelemetry, AnEmptyFileGivesAnEmptyReportAndKeepsLastGroup) {
 
 TEST(DecodeTelemetry, ADataErrorSaysWhereAndKeepsTheEarlierResults) {
     TelemetryStore store;
-    (void)DecodeTelemetryBytes(readFixture("sample12.txt"), store);
+    (void)DecodeTelemetryBytes(testing::ReadFixture("sample12.txt"), store);
     const DecodeResult result =
         DecodeTelemetryBytes("9C 03 63 08 01 5B 00 01 00 00\r\n00 00\r\n00 00\r\n", store);
     EXPECT_EQ(result.outcome.status, DecodeStatus::DataError);
@@ -109,7 +106,7 @@ TEST(DecodeTelemetry, ADataErrorSaysWhereAndKeepsTheEarlierResults) {
 
 TEST(DecodeTelemetry, AnUnreadableFileLeavesTheStoreAsItWas) {
     TelemetryStore store;
-    (void)DecodeTelemetryBytes(readFixture("sample12.txt"), store);
+    (void)DecodeTelemetryBytes(testing::ReadFixture("sample12.txt"), store);
     const DecodeResult result = DecodeTelemetry("/nonexistent/kestrova.txt", store);
     EXPECT_EQ(result.outcome.status, DecodeStatus::Unreadable);
     EXPECT_EQ(result.outcome.message,

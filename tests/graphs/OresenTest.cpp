@@ -16,7 +16,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-const OresenChannel& channel(std::string_view menuItem) {
+const OresenChannel& oresenChannel(std::string_view menuItem) {
     const OresenChannel* found = FindOresenChannelByMenuItem(menuItem);
     EXPECT_NE(found, nullptr) << menuItem;
     return found ? *found : OresenChannels.front();
@@ -55,7 +55,7 @@ Calls only(const Calls& calls, const std::string& prefix) {
 }
 
 // Each text printed, after the position it was printed at.
-Calls labels(const Calls& calls) {
+Calls printedLabels(const Calls& calls) {
     Calls placed;
     for (std::size_t i = 1; i < calls.size(); ++i) {
         if (calls[i].rfind("print ", 0) == 0 && calls[i - 1].rfind("at ", 0) == 0) {
@@ -93,35 +93,36 @@ TEST(GraphMenus, EachWindowOffersEveryChannelOfItsGraphOnce) {
 
 TEST(LineGraph, TwoGroupsDrawTheFrameTheTitleAndOneSegment) {
     const TelemetryStore store = batteryVoltageStore({"14.0", "28.0"}, "    28.0");
-    const Calls calls = drawn(store, channel("BatAVol"));
+    const Calls calls = drawn(store, oresenChannel("BatAVol"));
 
     // Groups 1 and 2 stand at x = 0 and 1, ratios at y = 0 to 1, with margins for labels.
     EXPECT_EQ(calls.front(), "scale -0.1 1.1 1.1 -0.2");
-    EXPECT_EQ(labels(calls), (Calls{
-                                 "at -0.1 1.02 ' 1'",
-                                 "at 1.025 1.02 ' 1'",
-                                 "at -0.1 0.92 ' 0.9'",
-                                 "at 1.025 0.92 ' 0.9'",
-                                 "at -0.1 0.82 ' 0.8'",
-                                 "at 1.025 0.82 ' 0.8'",
-                                 "at -0.1 0.72 ' 0.7'",
-                                 "at 1.025 0.72 ' 0.7'",
-                                 "at -0.1 0.62 ' 0.6'",
-                                 "at 1.025 0.62 ' 0.6'",
-                                 "at -0.1 0.52 ' 0.5'",
-                                 "at 1.025 0.52 ' 0.5'",
-                                 "at -0.1 0.42 ' 0.4'",
-                                 "at 1.025 0.42 ' 0.4'",
-                                 "at -0.1 0.32 ' 0.3'",
-                                 "at 1.025 0.32 ' 0.3'",
-                                 "at -0.1 0.22 ' 0.2'",
-                                 "at 1.025 0.22 ' 0.2'",
-                                 "at -0.1 0.12 ' 0.1'",
-                                 "at 1.025 0.12 ' 0.1'",
-                                 "at -0.02 -0.02 ' 1'",
-                                 "at 0.98 -0.02 ' 2'",
-                                 "at 0.1 -0.1 'Vertical:ratio per maximum,  Horizon:data numbers'",
-                             }));
+    EXPECT_EQ(printedLabels(calls),
+              (Calls{
+                  "at -0.1 1.02 ' 1'",
+                  "at 1.025 1.02 ' 1'",
+                  "at -0.1 0.92 ' 0.9'",
+                  "at 1.025 0.92 ' 0.9'",
+                  "at -0.1 0.82 ' 0.8'",
+                  "at 1.025 0.82 ' 0.8'",
+                  "at -0.1 0.72 ' 0.7'",
+                  "at 1.025 0.72 ' 0.7'",
+                  "at -0.1 0.62 ' 0.6'",
+                  "at 1.025 0.62 ' 0.6'",
+                  "at -0.1 0.52 ' 0.5'",
+                  "at 1.025 0.52 ' 0.5'",
+                  "at -0.1 0.42 ' 0.4'",
+                  "at 1.025 0.42 ' 0.4'",
+                  "at -0.1 0.32 ' 0.3'",
+                  "at 1.025 0.32 ' 0.3'",
+                  "at -0.1 0.22 ' 0.2'",
+                  "at 1.025 0.22 ' 0.2'",
+                  "at -0.1 0.12 ' 0.1'",
+                  "at 1.025 0.12 ' 0.1'",
+                  "at -0.02 -0.02 ' 1'",
+                  "at 0.98 -0.02 ' 2'",
+                  "at 0.1 -0.1 'Vertical:ratio per maximum,  Horizon:data numbers'",
+              }));
     const Calls lines = only(calls, "line ");
     // A tick on each side at every tenth from 1 down to 0.1, none at 0.
     for (int tenth = 1; tenth <= 10; ++tenth) {
@@ -151,7 +152,7 @@ TEST(LineGraph, TwentyGroupsLabelTicksOneToTwentyAndDrawNineteenSegments) {
     store.LastGroup = 19;
     for (int g = 0; g < 20; ++g) store.SpinData[g].setRight(std::to_string((g + 1) * 100) + ".0");
     store.MaxData[0] = "  2000.0";
-    const Calls calls = drawn(store, channel("Spin"));
+    const Calls calls = drawn(store, oresenChannel("Spin"));
 
     EXPECT_EQ(calls.front(), "scale -1.9 1.1 20.9 -0.2");
     const auto axis = std::find(calls.begin(), calls.end(), "line 0 0 19 0");
@@ -191,7 +192,7 @@ TEST(LineGraph, RatioIsTheValueTextOverTheMaximumTextUnlimited) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Calls calls =
-            drawn(batteryVoltageStore({c.value, "0.0"}, c.maximum), channel("BatAVol"));
+            drawn(batteryVoltageStore({c.value, "0.0"}, c.maximum), oresenChannel("BatAVol"));
         const auto firstDot = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
             return call.rfind("circle", 0) == 0;
         });
@@ -201,7 +202,8 @@ TEST(LineGraph, RatioIsTheValueTextOverTheMaximumTextUnlimited) {
 }
 
 TEST(LineGraph, MaximumOfZeroDrawsTheTitleWithoutTrace) {
-    const Calls calls = drawn(batteryVoltageStore({"0.0", "0.0"}, "     0.0"), channel("BatAVol"));
+    const Calls calls =
+        drawn(batteryVoltageStore({"0.0", "0.0"}, "     0.0"), oresenChannel("BatAVol"));
 
     const auto title = std::find(calls.begin(), calls.end(), "print 'Battery Voltage'");
     ASSERT_NE(title, calls.end());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "TestTimes.h"
 #include "limits/LimitsFile.h"
 
 namespace kestrova::history {
@@ -12,8 +13,8 @@ namespace {
 using archive::HistoryPoint;
 using limits::LimitLevel;
 
-constexpr UnixSeconds kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
-constexpr UnixSeconds kDay = 86400;
+using testing::kDay;
+using testing::kMarch1;
 
 limits::LimitSet Limits(const std::string& text) {
     limits::LimitsResult read = limits::ReadLimits(text, "limits.toml");

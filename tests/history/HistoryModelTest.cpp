@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "ArchiveFixture.h"
+#include "TestTimes.h"
 #include "archive/HistoryCsv.h"
 #include "history/HistoryModel.h"
 #include "limits/LimitsFile.h"
@@ -18,8 +19,8 @@ namespace {
 using archive::ArchiveStatus;
 using archive::UnixSeconds;
 
-constexpr UnixSeconds kDay = 86400;
-constexpr UnixSeconds kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
+using testing::kDay;
+using testing::kMarch1;
 constexpr int kSunAngle = 1;
 constexpr int kBatteryCurrent = 3;
 constexpr int kBatteryVoltage = 4;

@@ -82,6 +82,10 @@ void Click(QWidget* window, const QString& name) {
     if (auto* button = Child<QAbstractButton>(window, name)) button->click();
 }
 
+void Trigger(QWidget* window, const QString& name) {
+    if (auto* action = Child<QAction>(window, name)) action->trigger();
+}
+
 void PickFile(QWidget* fileWindow, const QString& name) {
     auto* list = Child<QListWidget>(fileWindow, QStringLiteral("File1"));
     if (list == nullptr) return;

@@ -58,6 +58,9 @@ bool IsCentred(const QWidget* window, double verticalDivisor = 2.0);
 // Clicks the button named name in window.
 void Click(QWidget* window, const QString& name);
 
+// Triggers the action (a menu item) named name in window.
+void Trigger(QWidget* window, const QString& name);
+
 // Selects the entry name of the file list File1 of a file window, as a click does.
 void PickFile(QWidget* fileWindow, const QString& name);
 

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <utility>
 
+#include "archive/ArchivePath.h"
 #include "club/ClubArchive.h"
 #include "cmdline/ProgramMessage.h"
 #include "ui/base/Messages.h"
@@ -46,6 +47,7 @@ void ArchiveAccess::startWriter() {
     writer_ = new ArchiveWriter(path_, retryMs_, kBusyTimeoutMs);
     writer_->moveToThread(&thread_);
     connect(writer_, &ArchiveWriter::tried, this, &ArchiveAccess::onTried);
+    connect(writer_, &ArchiveWriter::kept, this, &ArchiveAccess::passesKept);
     connect(writer_, &ArchiveWriter::setAside, this, &ArchiveAccess::onSetAside);
     connect(writer_, &ArchiveWriter::notKept, this, &ArchiveAccess::onNotKept);
     thread_.start();
@@ -90,7 +92,7 @@ std::unique_ptr<archive::ArchiveReader> ArchiveAccess::openReader(
         outcome = {archive::ArchiveStatus::Failed, connected.message};
         return nullptr;
     }
-    return std::make_unique<club::ClubArchive>(std::move(opened));
+    return std::make_unique<club::ClubArchive>(std::move(opened), archive::ValuesCachePath());
 }
 
 void ArchiveAccess::keepPass(QWidget* parent, const QString& filePath, const TelemetryStore& store,

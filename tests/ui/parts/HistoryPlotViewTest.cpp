@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "TestTimes.h"
+
 namespace kestrova::ui {
 namespace {
 
-constexpr PlotTime kDay = 86400;
-constexpr PlotTime kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
+using testing::kDay;
+using testing::kMarch1;
 
 // Hourly points over days, the value rising with the hour.
 std::vector<TimeValue> hourly(int days) {

@@ -23,6 +23,7 @@ namespace {
 
 using test::Click;
 using test::Script;
+using test::Trigger;
 
 constexpr char kBatteryVoltageBars[] =
     "Battery Voltage (# 1V)\n"
@@ -54,12 +55,7 @@ protected:
     AppState state;
 };
 
-void Trigger(QWidget* window, const QString& item) {
-    auto* action = test::Child<QAction>(window, item);
-    if (action != nullptr) action->trigger();
-}
-
-QString Shown(QWidget* window) {
+QString ShownBars(QWidget* window) {
     return test::Child<QPlainTextEdit>(window, "Text1")->toPlainText();
 }
 
@@ -81,7 +77,7 @@ TEST_F(BarGraphWindow, OneGroupFileShowsTheBarsWithoutQuestionAndRefusesLine) {
             .when("TlmGrph",
                   [&](QWidget* window) {
                       Trigger(window, "BatAVol");
-                      shown = Shown(window);
+                      shown = ShownBars(window);
                       Click(window, "OresenComd");
                   })
             .when("kestrovaMessage", test::ReadMessage(&message));
@@ -122,7 +118,7 @@ TEST_P(LineGraphQuestion, FollowsAPickFromTheSelectButton) {
                       Trigger(menu, "BatAVol");
                   })
             .when("TlmMsgp", [&](QWidget* window) {
-                shown = Shown(window->parentWidget());
+                shown = ShownBars(window->parentWidget());
                 questionTitle = window->windowTitle();
                 question = test::Child<QLabel>(window, "Label1")->text();
                 Click(window, c.button);
@@ -163,7 +159,7 @@ TEST_F(BarGraphWindow, AfterAllLineAsksForAChannelUntilOneIsPicked) {
             .when("TlmGrph",
                   [&](QWidget* window) {
                       Trigger(window, "A");
-                      shown = Shown(window);
+                      shown = ShownBars(window);
                       Click(window, "OresenComd");
                   })
             .when("kestrovaMessage", test::ReadMessage(&message))
@@ -262,7 +258,7 @@ TEST_P(LeaveAndReopen, CancelForgetsTheChannelAndTheCloseBoxKeepsIt) {
     {
         Script script;
         script.when("TlmGrph", [&](QWidget* window) {
-            shown = Shown(window);
+            shown = ShownBars(window);
             Click(window, "OresenComd");
         });
         if (c.byEscape) {

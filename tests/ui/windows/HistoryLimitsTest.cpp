@@ -13,6 +13,7 @@
 #include "ArchiveWindowTest.h"
 #include "DecodedPass.h"
 #include "TestFiles.h"
+#include "TestTimes.h"
 #include "UiDriver.h"
 #include "graphs/LimitDrawing.h"
 #include "ui/parts/HistoryPlotView.h"
@@ -26,8 +27,8 @@ using test::Click;
 using test::Script;
 using test::SeenMessage;
 
-constexpr UnixSeconds kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
-constexpr UnixSeconds kDay = 86400;
+using testing::kDay;
+using testing::kMarch1;
 
 // The battery voltage of the sample is 15.8 V in group 1 and 15.7 V in group 2: with these
 // limits the pass of 1 March is red, then yellow; from 2 March only group 1 is out, yellow.
@@ -35,7 +36,7 @@ const char* const kLimits =
     "[[BatAVol]]\nyellow_high = 15.7\nred_high = 15.8\n"
     "[[BatAVol]]\nsince = 2026-03-02\nyellow_high = 15.75\nred_high = 16\n";
 
-QString Cell(const QTreeView* list, int row, int column) {
+QString ListCell(const QTreeView* list, int row, int column) {
     return list->model()->index(row, column).data().toString();
 }
 
@@ -104,12 +105,12 @@ TEST_F(HistoryLimits, ShowTheLimitsAndTheValuesOutOfThemAndCountThoseOnScreen) {
     auto* tabs = test::Child<QTabWidget>(&history, "Lists");
     EXPECT_EQ(tabs->tabText(1), "Out of limits (2)");
     ASSERT_EQ(list->model()->rowCount(), 2);
-    EXPECT_EQ(Cell(list, 0, 0), "2026-03-03 00:00 UTC");
-    EXPECT_EQ(Cell(list, 0, 1), "3");
-    EXPECT_EQ(Cell(list, 0, 2), "1");
-    EXPECT_EQ(Cell(list, 0, 3), "Battery Voltage 15.8 V above yellow 15.75 V");
-    EXPECT_EQ(Cell(list, 1, 0), "2026-03-01 00:00 UTC");
-    EXPECT_EQ(Cell(list, 1, 3), "Battery Voltage 15.8 V at red high 15.8 V");
+    EXPECT_EQ(ListCell(list, 0, 0), "2026-03-03 00:00 UTC");
+    EXPECT_EQ(ListCell(list, 0, 1), "3");
+    EXPECT_EQ(ListCell(list, 0, 2), "1");
+    EXPECT_EQ(ListCell(list, 0, 3), "Battery Voltage 15.8 V above yellow 15.75 V");
+    EXPECT_EQ(ListCell(list, 1, 0), "2026-03-01 00:00 UTC");
+    EXPECT_EQ(ListCell(list, 1, 3), "Battery Voltage 15.8 V at red high 15.8 V");
 
     // A click on a point brings the pass list to the front with the pass selected.
     tabs->setCurrentIndex(1);

@@ -33,6 +33,7 @@
 #include "DecodedPass.h"
 #include "SqliteFile.h"
 #include "TestFiles.h"
+#include "TestTimes.h"
 #include "UiDriver.h"
 #include "archive/ArchiveChannels.h"
 #include "ui/parts/DayEdit.h"
@@ -46,7 +47,7 @@ using test::Click;
 using test::Script;
 using test::SeenMessage;
 
-constexpr archive::UnixSeconds kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
+using testing::kMarch1;
 
 // The text of a cell of the pass list.
 QString Cell(const QTreeView* list, int row, int column, int role = Qt::DisplayRole) {

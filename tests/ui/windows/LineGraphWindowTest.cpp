@@ -25,11 +25,7 @@ namespace {
 
 using test::Click;
 using test::Script;
-
-void Trigger(QWidget* window, const QString& item) {
-    auto* action = test::Child<QAction>(window, item);
-    if (action != nullptr) action->trigger();
-}
+using test::Trigger;
 
 // The line graph window over the sample's two groups.
 class LineGraphWindow : public ::testing::Test {
@@ -54,7 +50,7 @@ protected:
 };
 
 // The picture the window shows.
-QImage Shown(QWidget* window) {
+QImage ShownPicture(QWidget* window) {
     const QPixmap pixmap = test::Child<QLabel>(window, "Picture")->pixmap();
     return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -74,7 +70,7 @@ int TracePixels(const QImage& picture) {
 QImage ShownForTitle(AppState& state, const QString& title) {
     state.Title = title;
     TlmOres window(state, nullptr);
-    return Shown(&window);
+    return ShownPicture(&window);
 }
 
 struct LoadCase {
@@ -90,7 +86,7 @@ TEST_P(LoadCases, DrawsTheChannelTheBarGraphWindowNamed) {
     state.Title = c.title;
     TlmOres window(state, nullptr);
     EXPECT_EQ(window.windowTitle(), "kestrova Linegraph");
-    const QImage shown = Shown(&window);
+    const QImage shown = ShownPicture(&window);
     EXPECT_EQ(shown.size(), QSize(kOresenWidthPx, kOresenHeightPx));
     const QImage frameAlone = ShownForTitle(state, QString());
     if (c.drawnChannel == nullptr) {
@@ -120,7 +116,7 @@ TEST_F(LineGraphWindow, TwoChannelItemsInARowLeaveOnlyTheSecond) {
         script.when("TlmOres", [&](QWidget* window) {
             Trigger(window, "SunAmp");
             Trigger(window, "BusVol");
-            twoPicks = Shown(window);
+            twoPicks = ShownPicture(window);
         });
         run(script);
     }
@@ -128,7 +124,7 @@ TEST_F(LineGraphWindow, TwoChannelItemsInARowLeaveOnlyTheSecond) {
         Script script;
         script.when("TlmOres", [&](QWidget* window) {
             Trigger(window, "BusVol");
-            onePick = Shown(window);
+            onePick = ShownPicture(window);
         });
         run(script);
     }
@@ -172,7 +168,7 @@ TEST_P(SaveCases, WritesTheShownPictureUnderExactlyTheTypedName) {
             script.when("TlmOres", [&](QWidget* window) { Trigger(window, c.pickedItem); });
         }
         SaveSteps(script, "graph", &reminder, &fileWindowTitle);
-        script.when("TlmOres", [&](QWidget* window) { shown = Shown(window); });
+        script.when("TlmOres", [&](QWidget* window) { shown = ShownPicture(window); });
         run(script);
     }
     EXPECT_EQ(reminder.title, "kestrova");
@@ -206,17 +202,17 @@ TEST_F(LineGraphWindow, CancelInTheFileWindowSavesNothingAndTheNextSaveStartsAfr
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({"second.bmp"}));
 }
 
-struct OverwriteCase {
+struct PictureOverwriteCase {
     const char* label;
     const char* button;
     bool replaced;
 };
 
 class OverwriteCases : public LineGraphWindow,
-                       public ::testing::WithParamInterface<OverwriteCase> {};
+                       public ::testing::WithParamInterface<PictureOverwriteCase> {};
 
 TEST_P(OverwriteCases, ATypedNameOfAnExistingFileIsAskedAbout) {
-    const OverwriteCase c = GetParam();
+    const PictureOverwriteCase c = GetParam();
     test::WriteAll(folder.file("old.bmp"), "old picture");
     test::SeenMessage reminder;
     QImage shown;
@@ -227,7 +223,7 @@ TEST_P(OverwriteCases, ATypedNameOfAnExistingFileIsAskedAbout) {
         if (!c.replaced) {
             script.when("TlmOpSv", [](QWidget* fileWindow) { Click(fileWindow, "NoFile"); });
         }
-        script.when("TlmOres", [&](QWidget* window) { shown = Shown(window); });
+        script.when("TlmOres", [&](QWidget* window) { shown = ShownPicture(window); });
         run(script);
     }
     if (c.replaced) {
@@ -238,8 +234,8 @@ TEST_P(OverwriteCases, ATypedNameOfAnExistingFileIsAskedAbout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LineGraphWindow, OverwriteCases,
-                         ::testing::Values(OverwriteCase{"Yes", "Command1", true},
-                                           OverwriteCase{"No", "Command2", false}),
+                         ::testing::Values(PictureOverwriteCase{"Yes", "Command1", true},
+                                           PictureOverwriteCase{"No", "Command2", false}),
                          [](const auto& testCase) { return std::string(testCase.param.label); });
 
 struct FailedSaveCase {
@@ -263,13 +259,13 @@ TEST_P(FailedSaveCases, SaysWhyAndKeepsTheWindowWithItsDrawing) {
     QImage after;
     {
         Script script;
-        script.when("TlmOres", [&](QWidget* window) { before = Shown(window); });
+        script.when("TlmOres", [&](QWidget* window) { before = ShownPicture(window); });
         SaveSteps(script, c.name, &reminder);
         if (c.folderInTheWay) {
             script.when("TlmMsge", [](QWidget* question) { Click(question, "Command1"); });
         }
         script.when("kestrovaMessage", test::ReadMessage(&failure))
-            .when("TlmOres", [&](QWidget* window) { after = Shown(window); });
+            .when("TlmOres", [&](QWidget* window) { after = ShownPicture(window); });
         run(script);
     }
     EXPECT_EQ(failure.title, "kestrova");

@@ -13,6 +13,7 @@
 #include "ArchiveWindowTest.h"
 #include "DecodedPass.h"
 #include "TestFiles.h"
+#include "TestTimes.h"
 #include "UiDriver.h"
 #include "ui/state/AppState.h"
 #include "ui/state/PassSpool.h"
@@ -24,7 +25,7 @@ using test::Click;
 using test::Script;
 using test::SeenMessage;
 
-constexpr archive::UnixSeconds kMarch1 = 1772323200;  // 2026-03-01T00:00:00Z
+using testing::kMarch1;
 
 // The names of the files in folder.
 QStringList FilesIn(const QString& folder) {
