@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -19,6 +18,7 @@
 #include "cli/Commands.h"
 #include "cli/ExecutableFolder.h"
 #include "club/Club.h"
+#include "club/ClubArchive.h"
 #include "decoder/TlmDcdB.h"
 
 #ifndef KESTROVA_CLUB_SETUP_FROM_BIN
@@ -111,39 +111,140 @@ bool readLocalPasses(archive::Archive& local, const std::string& own,
     return outcome.ok();
 }
 
-// groups as a data file: a group's two frames in six rows of ten bytes.
-std::string dataFileOf(const std::string& groups) {
-    std::string text;
-    char byte[4];
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned char>(groups[i]));
-        text += byte;
-        text += i % 10 == 9 ? '\n' : ' ';
+// The entries of index under any group of groups, each once, in the order first met.
+template <typename Entry>
+std::vector<Entry> sharingAGroup(const std::map<std::string_view, std::vector<Entry>>& index,
+                                 std::string_view groups) {
+    std::vector<Entry> found;
+    for (std::size_t at = 0; at < groups.size(); at += archive::kBytesPerGroup) {
+        const auto entries = index.find(groups.substr(at, archive::kBytesPerGroup));
+        if (entries == index.end()) continue;
+        for (const Entry& entry : entries->second) {
+            if (std::find(found.begin(), found.end(), entry) == found.end()) found.push_back(entry);
+        }
     }
-    return text;
+    return found;
 }
 
-// What pull keeps of a club's pass: its groups decoded as a data file, timed and named by
-// its earliest reception, with every reception.
-archive::PulledPass pulledPassOf(const club::ClubPass& pass) {
-    archive::PulledPass pulled;
-    const auto earliest = std::min_element(
-        pass.receptions.begin(), pass.receptions.end(),
-        [](const club::ClubReception& a, const club::ClubReception& b) { return a.time < b.time; });
-    pulled.pass.time = pass.time;
-    pulled.pass.fileName = earliest->fileName;
-    pulled.pass.rawText = dataFileOf(pass.groups);
-    TelemetryStore store;
-    static_cast<void>(DecodeTelemetryBytes(pulled.pass.rawText, store));
-    for (int g = 0; g < store.groupCount(); ++g) {
-        pulled.pass.groups.push_back(archive::RecordOfGroup(store, g));
+// What pull keeps in place of the club's passes and the current local passes that are one
+// pass with them by the rule of ReceptionJoin.h. A local pass the club's pass holds gives
+// way to it; one that holds groups the club's pass lacks (not pushed yet, or received
+// longer) joins it with its groups and receptions, so that no group stands in two current
+// passes, and a local pass that so bridges two of the club's passes joins them too. Every
+// local pass is taken once; the ones taken stay in the archive as revisions.
+class PullJoin {
+public:
+    PullJoin(const std::vector<club::ClubPass>& club, const std::vector<LocalPass>& locals)
+        : club_(club), taken_(club.size(), false) {
+        for (const LocalPass& pass : locals) {
+            for (std::size_t at = 0; at < pass.content.size(); at += archive::kBytesPerGroup) {
+                localsOfGroup_[std::string_view(pass.content).substr(at, archive::kBytesPerGroup)]
+                    .push_back(&pass);
+            }
+        }
+        for (std::size_t i = 0; i < club.size(); ++i) {
+            const std::string_view groups = club[i].groups;
+            for (std::size_t at = 0; at < groups.size(); at += archive::kBytesPerGroup) {
+                clubOfGroup_[groups.substr(at, archive::kBytesPerGroup)].push_back(i);
+            }
+        }
     }
-    for (const club::ClubReception& reception : pass.receptions) {
-        pulled.receptions.push_back({reception.station, reception.time, reception.fileName});
+
+    struct Unit {
+        archive::PulledPass pulled;
+        std::size_t clubPasses = 0;  // the club's passes it holds
+        bool here = false;           // the archive holds it as it is already
+    };
+
+    // The unit of the club's pass i; false when the unit of an earlier one took it.
+    bool unitOf(std::size_t i, Unit& unit) {
+        if (taken_[i]) return false;
+        taken_[i] = true;
+        // Each member's groups with the place of its group 0 in the club's pass i.
+        std::vector<archive::PlacedReception> clubMembers{{club_[i].groups, 0}};
+        std::vector<std::size_t> clubIndexes{i};
+        std::vector<archive::PlacedReception> extending;
+        std::vector<const LocalPass*> replaced;
+        std::vector<const LocalPass*> joined;
+        for (std::size_t k = 0; k < clubMembers.size(); ++k) {
+            const archive::PlacedReception member = clubMembers[k];
+            for (const LocalPass* pass : sharingAGroup(localsOfGroup_, member.groups)) {
+                if (used_.count(pass) != 0) continue;
+                const archive::ReceptionAlignment alignment =
+                    archive::AlignReceptions(member.groups, pass->content);
+                if (alignment.overlap == archive::ReceptionOverlap::Disjoint) continue;
+                used_.insert(pass);
+                replaced.push_back(pass);
+                if (alignment.overlap != archive::ReceptionOverlap::SecondHoldsFirst &&
+                    alignment.overlap != archive::ReceptionOverlap::Overlapping) {
+                    continue;
+                }
+                const int shift = member.firstGroup + alignment.shift;
+                extending.push_back({pass->content, shift});
+                joined.push_back(pass);
+                for (const std::size_t other : sharingAGroup(clubOfGroup_, pass->content)) {
+                    if (taken_[other]) continue;
+                    const archive::ReceptionAlignment bridge =
+                        archive::AlignReceptions(club_[other].groups, pass->content);
+                    if (bridge.overlap == archive::ReceptionOverlap::Disjoint) continue;
+                    taken_[other] = true;
+                    clubMembers.push_back({club_[other].groups, shift - bridge.shift});
+                    clubIndexes.push_back(other);
+                }
+            }
+        }
+        // The club's readings first: they settle a tie.
+        std::vector<archive::PlacedReception> placed = clubMembers;
+        placed.insert(placed.end(), extending.begin(), extending.end());
+        const std::string groups = archive::JoinReceptions(placed).groups;
+
+        std::vector<archive::PassReception> receptions;
+        for (const std::size_t c : clubIndexes) {
+            for (const club::ClubReception& reception : club_[c].receptions) {
+                receptions.push_back({reception.station, reception.time, reception.fileName});
+            }
+        }
+        for (const LocalPass* pass : joined) {
+            receptions.insert(receptions.end(), pass->receptions.begin(), pass->receptions.end());
+        }
+        unit = {pulledPassOf(groups, receptions), clubIndexes.size(), false};
+        unit.here = replaced.size() == 1 && replaced[0]->content == groups &&
+                    replaced[0]->receptions == unit.pulled.receptions;
+        for (const LocalPass* pass : replaced) unit.pulled.supersedes.push_back(pass->id);
+        return true;
     }
-    std::sort(pulled.receptions.begin(), pulled.receptions.end(), receptionOrder);
-    return pulled;
-}
+
+private:
+    // The pass of groups, timed and named by its earliest reception (the first of them on a
+    // tie), with every reception once.
+    static archive::PulledPass pulledPassOf(const std::string& groups,
+                                            std::vector<archive::PassReception> receptions) {
+        archive::PulledPass pulled;
+        const auto earliest =
+            std::min_element(receptions.begin(), receptions.end(),
+                             [](const archive::PassReception& a, const archive::PassReception& b) {
+                                 return a.time < b.time;
+                             });
+        pulled.pass.time = earliest->time;
+        pulled.pass.fileName = earliest->fileName;
+        pulled.pass.rawText = club::DataFileTextOf(groups);
+        TelemetryStore store;
+        static_cast<void>(DecodeTelemetryBytes(pulled.pass.rawText, store));
+        for (int g = 0; g < store.groupCount(); ++g) {
+            pulled.pass.groups.push_back(archive::RecordOfGroup(store, g));
+        }
+        std::sort(receptions.begin(), receptions.end(), receptionOrder);
+        receptions.erase(std::unique(receptions.begin(), receptions.end()), receptions.end());
+        pulled.receptions = std::move(receptions);
+        return pulled;
+    }
+
+    const std::vector<club::ClubPass>& club_;
+    std::vector<bool> taken_;
+    std::set<const LocalPass*> used_;
+    std::map<std::string_view, std::vector<const LocalPass*>> localsOfGroup_;
+    std::map<std::string_view, std::vector<std::size_t>> clubOfGroup_;
+};
 
 }  // namespace
 
@@ -247,36 +348,43 @@ int RunArchivePull(const CommandLine& line, std::ostream& out, std::ostream& err
     int code = kExitOk;
     const auto local = OpenCommandArchive(line, archive::Access::ReadWrite, err, code);
     if (local == nullptr) return code;
-    archive::ArchiveOutcome recorded =
-        station->empty() ? local->station(*station) : local->setStation(*station);
-    if (!recorded.ok()) return ReportArchiveFailure(recorded, err);
-    const auto club = openClub(line.operands[0], *station, err, code);
+    // A station given is recorded only once the club is read, so that a pull that cannot
+    // read it leaves the archive as it was.
+    std::string login = *station;
+    if (login.empty()) {
+        if (const archive::ArchiveOutcome named = local->station(login); !named.ok()) {
+            return ReportArchiveFailure(named, err);
+        }
+    }
+    const auto club = openClub(line.operands[0], login, err, code);
     if (club == nullptr) return code;
     std::vector<club::ClubPass> passes;
     if (const club::ClubOutcome outcome = club->readPasses(passes); !outcome.ok()) {
         PrintError(err, outcome.message);
+        PrintError(err, "nothing was pulled; pull again to bring the club's passes");
         return exitCodeOf(outcome);
+    }
+    if (!station->empty()) {
+        if (const archive::ArchiveOutcome recorded = local->setStation(*station); !recorded.ok()) {
+            return ReportArchiveFailure(recorded, err);
+        }
     }
     // The own station's receptions are named as the club names them: its login.
     std::vector<LocalPass> locals;
     if (!readLocalPasses(*local, club->station(), locals, err, code)) return code;
-    std::map<std::string_view, std::vector<const LocalPass*>> localsOfGroup;
-    for (const LocalPass& pass : locals) {
-        for (std::size_t at = 0; at < pass.content.size(); at += archive::kBytesPerGroup) {
-            localsOfGroup[std::string_view(pass.content).substr(at, archive::kBytesPerGroup)]
-                .push_back(&pass);
-        }
-    }
+    PullJoin join(passes, locals);
 
     const bool onTerminal = ::isatty(STDERR_FILENO) == 1;
     std::size_t fresh = 0;
     std::size_t alreadyHere = 0;
     std::vector<archive::PulledPass> batch;
+    std::size_t batchClubPasses = 0;
     const auto keep = [&](std::size_t done) {
         std::vector<std::int64_t> ids;
         const archive::ArchiveOutcome outcome = local->addPulledPasses(batch, ids);
         if (!outcome.ok()) return outcome;
-        fresh += ids.size();
+        fresh += batchClubPasses;
+        batchClubPasses = 0;
         batch.clear();
         if (onTerminal) {
             err << "\rkestrova-cli: pulling from the club: " << done << " of " << passes.size()
@@ -286,33 +394,14 @@ int RunArchivePull(const CommandLine& line, std::ostream& out, std::ostream& err
     };
     archive::ArchiveOutcome outcome;
     for (std::size_t i = 0; i < passes.size() && outcome.ok(); ++i) {
-        archive::PulledPass pulled = pulledPassOf(passes[i]);
-        // The local passes it holds, and whether one of them is it already.
-        std::vector<const LocalPass*> held;
-        bool here = false;
-        for (std::size_t at = 0; at < passes[i].groups.size(); at += archive::kBytesPerGroup) {
-            const auto found = localsOfGroup.find(
-                std::string_view(passes[i].groups).substr(at, archive::kBytesPerGroup));
-            if (found == localsOfGroup.end()) continue;
-            for (const LocalPass* pass : found->second) {
-                if (std::find(held.begin(), held.end(), pass) != held.end()) continue;
-                const archive::ReceptionOverlap overlap =
-                    archive::AlignReceptions(passes[i].groups, pass->content).overlap;
-                if (overlap != archive::ReceptionOverlap::SameGroups &&
-                    overlap != archive::ReceptionOverlap::FirstHoldsSecond) {
-                    continue;
-                }
-                held.push_back(pass);
-                here = here ||
-                       (pass->content == passes[i].groups && pass->receptions == pulled.receptions);
-            }
-        }
-        if (here) {
-            ++alreadyHere;
+        PullJoin::Unit unit;
+        if (!join.unitOf(i, unit)) continue;
+        if (unit.here) {
+            alreadyHere += unit.clubPasses;
             continue;
         }
-        for (const LocalPass* pass : held) pulled.supersedes.push_back(pass->id);
-        batch.push_back(std::move(pulled));
+        batch.push_back(std::move(unit.pulled));
+        batchClubPasses += unit.clubPasses;
         if (batch.size() == kPullBatch) outcome = keep(i + 1);
     }
     if (outcome.ok() && !batch.empty()) outcome = keep(passes.size());

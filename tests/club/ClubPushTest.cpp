@@ -327,6 +327,59 @@ TEST_F(ClubPushTest, AReadingThatGrewAfterAPullReplacesTheEarlierAtTheClubToo) {
     EXPECT_EQ(receptions, (std::vector<std::string>{first + " x.txt", second + " same-x.txt"}));
 }
 
+TEST_F(ClubPushTest, ALocalPassHoldingGroupsTheClubsLacksJoinsItOnPullAndStaysARevision) {
+    const std::string sender = makeStation("DL1AB");
+    const std::string station = makeStation("G4XYZ");
+    ASSERT_EQ(push(localArchive("sender", {{"p1.txt", satelliteGroups(1, 1, 6), kMarch},
+                                           {"p2.txt", satelliteGroups(2, 1, 6), kMarch + 600},
+                                           {"p3.txt", satelliteGroups(3, 1, 6), kMarch + 1200},
+                                           {"p3b.txt", satelliteGroups(3, 9, 14), kMarch + 1260},
+                                           {"p4.txt", satelliteGroups(4, 1, 6), kMarch + 1800}}),
+                   sender)
+                  .exitCode,
+              0);
+    // The station's own decodes, not pushed yet, against the club's passes: overlapping,
+    // holding, bridging two, within.
+    const std::string archive =
+        localArchive("station", {{"a.txt", satelliteGroups(1, 4, 10), kMarch + 5},
+                                 {"b.txt", satelliteGroups(2, 1, 9), kMarch + 605},
+                                 {"c.txt", satelliteGroups(3, 5, 10), kMarch + 1205},
+                                 {"d.txt", satelliteGroups(4, 2, 4), kMarch + 1805}});
+    EXPECT_EQ(pull(archive, station).out,
+              "pulled from the club \"" + address() + "\": 5 new, 0 already here\n");
+    const std::string both = "\tstations " + sender + ", " + station + "\n";
+    const std::string own = "\tstations " + station + "\n";
+    EXPECT_EQ(RunCli({"archive", "list", "--all", "--archive", archive}).out,
+              "id\ttime\tgroups\tfile\n"
+              "5\t2026-03-14T10:20:00Z\t10\tp1.txt" +
+                  both + "1\t2026-03-14T10:20:05Z\t7\ta.txt\treplaced by 5" + own +
+                  "6\t2026-03-14T10:30:00Z\t9\tp2.txt" + both +
+                  "2\t2026-03-14T10:30:05Z\t9\tb.txt\treplaced by 6" + own +
+                  "7\t2026-03-14T10:40:00Z\t14\tp3.txt" + both +
+                  "3\t2026-03-14T10:40:05Z\t6\tc.txt\treplaced by 7" + own +
+                  "8\t2026-03-14T10:50:00Z\t6\tp4.txt\tstations " + sender +
+                  "\n"
+                  "4\t2026-03-14T10:50:05Z\t3\td.txt\treplaced by 8" +
+                  own);
+    // Each group counts once.
+    const CliRun history = RunCli({"history", "--archive", archive, "BatAVol", "-"});
+    EXPECT_EQ(std::count(history.out.begin(), history.out.end(), '\n'), 1 + 10 + 9 + 14 + 6);
+    EXPECT_EQ(pull(archive, station).out,
+              "pulled from the club \"" + address() + "\": 0 new, 5 already here\n");
+    const CliRun restored = RunCli({"archive", "restore", "--archive", archive, "1"});
+    EXPECT_EQ(restored.exitCode, 0) << restored.err;
+    EXPECT_EQ(RunCli({"archive", "list", "--archive", archive, "--to", "2026-03-14T10:25:00Z"}).out,
+              "id\ttime\tgroups\tfile\n1\t2026-03-14T10:20:05Z\t7\ta.txt" + own);
+
+    // Once pushed, the club holds what the archive holds.
+    EXPECT_EQ(push(archive, station).out, "pushed to the club \"" + address() + "\" as " + station +
+                                              ": 0 new, 4 joined to passes there, 0 already "
+                                              "there\n");
+    EXPECT_EQ(pull(archive, station).out,
+              "pulled from the club \"" + address() + "\": 2 new, 2 already here\n");
+    EXPECT_EQ(passesAndReceptions(archive, station), passesAndReceptions(passesOf(address())));
+}
+
 TEST_F(ClubPushTest, TheArchiveRecordsItsStationForLaterPushes) {
     const std::string station = makeStation("DL1AB");
     const std::string archive = pathOf("station.sqlite");
@@ -486,21 +539,43 @@ TEST_F(ClubPushTest, APushKilledAtAnyMomentIsFinishedByTheNextAsIfItHadRunOnce) 
                   ": 0 new, 0 joined to passes there, 1500 already there\n");
 }
 
+// A throwaway server of a test's own, for a test that stops it; removed at the end.
+class StoppableServer {
+public:
+    explicit StoppableServer(std::string state) : state_(std::move(state)) {
+        started_ = script("start") == 0;
+        std::ifstream stateFile(state_);
+        std::string folder, port;
+        std::getline(stateFile, folder);
+        std::getline(stateFile, superuser_);
+        std::getline(stateFile, port);
+        database_ = "host=" + folder + " port=" + port + " dbname=postgres";
+    }
+    ~StoppableServer() { static_cast<void>(script("remove")); }
+
+    bool started() const { return started_; }
+    // Its database postgres, as kestrova names a club; no login in it.
+    const std::string& address() const { return database_; }
+    const std::string& superuser() const { return superuser_; }
+    // Stops it as an administrator does (every session ended), and starts it again.
+    bool stop() { return script("stop") == 0; }
+    bool resume() { return script("resume") == 0; }
+
+private:
+    int script(const std::string& command) const {
+        return std::system(
+            (std::string(KESTROVA_TEST_SERVER_SCRIPT) + " " + command + " " + state_).c_str());
+    }
+
+    std::string state_;
+    std::string superuser_;
+    std::string database_;
+    bool started_ = false;
+};
+
 TEST_F(ClubPushTest, APushWhoseServerStopsIsFinishedByTheNextAsIfItHadRunOnce) {
-    // A server of this test's own, since it stops it.
-    const std::string script = KESTROVA_TEST_SERVER_SCRIPT;
-    const std::string state = pathOf("server.state");
-    ASSERT_EQ(std::system((script + " start " + state).c_str()), 0);
-    struct Removal {
-        std::string command;
-        ~Removal() { static_cast<void>(std::system(command.c_str())); }
-    } removal{script + " remove " + state};
-    std::ifstream stateFile(state);
-    std::string folder, superuser, port;
-    std::getline(stateFile, folder);
-    std::getline(stateFile, superuser);
-    std::getline(stateFile, port);
-    const std::string server = "host=" + folder + " port=" + port + " dbname=postgres";
+    StoppableServer server(pathOf("server.state"));
+    ASSERT_TRUE(server.started());
     const std::string clean = secondClub();
     initServer(clean + " user=" + superuser_);
     const std::string station = makeStation("DL1AB");
@@ -508,16 +583,17 @@ TEST_F(ClubPushTest, APushWhoseServerStopsIsFinishedByTheNextAsIfItHadRunOnce) {
     const CliRun once = push(archive, station, clean);
     ASSERT_EQ(once.exitCode, 0) << once.err;
 
-    initServer(server + " user=" + superuser);
+    initServer(server.address() + " user=" + server.superuser());
     std::string error;
-    auto superuserConnection = club::PgConnection::Connect(server, superuser, error);
+    auto superuserConnection =
+        club::PgConnection::Connect(server.address(), server.superuser(), error);
     ASSERT_NE(superuserConnection, nullptr) << error;
     ASSERT_TRUE(
         superuserConnection->run("CREATE ROLE \"" + station + "\" LOGIN IN ROLE kestrova_station")
             .ok());
 
     CliRun stopped;
-    std::thread pusher([&] { stopped = push(archive, station, server); });
+    std::thread pusher([&] { stopped = push(archive, station, server.address()); });
     // The server stops once the push has committed a first transaction.
     for (std::int64_t count = 0; count == 0;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -529,7 +605,7 @@ TEST_F(ClubPushTest, APushWhoseServerStopsIsFinishedByTheNextAsIfItHadRunOnce) {
     ASSERT_TRUE(superuserConnection->run("BEGIN").ok());
     ASSERT_TRUE(
         superuserConnection->run("LOCK TABLE kestrova.reception IN ACCESS EXCLUSIVE MODE").ok());
-    EXPECT_EQ(std::system((script + " stop " + state).c_str()), 0);
+    EXPECT_TRUE(server.stop());
     superuserConnection.reset();
     pusher.join();
     EXPECT_EQ(stopped.exitCode, 69);
@@ -537,10 +613,93 @@ TEST_F(ClubPushTest, APushWhoseServerStopsIsFinishedByTheNextAsIfItHadRunOnce) {
                                "send the rest\n"),
               std::string::npos)
         << stopped.err;
-    ASSERT_EQ(std::system((script + " resume " + state).c_str()), 0);
-    const CliRun again = push(archive, station, server);
+    ASSERT_TRUE(server.resume());
+    const CliRun again = push(archive, station, server.address());
     EXPECT_EQ(again.exitCode, 0) << again.err;
-    EXPECT_EQ(stateOf(server), stateOf(clean));
+    EXPECT_EQ(stateOf(server.address()), stateOf(clean));
+}
+
+TEST_F(ClubPushTest, APullWhoseServerStopsLeavesTheArchiveAsItWasAndTheNextPullsItAllOnce) {
+    StoppableServer server(pathOf("server.state"));
+    ASSERT_TRUE(server.started());
+    initServer(server.address() + " user=" + server.superuser());
+    const std::string clean = secondClub();
+    initServer(clean + " user=" + superuser_);
+    const std::string sender = makeStation("DL1AB");
+    const std::string station = makeStation("G4XYZ");
+    std::string error;
+    auto superuserConnection =
+        club::PgConnection::Connect(server.address(), server.superuser(), error);
+    ASSERT_NE(superuserConnection, nullptr) << error;
+    for (const std::string& login : {sender, station}) {
+        ASSERT_TRUE(
+            superuserConnection->run("CREATE ROLE \"" + login + "\" LOGIN IN ROLE kestrova_station")
+                .ok());
+    }
+    // The same club on both servers: the sender's passes, one of which the station received
+    // too, and the station's own pass beside them.
+    const std::string sent = localArchiveOfMany("sender", 250, 3);
+    for (const std::string& club : {clean, server.address()}) {
+        ASSERT_EQ(push(sent, sender, club).exitCode, 0);
+    }
+    const std::string archive =
+        localArchive("station", {{"same.txt", satelliteGroups(7, 1, 3), kMarch + 60},
+                                 {"own.txt", satelliteGroups(900, 1, 4), kMarch + 120}});
+    const std::string cleanArchive = pathOf("clean.sqlite");
+    std::filesystem::copy_file(archive, cleanArchive);
+    const CliRun cleanPull =
+        RunCli({"archive", "pull", "--archive", cleanArchive, "--station", station, clean});
+    ASSERT_EQ(cleanPull.exitCode, 0) << cleanPull.err;
+    const auto listing = [](const std::string& path) {
+        return RunCli({"archive", "list", "--all", "--archive", path}).out;
+    };
+    const std::string before = listing(archive);
+
+    // The pull's read of the club waits on the receptions until the server stops.
+    ASSERT_TRUE(superuserConnection->run("BEGIN").ok());
+    ASSERT_TRUE(
+        superuserConnection->run("LOCK TABLE kestrova.reception IN ACCESS EXCLUSIVE MODE").ok());
+    CliRun stopped;
+    std::thread puller([&] {
+        stopped = RunCli(
+            {"archive", "pull", "--archive", archive, "--station", station, server.address()});
+    });
+    // Watched from outside the locking transaction, which keeps one picture of the activity.
+    auto watcher = club::PgConnection::Connect(server.address(), server.superuser(), error);
+    ASSERT_NE(watcher, nullptr) << error;
+    for (std::int64_t waiting = 0; waiting == 0;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        waiting = watcher
+                      ->run(
+                          "SELECT count(*) FROM pg_stat_activity WHERE usename = $1 AND "
+                          "wait_event_type = 'Lock'",
+                          {club::PgParam::Text(station)})
+                      .number(0, 0);
+    }
+    watcher.reset();
+    EXPECT_TRUE(server.stop());
+    superuserConnection.reset();
+    puller.join();
+    EXPECT_EQ(stopped.exitCode, 69);
+    EXPECT_EQ(stopped.out, "");
+    EXPECT_NE(
+        stopped.err.find("kestrova-cli: the club \"" + server.address() + "\" cannot be reached: "),
+        std::string::npos)
+        << stopped.err;
+    EXPECT_NE(stopped.err.find("kestrova-cli: nothing was pulled; pull again to bring the "
+                               "club's passes\n"),
+              std::string::npos)
+        << stopped.err;
+    EXPECT_EQ(listing(archive), before);
+
+    ASSERT_TRUE(server.resume());
+    const CliRun again =
+        RunCli({"archive", "pull", "--archive", archive, "--station", station, server.address()});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out,
+              "pulled from the club \"" + server.address() + "\": 250 new, 0 already here\n");
+    EXPECT_EQ(listing(archive), listing(cleanArchive));
+    EXPECT_EQ(passesAndReceptions(archive, station), passesAndReceptions(cleanArchive, station));
 }
 
 }  // namespace

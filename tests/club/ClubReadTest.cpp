@@ -57,7 +57,10 @@ protected:
 TEST(ClubArchiveText, GroupsComeBackFromTheirDataFileText) {
     const std::string groups = satelliteGroups(7, 1, 3);
     const std::string text = club::DataFileTextOf(groups);
-    EXPECT_EQ(text.substr(0, 31), dataFile(groups).substr(0, 29) + "\r\n");
+    std::string rows;
+    for (int i = 0; i < 20; ++i) rows += static_cast<char>(0xEC + i);
+    EXPECT_EQ(club::DataFileTextOf(rows),
+              "EC ED EE EF F0 F1 F2 F3 F4 F5\r\nF6 F7 F8 F9 FA FB FC FD FE FF\r\n");
     const DecodedGroups read = ReadDecodedGroups(text);
     ASSERT_TRUE(read.framesGood);
     ASSERT_EQ(read.groups.size(), 3u);

@@ -7,7 +7,6 @@
 #include <sys/time.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +17,7 @@
 #include "ClubServerFixture.h"
 #include "RunCli.h"
 #include "club/Club.h"
+#include "club/ClubArchive.h"
 
 namespace kestrova::testing {
 
@@ -44,14 +44,7 @@ inline std::string satelliteGroups(int p, int from, int to) {
 
 // A data file of groups as a station types it: ten bytes a row.
 inline std::string dataFile(const std::string& groups) {
-    std::string text;
-    char byte[4];
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        std::snprintf(byte, sizeof byte, "%02X", static_cast<unsigned char>(groups[i]));
-        text += byte;
-        text += i % 10 == 9 ? "\n" : " ";
-    }
-    return text;
+    return club::DataFileTextOf(groups);
 }
 
 // A slip in group place (0-based) of groups: two bytes typed wrongly.
