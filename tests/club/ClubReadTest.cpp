@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -208,6 +209,35 @@ TEST_F(ClubReadTest, CachedValuesAreOnlyEverThoseOfTheGroupsTheClubShowsNow) {
     EXPECT_EQ(fieldsOf(after.out, {3, 4, 5, 6, 7}), fromStation(goodArchive));
 }
 
+TEST_F(ClubReadTest, APassesTextIsItsJoinedGroupsReadWhenAsked) {
+    pushTwoStations();
+    std::string error;
+    const auto address = club::CheckClubAddress(readingAddress(), error);
+    ASSERT_TRUE(address) << error;
+    club::ClubOutcome connected;
+    auto opened = club::Club::Connect(*address, "", connected);
+    ASSERT_NE(opened, nullptr) << connected.message;
+    club::ClubArchive archive(std::move(opened), "");
+    std::vector<archive::PassSummary> listed;
+    ASSERT_TRUE(archive.listPasses({}, listed).ok());
+    ASSERT_EQ(listed.size(), 3u);
+    archive::PassSummary pass;
+    std::string text;
+    bool found = false;
+    ASSERT_TRUE(archive.passText(1, pass, text, found).ok());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(pass.groupCount, 10);
+    EXPECT_EQ(text, club::DataFileTextOf(satelliteGroups(1, 1, 10)));
+    ASSERT_TRUE(archive.passText(9, pass, text, found).ok());
+    EXPECT_FALSE(found);
+    // A pass whose reception its station took back after the listing has gone.
+    const club::PgResult taken =
+        connectAs(second_)->run("DELETE FROM kestrova.reception WHERE file_name = 'd.txt'", {});
+    ASSERT_TRUE(taken.ok()) << taken.message();
+    ASSERT_TRUE(archive.passText(3, pass, text, found).ok());
+    EXPECT_FALSE(found);
+}
+
 TEST_F(ClubReadTest, HistoryCountsEachGroupOfJoinedReceptionsOnce) {
     pushTwoStations();
     // What the club shows of pass 1 is what one station that received all ten groups keeps.
@@ -294,6 +324,22 @@ TEST_F(ClubReadTest, CheckReadsEveryPassAndEveryReading) {
     const CliRun history = read({"history", "BatAVol", "-"});
     EXPECT_EQ(history.exitCode, 65);
     EXPECT_EQ(std::count(history.out.begin(), history.out.end(), '\n'), 1 + 10 + 3 + 2);
+}
+
+TEST_F(ClubReadTest, AClubOfTheFirstSchemaIsReadOnceItsKeeperSetsItUpAgain) {
+    const std::string station = makeStation("DL1AB");
+    std::string old;
+    ASSERT_NO_FATAL_FAILURE(clubOfTheFirstSchema(station, old));
+    const std::string reading = old + " user=" + station;
+    const CliRun before = RunCli({"history", "--archive", reading, "BatAVol", "-"});
+    EXPECT_EQ(before.exitCode, 69);
+    EXPECT_EQ(before.err, "kestrova-cli: the club \"" + reading +
+                              "\" was set up by an older kestrova; its keeper brings it up to "
+                              "date with kestrova-cli archive init-server\n");
+    initServer(old + " user=" + superuser_);
+    const CliRun after = RunCli({"history", "--archive", reading, "BatAVol", "-"});
+    EXPECT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_EQ(std::count(after.out.begin(), after.out.end(), '\n'), 1 + 6);
 }
 
 TEST_F(ClubReadTest, KestrovaArchiveNamesAClubToo) {
