@@ -380,6 +380,60 @@ TEST_F(ClubPushTest, ALocalPassHoldingGroupsTheClubsLacksJoinsItOnPullAndStaysAR
     EXPECT_EQ(passesAndReceptions(archive, station), passesAndReceptions(passesOf(address())));
 }
 
+TEST_F(ClubPushTest, AReadingThatGrewWithinAPulledPassIsPushedInPlaceOfTheEarlier) {
+    const std::string first = makeStation("DL1AB");
+    const std::string second = makeStation("G4XYZ");
+    const std::string archive =
+        localArchive("first", {{"x.txt", satelliteGroups(1, 1, 6), kMarch}});
+    ASSERT_EQ(push(archive, first).exitCode, 0);
+    ASSERT_EQ(
+        push(localArchive("second", {{"y.txt", satelliteGroups(1, 1, 10), kMarch + 5}}), second)
+            .exitCode,
+        0);
+    // The club's pass of both receptions, named after the earlier, x.txt, takes the place of
+    // the station's own decode (pass 1) as pass 2.
+    ASSERT_EQ(pull(archive, first).out,
+              "pulled from the club \"" + address() + "\": 1 new, 0 already here\n");
+    const std::string file = (dir_ / "first" / "x.txt").string();
+    // The file grows within the club's pass, then to all of it.
+    const struct {
+        int groups;
+        std::string added;
+        int again;  // the pass it is then
+    } states[] = {
+        {9, "already there pass 2, its reading kept as revision 3 for push: " + file + "\n", 3},
+        {10, "already there pass 2, its reading kept as revision 4 for push: " + file + "\n", 2},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.groups);
+        std::ofstream(file) << dataFile(satelliteGroups(1, 1, state.groups));
+        const CliRun added = RunCli({"archive", "add", "--archive", archive, file});
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+        EXPECT_EQ(added.out, state.added + "0 new, 1 already there, 0 refused\n");
+        // Added again, it is there.
+        EXPECT_EQ(RunCli({"archive", "add", "--archive", archive, file}).out,
+                  "already there pass " + std::to_string(state.again) + ": " + file +
+                      "\n0 new, 1 already there, 0 refused\n");
+        const CliRun pushed = push(archive, first);
+        EXPECT_EQ(pushed.out, "pushed to the club \"" + address() + "\" as " + first +
+                                  ": 0 new, 1 joined to passes there, 0 already there, 1 earlier "
+                                  "readings taken back\n");
+        const std::vector<club::ClubPass> passes = passesOf(address());
+        ASSERT_EQ(passes.size(), 1u);
+        std::vector<std::string> firstReadings;
+        for (const club::ClubReception& reception : passes[0].receptions) {
+            if (reception.station == first) firstReadings.push_back(reception.groups);
+        }
+        EXPECT_EQ(firstReadings, std::vector<std::string>{satelliteGroups(1, 1, state.groups)});
+    }
+    // Both readings stay in the archive as revisions.
+    const CliRun list = RunCli({"archive", "list", "--all", "--archive", archive});
+    for (const std::string& revision : {"\t9\tx.txt\treplaced by 2\tstations " + first + "\n",
+                                        "\t10\tx.txt\treplaced by 2\tstations " + first + "\n"}) {
+        EXPECT_NE(list.out.find(revision), std::string::npos) << list.out;
+    }
+}
+
 TEST_F(ClubPushTest, TheArchiveRecordsItsStationForLaterPushes) {
     const std::string station = makeStation("DL1AB");
     const std::string archive = pathOf("station.sqlite");
