@@ -85,6 +85,8 @@ int main(int argc, char* argv[]) {
         QTimer::singleShot(0, &mainWindow,
                            [&] { kestrova::ui::ShowMessage(&mainWindow, limitsTrouble); });
     }
+    // Once the main window shows, the passes the club lacks go to it in the background.
+    QTimer::singleShot(0, &mainWindow, [&] { state.startClubPushes(); });
     if (!request.file.empty()) mainWindow.OpenDataFileLater(QString::fromStdString(request.file));
     if (request.history) {
         QTimer::singleShot(0, &mainWindow, [&] { kestrova::ui::OpenHistory(state, &mainWindow); });

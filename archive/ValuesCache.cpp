@@ -15,14 +15,20 @@ namespace {
 // The mark of the cache in its database header (PRAGMA application_id): "KS4V".
 constexpr int kCacheId = 0x4B533456;
 
+// The layout of the cache's tables (PRAGMA user_version): a cache of another layout is
+// made anew.
+constexpr int kCacheLayout = 2;
+
 // A content's key and whether its groups decode; then each channel's values of its groups
-// (PackChannelValues), the channel first so that the rows of one channel lie together.
+// (PackChannelValues), the channel first so that the rows of one channel lie together, in
+// the order the contents came, which is the order they are read in again: a batch of
+// contents adds to the ends of the channels' rows, not all over the file.
 constexpr const char* kTables =
-    "CREATE TABLE IF NOT EXISTS decoder (mark BLOB NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS content (key BLOB PRIMARY KEY, decodes INTEGER NOT NULL) "
-    "WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS channel_values (channel INTEGER NOT NULL, key BLOB NOT NULL, "
-    "vals BLOB NOT NULL, PRIMARY KEY (channel, key)) WITHOUT ROWID;";
+    "CREATE TABLE decoder (mark BLOB NOT NULL);"
+    "CREATE TABLE content (id INTEGER PRIMARY KEY, key BLOB NOT NULL UNIQUE, "
+    "decodes INTEGER NOT NULL);"
+    "CREATE TABLE channel_values (channel INTEGER NOT NULL, content_id INTEGER NOT NULL, "
+    "vals BLOB NOT NULL, PRIMARY KEY (channel, content_id)) WITHOUT ROWID;";
 
 // How long a program waits for another one writing the cache before it goes on in memory.
 constexpr int kBusyTimeoutMs = 2000;
@@ -38,6 +44,8 @@ sqlite3* openDatabase(const std::string& name) {
     // A history looks up every pass's values: read through a map of the file, not a call
     // for every page.
     execute(db, "PRAGMA mmap_size = 1073741824");
+    // The pages a batch of contents adds stay in memory until it is written.
+    execute(db, "PRAGMA cache_size = -32768");
     return db;
 }
 
@@ -57,33 +65,36 @@ std::optional<std::string> markOf(sqlite3* db) {
     return std::string(mark.blob(0));
 }
 
-// Makes db a cache of decoderMark: its tables, emptied when another decoder wrote them.
-// False when it is no cache of this program's (another program's file, a damaged one) or
-// cannot be written.
+// Makes db a cache of decoderMark: its tables, made anew when another decoder or another
+// layout wrote them. False when it is no cache of this program's (another program's file,
+// a damaged one) or cannot be written.
 bool prepare(sqlite3* db, const std::string& decoderMark) {
     int id = 0;
     int tables = 0;
+    int layout = 0;
     if (pragmaNumber(db, "PRAGMA application_id", id) != SQLITE_OK ||
-        pragmaNumber(db, "SELECT count(*) FROM sqlite_schema", tables) != SQLITE_OK) {
+        pragmaNumber(db, "SELECT count(*) FROM sqlite_schema", tables) != SQLITE_OK ||
+        pragmaNumber(db, "PRAGMA user_version", layout) != SQLITE_OK) {
         return false;
     }
     if (id != kCacheId && tables != 0) return false;
     // The usual opening: a cache of this decoder, nothing to write.
-    if (id == kCacheId && markOf(db) == decoderMark) return true;
+    if (id == kCacheId && layout == kCacheLayout && markOf(db) == decoderMark) return true;
     // Readers never wait for a writer, and a writer only for another one.
     if (execute(db, "PRAGMA journal_mode = WAL") != SQLITE_OK) return false;
     Transaction transaction(db);
     if (transaction.begin() != SQLITE_OK) return false;
-    if (execute(db, ("PRAGMA application_id = " + std::to_string(kCacheId)).c_str()) != SQLITE_OK ||
-        execute(db, kTables) != SQLITE_OK) {
-        return false;
+    // Another program may have made it meanwhile.
+    if (pragmaNumber(db, "PRAGMA user_version", layout) != SQLITE_OK) return false;
+    if (layout == kCacheLayout && markOf(db) == decoderMark) {
+        return transaction.commit() == SQLITE_OK;
     }
-    // Another program may have marked it meanwhile.
-    if (markOf(db) == decoderMark) return transaction.commit() == SQLITE_OK;
-    if (execute(db, "DELETE FROM decoder; DELETE FROM content; DELETE FROM channel_values") !=
-        SQLITE_OK) {
-        return false;
-    }
+    const std::string anew =
+        "DROP TABLE IF EXISTS decoder; DROP TABLE IF EXISTS content; "
+        "DROP TABLE IF EXISTS channel_values; PRAGMA application_id = " +
+        std::to_string(kCacheId) + "; PRAGMA user_version = " + std::to_string(kCacheLayout) + ";" +
+        kTables;
+    if (execute(db, anew.c_str()) != SQLITE_OK) return false;
     const int marked = runStatement(db, "INSERT INTO decoder (mark) VALUES (?1)",
                                     [&](Statement& insert) { insert.bindBlob(1, decoderMark); });
     return marked == SQLITE_OK && transaction.commit() == SQLITE_OK;
@@ -119,9 +130,14 @@ std::unique_ptr<ValuesCache> ValuesCache::Open(const std::string& path,
 }
 
 ValuesCache::ValuesCache(sqlite3* db, bool inMemory) : db_(db), inMemory_(inMemory) {
+    prepareFinds();
+}
+
+void ValuesCache::prepareFinds() {
     findValues_ = std::make_unique<Statement>(
-        db_, "SELECT vals FROM channel_values WHERE channel = ?1 AND key = ?2");
-    findContent_ = std::make_unique<Statement>(db_, "SELECT decodes FROM content WHERE key = ?1");
+        db_, "SELECT vals FROM channel_values WHERE channel = ?1 AND content_id = ?2");
+    findContent_ =
+        std::make_unique<Statement>(db_, "SELECT id, decodes FROM content WHERE key = ?1");
 }
 
 ValuesCache::~ValuesCache() {
@@ -138,9 +154,7 @@ void ValuesCache::fallBackToMemory() {
     sqlite3_close(db_);
     db_ = memoryDatabase();
     inMemory_ = true;
-    findValues_ = std::make_unique<Statement>(
-        db_, "SELECT vals FROM channel_values WHERE channel = ?1 AND key = ?2");
-    findContent_ = std::make_unique<Statement>(db_, "SELECT decodes FROM content WHERE key = ?1");
+    prepareFinds();
 }
 
 Cached ValuesCache::find(std::string_view key, const std::vector<int>& channels,
@@ -148,22 +162,23 @@ Cached ValuesCache::find(std::string_view key, const std::vector<int>& channels,
     found.groupCount = 0;
     found.values.clear();
     if (!reading_) reading_ = execute(db_, "BEGIN") == SQLITE_OK;
+    bindKey(*findContent_, 1, key);
+    const bool held = findContent_->step() == SQLITE_ROW;
+    const std::int64_t id = held ? findContent_->int64(0) : 0;
+    const bool decodes = held && findContent_->int64(1) != 0;
+    findContent_->reset();
+    if (!held) return Cached::Nothing;
+    if (!decodes) return Cached::DoesNotDecode;
     // Every channel's row lists every group: without a channel asked, the first one's
     // tells the groups.
     const std::vector<int> read = channels.empty() ? std::vector<int>{0} : channels;
     for (std::size_t c = 0; c < read.size(); ++c) {
         Statement& statement = *findValues_;
         statement.bind(1, static_cast<std::int64_t>(read[c]));
-        bindKey(statement, 2, key);
-        const int code = statement.step();
-        if (code != SQLITE_ROW) {
+        statement.bind(2, id);
+        if (statement.step() != SQLITE_ROW) {
             statement.reset();
-            if (c > 0) return Cached::Nothing;
-            bindKey(*findContent_, 1, key);
-            const bool undecodable =
-                findContent_->step() == SQLITE_ROW && findContent_->int64(0) == 0;
-            findContent_->reset();
-            return undecodable ? Cached::DoesNotDecode : Cached::Nothing;
+            return Cached::Nothing;
         }
         GroupValues values(statement.blob(0));
         int group = 0;
@@ -188,15 +203,18 @@ void ValuesCache::endReading() {
     reading_ = false;
 }
 
-void ValuesCache::add(std::string key, const std::vector<GroupRecord>& groups) {
-    Entry entry{std::move(key), !groups.empty(), {}};
+void ValuesCache::add(std::string key, const std::vector<int>& channels,
+                      const CachedValues& decoded) {
+    Entry entry{std::move(key), decoded.groupCount > 0, {}};
     if (entry.decodes) {
+        const auto groups = static_cast<std::size_t>(decoded.groupCount);
         std::vector<int> numbers;
-        for (std::size_t g = 0; g < groups.size(); ++g) numbers.push_back(static_cast<int>(g) + 1);
-        std::vector<std::optional<double>> values(groups.size());
-        for (std::size_t c = 0; c < kArchiveChannelCount; ++c) {
-            for (std::size_t g = 0; g < groups.size(); ++g) values[g] = groups[g].values[c];
-            entry.packed.push_back(PackChannelValues(numbers, values));
+        for (std::size_t g = 0; g < groups; ++g) numbers.push_back(static_cast<int>(g) + 1);
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            const auto first = decoded.values.begin() + static_cast<std::ptrdiff_t>(c * groups);
+            entry.packed.emplace_back(
+                channels[c],
+                PackChannelValues(numbers, {first, first + static_cast<std::ptrdiff_t>(groups)}));
         }
     }
     pending_.push_back(std::move(entry));
@@ -205,20 +223,24 @@ void ValuesCache::add(std::string key, const std::vector<GroupRecord>& groups) {
 bool ValuesCache::write() {
     Transaction transaction(db_);
     if (transaction.begin() != SQLITE_OK) return false;
-    Statement content(db_, "INSERT OR REPLACE INTO content (key, decodes) VALUES (?1, ?2)");
+    Statement content(db_,
+                      "INSERT INTO content (key, decodes) VALUES (?1, ?2) ON CONFLICT (key) "
+                      "DO UPDATE SET decodes = excluded.decodes RETURNING id");
     Statement values(db_,
-                     "INSERT OR REPLACE INTO channel_values (channel, key, vals) "
+                     "INSERT OR REPLACE INTO channel_values (channel, content_id, vals) "
                      "VALUES (?1, ?2, ?3)");
     if (content.prepareCode() != SQLITE_OK || values.prepareCode() != SQLITE_OK) return false;
     for (const Entry& entry : pending_) {
         content.bindBlob(1, entry.key);
         content.bind(2, static_cast<std::int64_t>(entry.decodes ? 1 : 0));
+        if (content.step() != SQLITE_ROW) return false;
+        const std::int64_t id = content.int64(0);
         if (content.step() != SQLITE_DONE) return false;
         content.reset();
-        for (std::size_t c = 0; c < entry.packed.size(); ++c) {
-            values.bind(1, static_cast<std::int64_t>(c));
-            values.bindBlob(2, entry.key);
-            values.bindBlob(3, entry.packed[c]);
+        for (const auto& [channel, packed] : entry.packed) {
+            values.bind(1, static_cast<std::int64_t>(channel));
+            values.bind(2, id);
+            values.bindBlob(3, packed);
             if (values.step() != SQLITE_DONE) return false;
             values.reset();
         }

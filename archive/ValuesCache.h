@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "archive/ArchiveChannels.h"
@@ -52,7 +53,8 @@ public:
     [[nodiscard]] bool inMemory() const { return inMemory_; }
 
     // What the cache holds of content key; with Values, the values of channels (archive
-    // channel numbers) in found. An entry that cannot be read back counts as Nothing. The
+    // channel numbers) in found. An entry that cannot be read back, or lacks a channel,
+    // counts as Nothing. The
     // first find opens a read transaction that the next keepAdded or endReading ends: many
     // finds then share one lock of the file instead of taking it each.
     [[nodiscard]] Cached find(std::string_view key, const std::vector<int>& channels,
@@ -60,9 +62,11 @@ public:
     // Ends the reading of finds, so that other programs' writes can be moved into the file.
     void endReading();
 
-    // Adds what a content decoded to: the records of its groups, numbered 1 on, or none
-    // when it does not decode. Kept by keepAdded.
-    void add(std::string key, const std::vector<GroupRecord>& groups);
+    // Adds what a content decoded to: the values of channels in its groups, numbered 1 on
+    // (decoded as find gives them), or no groups when it does not decode. Each channel is
+    // kept on its own, so that a history decodes only the channels it shows. Kept by
+    // keepAdded.
+    void add(std::string key, const std::vector<int>& channels, const CachedValues& decoded);
     // Writes what was added since the last call in one transaction. When the file cannot
     // take it, the cache goes on in memory for the rest of the run, with what was added.
     void keepAdded();
@@ -71,13 +75,15 @@ private:
     ValuesCache(sqlite3* db, bool inMemory);
     // Goes on with a cache in memory.
     void fallBackToMemory();
+    void prepareFinds();
     // The pending entries into the database; false when it cannot take them.
     [[nodiscard]] bool write();
 
     struct Entry {
         std::string key;
         bool decodes = false;
-        std::vector<std::string> packed;  // a channel's values each, PackChannelValues
+        // Each channel's values, PackChannelValues.
+        std::vector<std::pair<int, std::string>> packed;
     };
 
     sqlite3* db_;

@@ -114,6 +114,27 @@ std::vector<archive::GroupRecord> recordsOf(std::string_view groups) {
     return records;
 }
 
+// The values of channels in groups decoded, channel after channel, as the cache keeps them;
+// no groups when they do not decode.
+archive::CachedValues valuesOf(std::string_view groups, const std::vector<int>& channels) {
+    std::vector<const ReportChannel*> read;
+    for (const int channel : channels) {
+        read.push_back(&ReportChannels()[static_cast<std::size_t>(channel)]);
+    }
+    const auto count = static_cast<int>(groups.size() / kBytesPerGroup);
+    archive::CachedValues decoded;
+    decoded.values.resize(read.size() * static_cast<std::size_t>(count));
+    const bool whole = decodeGroups(groups, [&](const TelemetryStore& store, int g, int number) {
+        for (std::size_t c = 0; c < read.size(); ++c) {
+            decoded.values[c * static_cast<std::size_t>(count) + static_cast<std::size_t>(number) -
+                           1] = ChannelValue(store, *read[c], g);
+        }
+    });
+    decoded.groupCount = whole ? count : 0;
+    if (!whole) decoded.values.clear();
+    return decoded;
+}
+
 // How many passes' groups one statement reads from the club when the cache lacks them.
 constexpr std::size_t kDecodeBatch = 1000;
 
@@ -130,11 +151,13 @@ std::string DecoderMark() {
             groups += byte;
         }
     }
+    std::vector<int> channels;
+    for (int channel = 0; channel < archive::kArchiveChannelCount; ++channel) {
+        channels.push_back(channel);
+    }
     std::string mark = KESTROVA_VERSION;
-    for (const archive::GroupRecord& record : recordsOf(groups)) {
-        for (const std::optional<double>& value : record.values) {
-            mark += value ? ";" + std::to_string(*value) : ";-";
-        }
+    for (const std::optional<double>& value : valuesOf(groups, channels).values) {
+        mark += value ? ";" + std::to_string(*value) : ";-";
     }
     return mark;
 }
@@ -260,12 +283,13 @@ bool ClubArchive::decode(const ClubPass& pass, std::vector<archive::GroupRecord>
     return !groups.empty();
 }
 
-ArchiveOutcome ClubArchive::decodeAhead(std::size_t first, std::size_t end) {
+ArchiveOutcome ClubArchive::decodeAhead(std::size_t first, std::size_t end,
+                                        const std::vector<int>& channels) {
     std::vector<ClubPass*> lacking;
     archive::CachedValues ignored;
     for (std::size_t p = first; p < end && lacking.size() < kDecodeBatch; ++p) {
         ClubPass& pass = (*passes_)[p];
-        if (cache().find(ContentKeyOf(pass), {}, ignored) == archive::Cached::Nothing) {
+        if (cache().find(ContentKeyOf(pass), channels, ignored) == archive::Cached::Nothing) {
             lacking.push_back(&pass);
         }
     }
@@ -275,7 +299,7 @@ ArchiveOutcome ClubArchive::decodeAhead(std::size_t first, std::size_t end) {
     for (ClubPass* pass : lacking) {
         // Groups no longer at the club leave the pass out of the cache, and of the reading.
         if (pass->groups.empty()) continue;
-        cache().add(ContentKeyOf(*pass), recordsOf(pass->groups));
+        cache().add(ContentKeyOf(*pass), channels, valuesOf(pass->groups, channels));
         // Only the values stay: the groups of ten years would take tens of megabytes.
         pass->groups = std::string();
         for (ClubReception& reception : pass->receptions) reception.groups = std::string();
@@ -337,6 +361,8 @@ ArchiveOutcome ClubArchive::historyRows(const std::vector<int>& channels,
     const auto [first, end] = within(range);
     archive::HistoryRow row;
     row.values.resize(channels.size());
+    // Without a channel asked, the first one's values tell each pass's groups.
+    const std::vector<int> cached = channels.empty() ? std::vector<int>{0} : channels;
     archive::CachedValues found;
     struct EndReading {
         archive::ValuesCache& cache;
@@ -345,16 +371,18 @@ ArchiveOutcome ClubArchive::historyRows(const std::vector<int>& channels,
     for (std::size_t p = first; p < end; ++p) {
         const ClubPass& pass = (*all)[p];
         const std::string key = ContentKeyOf(pass);
-        archive::Cached cached = cache().find(key, channels, found);
-        if (cached == archive::Cached::Nothing) {
-            if (const ArchiveOutcome outcome = decodeAhead(p, end); !outcome.ok()) return outcome;
-            cached = cache().find(key, channels, found);
+        archive::Cached held = cache().find(key, cached, found);
+        if (held == archive::Cached::Nothing) {
+            if (const ArchiveOutcome outcome = decodeAhead(p, end, cached); !outcome.ok()) {
+                return outcome;
+            }
+            held = cache().find(key, cached, found);
         }
-        if (cached == archive::Cached::DoesNotDecode) {
+        if (held == archive::Cached::DoesNotDecode) {
             skip(pass, "its groups do not decode");
             continue;
         }
-        if (cached == archive::Cached::Nothing) {
+        if (held == archive::Cached::Nothing) {
             skip(pass, "a station took back its reception while the club was read");
             continue;
         }

@@ -81,9 +81,10 @@ private:
     // The outcome of a failed reading of the club.
     [[nodiscard]] archive::ArchiveOutcome failed(const ClubOutcome& outcome);
     archive::ValuesCache& cache();
-    // Decodes into the cache the passes from first on (to end at most, a batch) that it
-    // lacks, their groups read from the club.
-    [[nodiscard]] archive::ArchiveOutcome decodeAhead(std::size_t first, std::size_t end);
+    // Decodes into the cache the channels of the passes from first on (to end at most, a
+    // batch) that it lacks, their groups read from the club.
+    [[nodiscard]] archive::ArchiveOutcome decodeAhead(std::size_t first, std::size_t end,
+                                                      const std::vector<int>& channels);
     // Names pass as left out of a reading, for reason, once.
     void skip(const ClubPass& pass, const std::string& reason);
     // The passes of range, by time then id: the span of passes_ they lie in.

@@ -16,23 +16,31 @@ namespace {
 
 using archive::Cached;
 using archive::CachedValues;
-using archive::GroupRecord;
 using archive::ValuesCache;
 
-// Groups whose channel c holds base + c + g / 8 in group g (from 0), the last channel
-// nothing in the second group, and the first a value no whole thousandths give.
-std::vector<GroupRecord> recordsFrom(double base, int count) {
-    std::vector<GroupRecord> groups(static_cast<std::size_t>(count));
-    for (int g = 0; g < count; ++g) {
-        GroupRecord& group = groups[static_cast<std::size_t>(g)];
-        group.number = g + 1;
-        for (int c = 0; c < archive::kArchiveChannelCount; ++c) {
-            group.values[static_cast<std::size_t>(c)] = base + c + g / 8.0;
+// Every channel's values of count groups: channel c holds base + c + g / 8 in group g (from
+// 0), the last channel nothing in the second group, and the first a value no whole
+// thousandths give.
+CachedValues valuesFrom(double base, int count) {
+    CachedValues decoded;
+    decoded.groupCount = count;
+    for (int c = 0; c < archive::kArchiveChannelCount; ++c) {
+        for (int g = 0; g < count; ++g) {
+            decoded.values.push_back(base + c + g / 8.0);
         }
     }
-    groups[0].values[0] = 1.0 / 3.0;
-    if (count > 1) groups[1].values[archive::kArchiveChannelCount - 1].reset();
-    return groups;
+    decoded.values[0] = 1.0 / 3.0;
+    if (count > 1) {
+        decoded.values[static_cast<std::size_t>((archive::kArchiveChannelCount - 1) * count + 1)]
+            .reset();
+    }
+    return decoded;
+}
+
+std::vector<int> allChannels() {
+    std::vector<int> channels;
+    for (int c = 0; c < archive::kArchiveChannelCount; ++c) channels.push_back(c);
+    return channels;
 }
 
 class ValuesCacheTest : public TempFolderTest {
@@ -45,21 +53,21 @@ TEST_F(ValuesCacheTest, KeepsWhatEachContentDecodedToAcrossOpenings) {
     {
         auto cache = ValuesCache::Open(cachePath(), "decoder 1");
         EXPECT_FALSE(cache->inMemory());
-        cache->add("pass A", recordsFrom(10, 3));
-        cache->add("pass B", {});
+        cache->add("pass A", allChannels(), valuesFrom(10, 3));
+        cache->add("pass B", allChannels(), {});
         cache->keepAdded();
     }
     auto cache = ValuesCache::Open(cachePath(), "decoder 1");
     CachedValues found;
     ASSERT_EQ(cache->find("pass A", channels, found), Cached::Values);
     ASSERT_EQ(found.groupCount, 3);
-    const std::vector<GroupRecord> kept = recordsFrom(10, 3);
+    const CachedValues kept = valuesFrom(10, 3);
     ASSERT_EQ(found.values.size(), 9u);
     for (std::size_t c = 0; c < channels.size(); ++c) {
         for (std::size_t g = 0; g < 3; ++g) {
             SCOPED_TRACE(c * 3 + g);
             EXPECT_EQ(found.values[c * 3 + g],
-                      kept[g].values[static_cast<std::size_t>(channels[c])]);
+                      kept.values[static_cast<std::size_t>(channels[c]) * 3 + g]);
         }
     }
     EXPECT_EQ(cache->find("pass A", {}, found), Cached::Values);
@@ -71,17 +79,35 @@ TEST_F(ValuesCacheTest, KeepsWhatEachContentDecodedToAcrossOpenings) {
     EXPECT_EQ(cache->find("pass", channels, found), Cached::Nothing);
 }
 
+TEST_F(ValuesCacheTest, EachChannelIsKeptOnItsOwn) {
+    auto cache = ValuesCache::Open(cachePath(), "decoder 1");
+    CachedValues decoded;
+    decoded.groupCount = 2;
+    decoded.values = {1.5, 2.5};
+    cache->add("pass A", {4}, decoded);
+    cache->keepAdded();
+    CachedValues found;
+    ASSERT_EQ(cache->find("pass A", {4}, found), Cached::Values);
+    EXPECT_EQ(found.values, decoded.values);
+    EXPECT_EQ(cache->find("pass A", {4, 7}, found), Cached::Nothing);
+    decoded.values = {7.5, 8.5};
+    cache->add("pass A", {7}, decoded);
+    cache->keepAdded();
+    ASSERT_EQ(cache->find("pass A", {7, 4}, found), Cached::Values);
+    EXPECT_EQ(found.values, (std::vector<std::optional<double>>{7.5, 8.5, 1.5, 2.5}));
+}
+
 TEST_F(ValuesCacheTest, AnotherDecoderFindsNothingOfWhatThisOneKept) {
     {
         auto cache = ValuesCache::Open(cachePath(), "decoder 1");
-        cache->add("pass A", recordsFrom(10, 2));
+        cache->add("pass A", allChannels(), valuesFrom(10, 2));
         cache->keepAdded();
     }
     CachedValues found;
     auto other = ValuesCache::Open(cachePath(), "decoder 2");
     EXPECT_FALSE(other->inMemory());
     EXPECT_EQ(other->find("pass A", {0}, found), Cached::Nothing);
-    other->add("pass A", recordsFrom(20, 2));
+    other->add("pass A", allChannels(), valuesFrom(20, 2));
     other->keepAdded();
     other.reset();
     auto first = ValuesCache::Open(cachePath(), "decoder 1");
@@ -91,7 +117,7 @@ TEST_F(ValuesCacheTest, AnotherDecoderFindsNothingOfWhatThisOneKept) {
 TEST_F(ValuesCacheTest, AnEntryThatCannotBeReadBackIsDecodedAgain) {
     {
         auto cache = ValuesCache::Open(cachePath(), "decoder 1");
-        cache->add("pass A", recordsFrom(10, 2));
+        cache->add("pass A", allChannels(), valuesFrom(10, 2));
         cache->keepAdded();
     }
     {
@@ -101,7 +127,7 @@ TEST_F(ValuesCacheTest, AnEntryThatCannotBeReadBackIsDecodedAgain) {
     auto cache = ValuesCache::Open(cachePath(), "decoder 1");
     CachedValues found;
     EXPECT_EQ(cache->find("pass A", {0, 3}, found), Cached::Nothing);
-    cache->add("pass A", recordsFrom(10, 2));
+    cache->add("pass A", allChannels(), valuesFrom(10, 2));
     cache->keepAdded();
     EXPECT_EQ(cache->find("pass A", {0, 3}, found), Cached::Values);
     EXPECT_EQ(found.values[2], 13.0);
@@ -131,7 +157,7 @@ TEST_F(ValuesCacheTest, APlaceItCannotUseGivesACacheInMemoryAndStaysAsItWas) {
         EXPECT_TRUE(cache->inMemory());
         CachedValues found;
         EXPECT_EQ(cache->find("pass A", {0}, found), Cached::Nothing);
-        cache->add("pass A", recordsFrom(10, 2));
+        cache->add("pass A", allChannels(), valuesFrom(10, 2));
         cache->keepAdded();
         ASSERT_EQ(cache->find("pass A", {1}, found), Cached::Values);
         EXPECT_EQ(found.values, (std::vector<std::optional<double>>{11.0, 11.125}));
@@ -143,13 +169,13 @@ TEST_F(ValuesCacheTest, APlaceItCannotUseGivesACacheInMemoryAndStaysAsItWas) {
 TEST_F(ValuesCacheTest, AFileAnotherProgramHoldsTooLongLeavesTheValuesInMemory) {
     {
         auto cache = ValuesCache::Open(cachePath(), "decoder 1");
-        cache->add("pass A", recordsFrom(10, 2));
+        cache->add("pass A", allChannels(), valuesFrom(10, 2));
         cache->keepAdded();
     }
     auto cache = ValuesCache::Open(cachePath(), "decoder 1");
     SqliteFile writer(cachePath());
     writer.run("BEGIN IMMEDIATE");
-    cache->add("pass B", recordsFrom(20, 2));
+    cache->add("pass B", allChannels(), valuesFrom(20, 2));
     cache->keepAdded();
     EXPECT_TRUE(cache->inMemory());
     CachedValues found;

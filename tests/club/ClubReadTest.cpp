@@ -208,6 +208,35 @@ TEST_F(ClubReadTest, CachedValuesAreOnlyEverThoseOfTheGroupsTheClubShowsNow) {
     EXPECT_EQ(fieldsOf(after.out, {3, 4, 5, 6, 7}), fromStation(goodArchive));
 }
 
+TEST_F(ClubReadTest, APassesTextIsItsJoinedGroupsReadWhenAsked) {
+    pushTwoStations();
+    std::string error;
+    const auto address = club::CheckClubAddress(readingAddress(), error);
+    ASSERT_TRUE(address) << error;
+    club::ClubOutcome connected;
+    auto opened = club::Club::Connect(*address, "", connected);
+    ASSERT_NE(opened, nullptr) << connected.message;
+    club::ClubArchive archive(std::move(opened), "");
+    std::vector<archive::PassSummary> listed;
+    ASSERT_TRUE(archive.listPasses({}, listed).ok());
+    ASSERT_EQ(listed.size(), 3u);
+    archive::PassSummary pass;
+    std::string text;
+    bool found = false;
+    ASSERT_TRUE(archive.passText(1, pass, text, found).ok());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(pass.groupCount, 10);
+    EXPECT_EQ(text, club::DataFileTextOf(satelliteGroups(1, 1, 10)));
+    ASSERT_TRUE(archive.passText(9, pass, text, found).ok());
+    EXPECT_FALSE(found);
+    // A pass whose reception its station took back after the listing has gone.
+    const club::PgResult taken =
+        connectAs(second_)->run("DELETE FROM kestrova.reception WHERE file_name = 'd.txt'", {});
+    ASSERT_TRUE(taken.ok()) << taken.message();
+    ASSERT_TRUE(archive.passText(3, pass, text, found).ok());
+    EXPECT_FALSE(found);
+}
+
 TEST_F(ClubReadTest, HistoryCountsEachGroupOfJoinedReceptionsOnce) {
     pushTwoStations();
     // What the club shows of pass 1 is what one station that received all ten groups keeps.

@@ -4,12 +4,14 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "decoder/TlmStore.h"
 #include "limits/Limits.h"
+#include "ui/clubpush/ClubPusher.h"
 #include "ui/state/ArchiveAccess.h"
 #include "ui/state/ArchiveSettings.h"
 
@@ -53,8 +55,15 @@ public:
     // override; nothing when none was given.
     void setArchiveFromCommandLine(std::optional<std::string> named);
     // Uses settings from now on: the archive decodes go into and what the History window
-    // reads (PlacesOf), and the station's name at a club.
+    // reads (PlacesOf), the club the station's passes go to and the station's name.
     void applyArchiveSettings(const ArchiveSettings& settings);
+
+    // Sends the station's passes to its club in the background: now (once the main window
+    // shows), after every decode that went into the archive, and at once to a club the
+    // settings name anew. A push that fails is told once, in a message shown when no other
+    // window waits for an answer.
+    void startClubPushes();
+    ClubPusher& clubPusher() { return clubPusher_; }
 
     // The limits the analysis window marks values by; empty when there are none.
     const limits::LimitSet& limits() const { return limits_; }
@@ -75,12 +84,20 @@ signals:
     void limitsChanged();
 
 private:
+    void connectArchive();
+    // Tells the club's trouble when no window waits for an answer.
+    void tellClubTrouble();
+
     QString tlmFile_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<ArchiveAccess> archive_;
     std::optional<std::string> archiveFromCommandLine_;
     limits::LimitSet limits_;
     std::string limitsPath_;
+    ClubPusher clubPusher_;
+    bool pushing_ = false;
+    QString clubUntold_;
+    QTimer clubNoticeLater_;
 };
 
 }  // namespace kestrova::ui

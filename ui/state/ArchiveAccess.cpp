@@ -47,6 +47,7 @@ void ArchiveAccess::startWriter() {
     writer_ = new ArchiveWriter(path_, retryMs_, kBusyTimeoutMs);
     writer_->moveToThread(&thread_);
     connect(writer_, &ArchiveWriter::tried, this, &ArchiveAccess::onTried);
+    connect(writer_, &ArchiveWriter::kept, this, &ArchiveAccess::passesKept);
     connect(writer_, &ArchiveWriter::setAside, this, &ArchiveAccess::onSetAside);
     connect(writer_, &ArchiveWriter::notKept, this, &ArchiveAccess::onNotKept);
     thread_.start();

@@ -88,6 +88,8 @@ public:
 signals:
     // The number of waiting passes may have changed.
     void waitingChanged();
+    // Decoded passes went into the archive.
+    void passesKept();
 
 private:
     void startWriter();

@@ -42,6 +42,7 @@ void ArchiveWriter::drain() {
         spool_.remove(waiting[next]);
         ++next;
     }
+    if (next > 0) emit kept();
     if (outcome.ok()) {
         emit tried(0, {});
         return;
@@ -75,7 +76,10 @@ void ArchiveWriter::keepNow(const archive::PassInput& pass, const QString& shown
         std::vector<archive::AddedPass> added;
         outcome = archive_->addPasses({pass}, added);
     }
-    if (outcome.ok()) return;
+    if (outcome.ok()) {
+        emit kept();
+        return;
+    }
     archive_.reset();
     emit notKept(shownName, spoolTrouble, QString::fromStdString(outcome.message));
 }

@@ -50,6 +50,9 @@ signals:
     // of them could not go in (empty when none waits).
     void tried(int waiting, const QString& trouble);
 
+    // Passes went into the archive.
+    void kept();
+
     // Files of the spool that hold no pass, each with why and what became of it: kept in
     // the spool's damaged folder or, when it could not be moved there, left where it is.
     void setAside(const QStringList& files);

@@ -78,6 +78,9 @@ void TlmCntr::createWidgets() {
 
     getFile_ = NamedLabel(QString(), QStringLiteral("GetFile"), this);
     getFile_->hide();
+
+    clubCount_ = NamedLabel(NotAtClubText(state_.clubPusher().notAtClub()),
+                            QStringLiteral("ClubCount"), this);
 }
 
 void TlmCntr::layOutWidgets() {
@@ -87,7 +90,9 @@ void TlmCntr::layOutWidgets() {
     buttons->addWidget(endComd_);
     buttons->addWidget(helpComd_);
 
+    // The passes not yet at the club, where the user looks whenever back at this window.
     auto* fileType = new QHBoxLayout;
+    fileType->addWidget(clubCount_);
     fileType->addStretch();
     fileType->addWidget(label1_);
     fileType->addWidget(combo1_);
@@ -113,6 +118,8 @@ void TlmCntr::connectWidgets() {
     connect(combo1_, &QComboBox::currentTextChanged, this, &TlmCntr::onCombo1TextChanged);
     connect(combo1_, &QComboBox::editTextChanged, this, &TlmCntr::onCombo1TextChanged);
     connect(&state_, &AppState::tlmFileChanged, getFile_, &QLabel::setText);
+    connect(&state_.clubPusher(), &ClubPusher::notAtClubChanged, clubCount_,
+            [this](int passes) { clubCount_->setText(NotAtClubText(passes)); });
     setAcceptDrops(true);
     LetEnterPressFocusedButton(this);
 }

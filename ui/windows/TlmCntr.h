@@ -62,6 +62,7 @@ private:
     QLabel* label1_ = nullptr;
     QComboBox* combo1_ = nullptr;
     QLabel* getFile_ = nullptr;
+    QLabel* clubCount_ = nullptr;
     QMenu* h_ = nullptr;
     bool roadRunning_ = false;
 };
