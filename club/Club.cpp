@@ -72,6 +72,12 @@ ClubOutcome Club::failure(const std::string& doing, const std::string& sqlState,
                                           " holds no club archive; its keeper sets it up "
                                           "with kestrova-cli archive init-server"};
     }
+    // 42703: no such column, which a club set up by an older kestrova lacks.
+    if (sqlState == "42703") {
+        return {ClubStatus::NotSetUp, club +
+                                          " was set up by an older kestrova; its keeper brings "
+                                          "it up to date with kestrova-cli archive init-server"};
+    }
     if (connection_->broken()) {
         return {ClubStatus::Unreachable, club + " cannot be reached: " + reason};
     }

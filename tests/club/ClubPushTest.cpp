@@ -233,24 +233,9 @@ TEST_F(ClubPushTest, TenStationsPushingOverlappingPassesAtOnceEndWithEveryPassOn
 }
 
 TEST_F(ClubPushTest, AClubOfTheFirstSchemaSetUpAgainKeepsItsReceptionsAndKnowsThem) {
-    const std::string old = secondClub();
-    std::ifstream file(KESTROVA_FIXTURES "/club-server-schema1.sql");
-    std::stringstream setup;
-    setup << file.rdbuf();
-    std::string error;
-    auto keeper = club::PgConnection::Connect(old, superuser_, error);
-    ASSERT_NE(keeper, nullptr) << error;
-    const club::PgResult made = keeper->run("BEGIN;\n" + setup.str() + "\nCOMMIT;");
-    ASSERT_TRUE(made.ok()) << made.message();
     const std::string station = makeStation("DL1AB");
-    auto sender = club::PgConnection::Connect(old, station, error);
-    ASSERT_NE(sender, nullptr) << error;
-    const club::PgResult sent = sender->run(
-        "WITH p AS (INSERT INTO kestrova.pass DEFAULT VALUES RETURNING id) "
-        "INSERT INTO kestrova.reception (pass_id, first_group, received, file_name, groups) "
-        "SELECT id, 0, $1, 'x.txt', $2 FROM p",
-        {club::PgParam::Number(kMarch), club::PgParam::Bytes(satelliteGroups(1, 1, 6))});
-    ASSERT_TRUE(sent.ok()) << sent.message();
+    std::string old;
+    ASSERT_NO_FATAL_FAILURE(clubOfTheFirstSchema(station, old));
 
     initServer(old + " user=" + superuser_);
     const std::string archive =

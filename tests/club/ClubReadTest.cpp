@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -323,6 +324,22 @@ TEST_F(ClubReadTest, CheckReadsEveryPassAndEveryReading) {
     const CliRun history = read({"history", "BatAVol", "-"});
     EXPECT_EQ(history.exitCode, 65);
     EXPECT_EQ(std::count(history.out.begin(), history.out.end(), '\n'), 1 + 10 + 3 + 2);
+}
+
+TEST_F(ClubReadTest, AClubOfTheFirstSchemaIsReadOnceItsKeeperSetsItUpAgain) {
+    const std::string station = makeStation("DL1AB");
+    std::string old;
+    ASSERT_NO_FATAL_FAILURE(clubOfTheFirstSchema(station, old));
+    const std::string reading = old + " user=" + station;
+    const CliRun before = RunCli({"history", "--archive", reading, "BatAVol", "-"});
+    EXPECT_EQ(before.exitCode, 69);
+    EXPECT_EQ(before.err, "kestrova-cli: the club \"" + reading +
+                              "\" was set up by an older kestrova; its keeper brings it up to "
+                              "date with kestrova-cli archive init-server\n");
+    initServer(old + " user=" + superuser_);
+    const CliRun after = RunCli({"history", "--archive", reading, "BatAVol", "-"});
+    EXPECT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_EQ(std::count(after.out.begin(), after.out.end(), '\n'), 1 + 6);
 }
 
 TEST_F(ClubReadTest, KestrovaArchiveNamesAClubToo) {

@@ -125,6 +125,28 @@ protected:
                   0);
     }
 
+    // A second club (secondClub) set up as the first schema's SQL left a club, holding
+    // station's reception of groups 1 to 6 of pass 1 (x.txt, kMarch); its address in old.
+    void clubOfTheFirstSchema(const std::string& station, std::string& old) {
+        std::ifstream file(KESTROVA_FIXTURES "/club-server-schema1.sql");
+        std::stringstream setup;
+        setup << file.rdbuf();
+        old = secondClub();
+        std::string error;
+        auto keeper = club::PgConnection::Connect(old, superuser_, error);
+        ASSERT_NE(keeper, nullptr) << error;
+        const club::PgResult made = keeper->run("BEGIN;\n" + setup.str() + "\nCOMMIT;");
+        ASSERT_TRUE(made.ok()) << made.message();
+        auto sender = club::PgConnection::Connect(old, station, error);
+        ASSERT_NE(sender, nullptr) << error;
+        const club::PgResult sent = sender->run(
+            "WITH p AS (INSERT INTO kestrova.pass DEFAULT VALUES RETURNING id) "
+            "INSERT INTO kestrova.reception (pass_id, first_group, received, file_name, groups) "
+            "SELECT id, 0, $1, 'x.txt', $2 FROM p",
+            {club::PgParam::Number(kMarch), club::PgParam::Bytes(satelliteGroups(1, 1, 6))});
+        ASSERT_TRUE(sent.ok()) << sent.message();
+    }
+
     CliRun push(const std::string& archive, const std::string& station,
                 const std::string& club = "") {
         return RunCli({"archive", "push", "--archive", archive, "--station", station,
