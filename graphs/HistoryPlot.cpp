@@ -105,34 +105,32 @@ PlotSpan SpanOf(std::optional<PlotTime> from, std::optional<PlotTime> to,
     return span;
 }
 
+int ColumnOf(PlotTime t, PlotTime from, PlotTime to, int columns) {
+    const double span = static_cast<double>(to - from) + 1.0;
+    return static_cast<int>(static_cast<double>(t - from) * columns / span);
+}
+
+void AddToColumns(std::vector<PlotColumn>& columns, int x, double value) {
+    if (columns.empty() || columns.back().x != x) {
+        columns.push_back({x, value, value, value, value, value, 1});
+        return;
+    }
+    PlotColumn& column = columns.back();
+    column.sum += value;
+    ++column.count;
+    column.last = value;
+    column.low = std::min(column.low, value);
+    column.high = std::max(column.high, value);
+}
+
 std::vector<PlotColumn> ThinToColumns(const std::vector<TimeValue>& points, PlotTime from,
                                       PlotTime to, int columns) {
     std::vector<PlotColumn> result;
     if (columns <= 0 || to < from) return result;
     const auto begin = std::lower_bound(points.begin(), points.end(), from,
                                         [](const TimeValue& p, PlotTime t) { return p.time < t; });
-    const double span = static_cast<double>(to - from) + 1.0;
     for (auto it = begin; it != points.end() && it->time <= to; ++it) {
-        const auto index = static_cast<std::size_t>(it - points.begin());
-        const int x = static_cast<int>(static_cast<double>(it->time - from) * columns / span);
-        if (result.empty() || result.back().x != x) {
-            result.push_back({x, it->value, it->value, it->value, it->value, index, index, index,
-                              index, it->value, 1});
-            continue;
-        }
-        PlotColumn& column = result.back();
-        column.sum += it->value;
-        ++column.count;
-        column.last = it->value;
-        column.lastIndex = index;
-        if (it->value < column.low) {
-            column.low = it->value;
-            column.lowIndex = index;
-        }
-        if (it->value > column.high) {
-            column.high = it->value;
-            column.highIndex = index;
-        }
+        AddToColumns(result, ColumnOf(it->time, from, to, columns), it->value);
     }
     return result;
 }
@@ -336,31 +334,6 @@ std::string ReadingText(const PlotSeries& series, const PlotColumn& column) {
     return text;
 }
 
-std::vector<long> NearestPoints(const std::vector<PlotSeries>& series, PlotTime t, PlotTime reach) {
-    std::vector<long> nearest;
-    for (const PlotSeries& one : series) {
-        const std::vector<TimeValue>& points = one.points;
-        const auto after =
-            std::lower_bound(points.begin(), points.end(), t,
-                             [](const TimeValue& p, PlotTime time) { return p.time < time; });
-        long best = -1;
-        PlotTime bestDistance = reach + 1;
-        if (after != points.end() && after->time - t < bestDistance) {
-            best = static_cast<long>(after - points.begin());
-            bestDistance = after->time - t;
-        }
-        // Of equal distances the earlier point wins: the first of a run at one time.
-        if (after != points.begin()) {
-            auto before = std::prev(after);
-            const PlotTime time = before->time;
-            while (before != points.begin() && std::prev(before)->time == time) --before;
-            if (t - time <= bestDistance) best = static_cast<long>(before - points.begin());
-        }
-        nearest.push_back(best);
-    }
-    return nearest;
-}
-
 namespace {
 
 struct LegendEntry {
@@ -513,15 +486,23 @@ HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& 
                                 panels * gap - (panels - 1) * between -
                                 std::round(m.lineHeight * 1.8);
     const double panelHeight = std::floor(panelsHeight / static_cast<double>(members.size()));
-    if (width < 10 || panelHeight < 10) return frame;
 
-    const int columnCount = static_cast<int>(width);
+    // The values are counted even where there is no room to draw them.
+    const int columnCount = std::max(1, static_cast<int>(width));
+    std::vector<std::vector<PlotColumn>> thinned;
+    if (request.columnSource) thinned = request.columnSource(frame.from, frame.to, columnCount);
+    thinned.resize(series.size());
     frame.panelOf.resize(series.size());
-    for (const PlotSeries& one : series) {
-        frame.columns.push_back(one.hidden
-                                    ? std::vector<PlotColumn>()
-                                    : ThinToColumns(one.points, frame.from, frame.to, columnCount));
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        if (!request.columnSource)
+            thinned[i] = ThinToColumns(series[i].points, frame.from, frame.to, columnCount);
+        std::size_t count = 0;
+        for (const PlotColumn& column : thinned[i]) count += column.count;
+        frame.valueCounts.push_back(count);
+        frame.columns.push_back(series[i].hidden ? std::vector<PlotColumn>()
+                                                 : std::move(thinned[i]));
     }
+    if (width < 10 || panelHeight < 10) return frame;
 
     const int maxTimeTicks = std::max(1, static_cast<int>(width / (m.charWidth * 11)));
     const std::vector<TimeTick> timeTicks = TimeTicks(frame.from, frame.to, maxTimeTicks);
@@ -588,7 +569,7 @@ HistoryFrame DrawHistoryPlot(DrawingSurface& surface, const HistoryPlotRequest& 
             drawMeans(surface, frame.columns[i], axis, frame.left, width, colourOf(series, i), m);
         for (const std::size_t i : members[p]) {
             if (limitsShown(i)) {
-                plot::DrawLimitMarks(surface, frame, axis, series[i].limits, series[i].points, m);
+                plot::DrawLimitMarks(surface, frame, axis, series[i].limits, m);
             }
         }
     }

@@ -6,6 +6,7 @@
 // spikes stay visible however many points the range holds.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,11 +26,10 @@ struct TimeValue {
     double value = 0;
 };
 
-// What one pixel column of the plot shows; indexes point into the thinned points.
+// What one pixel column of the plot shows of the values in it.
 struct PlotColumn {
     int x = 0;  // pixel column, from the plot area's left edge
     double first = 0, last = 0, low = 0, high = 0;
-    std::size_t firstIndex = 0, lastIndex = 0, lowIndex = 0, highIndex = 0;
     double sum = 0;  // of the column's values, for their mean
     std::size_t count = 0;
 
@@ -46,9 +46,16 @@ struct PlotSpan {
 [[nodiscard]] PlotSpan SpanOf(std::optional<PlotTime> from, std::optional<PlotTime> to,
                               const std::vector<TimeValue>& points, PlotTime now);
 
-// Thins points (sorted by time) in [from, to] to at most `columns` columns; a point at
-// time t falls in column floor((t - from) * columns / (to - from + 1)). Columns without
-// points are left out.
+// The pixel column, of `columns` over [from, to], that time t falls in:
+// floor((t - from) * columns / (to - from + 1)).
+[[nodiscard]] int ColumnOf(PlotTime t, PlotTime from, PlotTime to, int columns);
+
+// Adds value to columns, at pixel column x: to the last column when it is x, else as a new
+// last one. Values come in the order of time, so x never falls left of the last column.
+void AddToColumns(std::vector<PlotColumn>& columns, int x, double value);
+
+// Thins points (sorted by time) in [from, to] to at most `columns` columns as ColumnOf places
+// them. Columns without points are left out.
 [[nodiscard]] std::vector<PlotColumn> ThinToColumns(const std::vector<TimeValue>& points,
                                                     PlotTime from, PlotTime to, int columns);
 
@@ -136,6 +143,7 @@ struct HistoryFrame {
     std::vector<ValueAxis> panels;
     std::vector<std::size_t> panelOf;              // per series, its panel
     std::vector<std::vector<PlotColumn>> columns;  // per series, what was drawn by pixel column
+    std::vector<std::size_t> valueCounts;          // per series, its values in the span, hidden too
     // Where each series' legend entry stands, swatch and name, for a click on it.
     struct LegendBox {
         std::size_t series = 0;
@@ -165,11 +173,6 @@ struct HistoryFrame {
 // (8.0 to 8.4)". The value is the column's mean, as the line is drawn through it.
 [[nodiscard]] std::string ReadingText(const PlotSeries& series, const PlotColumn& column);
 
-// Per series, the index of its point nearest in time to t, when no farther than reach;
-// -1 for a series without one.
-[[nodiscard]] std::vector<long> NearestPoints(const std::vector<PlotSeries>& series, PlotTime t,
-                                              PlotTime reach);
-
 // The values a plot of pairs shows: x's from xLow to xHigh, y's from yLow to yHigh.
 struct PairsWindow {
     double xLow = 0, xHigh = 0, yLow = 0, yHigh = 0;
@@ -179,6 +182,11 @@ struct PairsWindow {
     }
     friend bool operator!=(const PairsWindow& a, const PairsWindow& b) { return !(a == b); }
 };
+
+// Per series, its values in [from, to] thinned to `columns` pixel columns as ThinToColumns
+// thins points: for series whose values are read as they are drawn rather than held.
+using ColumnSource =
+    std::function<std::vector<std::vector<PlotColumn>>(PlotTime from, PlotTime to, int columns)>;
 
 struct HistoryPlotRequest {
     PlotTime from = 0;  // the time range shown, both ends inclusive
@@ -191,6 +199,8 @@ struct HistoryPlotRequest {
     bool panelPerSeries = false;
     // Pairs: the values shown; none shows every pair with a little room around.
     std::optional<PairsWindow> pairsWindow = std::nullopt;
+    // Series: where their columns come from; none thins their points.
+    ColumnSource columnSource = nullptr;
 };
 
 // Clears the surface and draws the caption, then a panel for each unit of the series, or

@@ -124,8 +124,7 @@ void DrawLimitLines(DrawingSurface& surface, const HistoryFrame& frame, const Va
 }
 
 void DrawLimitMarks(DrawingSurface& surface, const HistoryFrame& frame, const ValueAxis& axis,
-                    const PlotLimits& limits, const std::vector<TimeValue>& points,
-                    const Metrics& m) {
+                    const PlotLimits& limits, const Metrics& m) {
     // Ten years hold many points on one pixel: each pixel gets one dot of each level,
     // yellow first, so that red lies on top.
     const int diameter = m.pen(6);
@@ -137,13 +136,15 @@ void DrawLimitMarks(DrawingSurface& surface, const HistoryFrame& frame, const Va
         // for the column at hand only.
         long column = 0;
         std::vector<long> rowsDrawn;
-        for (const PlotMark& mark : limits.marks) {
-            if (mark.level != level || mark.index >= points.size()) continue;
-            const TimeValue& point = points[mark.index];
-            if (point.time < frame.from || point.time > frame.to) continue;
-            const double y = axis.yOf(point.value);
+        const auto first =
+            std::lower_bound(limits.marks.begin(), limits.marks.end(), frame.from,
+                             [](const PlotMark& mark, PlotTime time) { return mark.time < time; });
+        for (auto it = first; it != limits.marks.end() && it->time <= frame.to; ++it) {
+            const PlotMark& mark = *it;
+            if (mark.level != level) continue;
+            const double y = axis.yOf(mark.value);
             if (!onAxis(axis, y)) continue;
-            const double x = frame.xOf(point.time);
+            const double x = frame.xOf(mark.time);
             if (std::lround(x / cell) != column) {
                 column = std::lround(x / cell);
                 rowsDrawn.clear();

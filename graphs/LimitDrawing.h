@@ -28,11 +28,9 @@ void DrawLimitZones(DrawingSurface& surface, const HistoryFrame& frame, const Va
 void DrawLimitLines(DrawingSurface& surface, const HistoryFrame& frame, const ValueAxis& axis,
                     const PlotLimits& limits, const Metrics& m);
 
-// Over the points: a dot in its level's colour on each of points (the series') that
-// limits marks, red over yellow; where many fall together, one dot stands for those within
-// a third of its width.
+// Over the points: a dot in its level's colour on each value limits marks, red over yellow;
+// where many fall together, one dot stands for those within a third of its width.
 void DrawLimitMarks(DrawingSurface& surface, const HistoryFrame& frame, const ValueAxis& axis,
-                    const PlotLimits& limits, const std::vector<TimeValue>& points,
-                    const Metrics& m);
+                    const PlotLimits& limits, const Metrics& m);
 
 }  // namespace kestrova::plot

@@ -1,9 +1,8 @@
 #pragma once
 
 // What a history plot knows of a series' limits: the bounds in force from a time on, and
-// which of its points are out of them. Plain values, so the plot needs no limits file.
+// the values out of them. Plain values, so the plot needs no limits file.
 
-#include <cstddef>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -26,13 +25,14 @@ struct PlotLimitStep {
 
 enum class PlotMarkLevel { Yellow, Red };
 
-// A point of a series out of limits: its index in the series' points and how far out.
+// A value of a series out of limits: its time, the value and how far out.
 struct PlotMark {
-    std::size_t index = 0;
+    UnixSeconds time = 0;
+    double value = 0;
     PlotMarkLevel level = PlotMarkLevel::Yellow;
 };
 
-// A series' limits as a plot draws them: steps ordered by since, marks by index.
+// A series' limits as a plot draws them: steps ordered by since, marks by time.
 struct PlotLimits {
     std::vector<PlotLimitStep> steps;
     std::vector<PlotMark> marks;

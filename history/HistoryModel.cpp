@@ -28,6 +28,21 @@ std::optional<UnixSeconds> earlier(std::optional<UnixSeconds> a, std::optional<U
 
 }  // namespace
 
+std::vector<long> NearestRows(const std::vector<archive::HistoryRow>& rows, std::size_t channels,
+                              UnixSeconds t) {
+    std::vector<long> nearest(channels, -1);
+    std::vector<UnixSeconds> distances(channels);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const UnixSeconds distance = rows[r].time > t ? rows[r].time - t : t - rows[r].time;
+        for (std::size_t c = 0; c < channels && c < rows[r].values.size(); ++c) {
+            if (!rows[r].values[c] || (nearest[c] >= 0 && distances[c] <= distance)) continue;
+            nearest[c] = static_cast<long>(r);
+            distances[c] = distance;
+        }
+    }
+    return nearest;
+}
+
 std::vector<int> HistoryRequest::columns() const {
     if (against && !channels.empty()) return {channels.front(), *against};
     return channels;
@@ -56,6 +71,15 @@ void HistoryModel::forgetArchive() {
 
 void HistoryModel::dropAfter(const ArchiveOutcome& outcome) {
     if (!outcome.ok()) forgetArchive();
+}
+
+void HistoryModel::noteSkipped(const ArchiveReader& reader) {
+    for (const DamagedPass& damaged : reader.skippedPasses()) {
+        const bool named = std::any_of(
+            skipped_.begin(), skipped_.end(),
+            [&damaged](const DamagedPass& skipped) { return skipped.id == damaged.id; });
+        if (!named) skipped_.push_back(damaged);
+    }
 }
 
 ArchiveOutcome HistoryModel::load(const TimeRange& range) {
@@ -115,12 +139,7 @@ ArchiveOutcome HistoryModel::read(const HistoryRequest& request) {
             return outcome;
         }
         values_[channel] = std::move(points);
-        for (const DamagedPass& damaged : reader->skippedPasses()) {
-            const bool named = std::any_of(
-                skipped_.begin(), skipped_.end(),
-                [&damaged](const DamagedPass& skipped) { return skipped.id == damaged.id; });
-            if (!named) skipped_.push_back(damaged);
-        }
+        noteSkipped(*reader);
     }
     if (request.against && !request.channels.empty()) {
         const std::pair<int, int> key{request.channels.front(), *request.against};
@@ -201,6 +220,97 @@ HistoryCounts HistoryModel::counts(const HistoryRequest& request, UnixSeconds fr
     const bool sun = request.channels.front() == kSunSlot || *request.against == kSunSlot;
     leftOut(sun ? kSunSlot : *request.against, counts.values);
     return counts;
+}
+
+HistoryCounts HistoryModel::counts(const HistoryRequest& request, UnixSeconds from, UnixSeconds to,
+                                   const std::vector<std::size_t>& values) const {
+    HistoryCounts counts = this->counts(request, from, to);
+    if (request.against) return counts;
+    counts.values = 0;
+    counts.leftOut.clear();
+    for (std::size_t c = 0; c < request.channels.size(); ++c) {
+        const std::size_t held = c < values.size() ? values[c] : 0;
+        counts.values += held;
+        const std::int64_t missing = counts.groups - static_cast<std::int64_t>(held);
+        if (missing > 0) counts.leftOut.emplace_back(request.channels[c], missing);
+    }
+    return counts;
+}
+
+ArchiveOutcome HistoryModel::thin(const std::vector<int>& channels, UnixSeconds from,
+                                  UnixSeconds to, int columns,
+                                  std::vector<std::vector<PlotColumn>>& thinned) {
+    thinned.assign(channels.size(), {});
+    if (channels.empty() || columns <= 0 || to < from) return {};
+    ArchiveOutcome outcome;
+    ArchiveReader* reader = archive(outcome);
+    if (reader == nullptr) {
+        return outcome.status == archive::ArchiveStatus::Missing ? ArchiveOutcome{} : outcome;
+    }
+    outcome = reader->historyRows(channels, {later(from, range_.from), earlier(to, range_.to)},
+                                  [&](const archive::HistoryRow& row) {
+                                      const int x = ColumnOf(row.time, from, to, columns);
+                                      for (std::size_t c = 0; c < row.values.size(); ++c) {
+                                          if (row.values[c])
+                                              AddToColumns(thinned[c], x, *row.values[c]);
+                                      }
+                                      return true;
+                                  });
+    if (!outcome.ok()) {
+        thinned.assign(channels.size(), {});
+        dropAfter(outcome);
+        return outcome;
+    }
+    noteSkipped(*reader);
+    return outcome;
+}
+
+ArchiveOutcome HistoryModel::rows(const std::vector<int>& channels, UnixSeconds from,
+                                  UnixSeconds to, std::vector<archive::HistoryRow>& rows) {
+    rows.clear();
+    if (channels.empty() || to < from) return {};
+    ArchiveOutcome outcome;
+    ArchiveReader* reader = archive(outcome);
+    if (reader == nullptr) {
+        return outcome.status == archive::ArchiveStatus::Missing ? ArchiveOutcome{} : outcome;
+    }
+    outcome = reader->historyRows(channels, {later(from, range_.from), earlier(to, range_.to)},
+                                  [&rows](const archive::HistoryRow& row) {
+                                      rows.push_back(row);
+                                      return true;
+                                  });
+    if (!outcome.ok()) {
+        rows.clear();
+        dropAfter(outcome);
+    }
+    return outcome;
+}
+
+ArchiveOutcome HistoryModel::judge(const limits::LimitSet& limits, const std::vector<int>& channels,
+                                   std::vector<ChannelJudgement>& judgements) {
+    judgements.clear();
+    if (channels.empty()) return {};
+    ArchiveOutcome outcome;
+    ArchiveReader* reader = archive(outcome);
+    if (reader == nullptr) {
+        return outcome.status == archive::ArchiveStatus::Missing ? ArchiveOutcome{} : outcome;
+    }
+    std::vector<ChannelJudge> judges;
+    judges.reserve(channels.size());
+    for (const int channel : channels) judges.emplace_back(limits, channel);
+    outcome = reader->historyRows(channels, range_, [&judges](const archive::HistoryRow& row) {
+        for (std::size_t c = 0; c < row.values.size() && c < judges.size(); ++c) {
+            if (row.values[c]) judges[c].add({row.time, row.passId, row.group, *row.values[c]});
+        }
+        return true;
+    });
+    if (!outcome.ok()) {
+        dropAfter(outcome);
+        return outcome;
+    }
+    noteSkipped(*reader);
+    for (ChannelJudge& judge : judges) judgements.push_back(judge.take());
+    return outcome;
 }
 
 ArchiveOutcome HistoryModel::writeCsv(const HistoryRequest& request, const TimeRange& span,

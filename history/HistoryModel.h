@@ -16,6 +16,7 @@
 #include "archive/HistoryPairs.h"
 #include "graphs/HistoryPlot.h"
 #include "history/HistoryCsv.h"
+#include "history/HistoryLimits.h"
 
 namespace kestrova::history {
 
@@ -59,6 +60,12 @@ struct HistoryCounts {
     // either channel is the sun angle (no sun is then why), else under the channel against.
     std::vector<std::pair<int, std::int64_t>> leftOut;
 };
+
+// Per channel (in the order of the rows' values), the index in rows (by time, pass and
+// group) of the group nearest in time to t that holds a value of it; -1 where none does. Of
+// groups at one distance the earliest wins: the first group of a pass.
+[[nodiscard]] std::vector<long> NearestRows(const std::vector<archive::HistoryRow>& rows,
+                                            std::size_t channels, UnixSeconds t);
 
 // Owns the archive connection for reading, the passes of the range loaded and each
 // channel's values in it as read so far.
@@ -105,6 +112,29 @@ public:
     // What [from, to] holds of request, as read.
     [[nodiscard]] HistoryCounts counts(const HistoryRequest& request, UnixSeconds from,
                                        UnixSeconds to) const;
+    // The same against time, each channel's values in [from, to] counted elsewhere (as a plot
+    // thinned them): values holds their numbers in the order of request's channels.
+    [[nodiscard]] HistoryCounts counts(const HistoryRequest& request, UnixSeconds from,
+                                       UnixSeconds to,
+                                       const std::vector<std::size_t>& values) const;
+
+    // Per channel of channels, its values in [from, to] (as far as it lies in the range)
+    // thinned to `columns` pixel columns over [from, to] as ThinToColumns thins points, read
+    // from the archive as they come, so that no more than the columns is held. A failure
+    // leaves none and gives up the connection.
+    [[nodiscard]] ArchiveOutcome thin(const std::vector<int>& channels, UnixSeconds from,
+                                      UnixSeconds to, int columns,
+                                      std::vector<std::vector<PlotColumn>>& thinned);
+    // The groups of [from, to] (as far as it lies in the range) with their values of
+    // channels, read from the archive: for a short span, such as a tooltip's.
+    [[nodiscard]] ArchiveOutcome rows(const std::vector<int>& channels, UnixSeconds from,
+                                      UnixSeconds to, std::vector<archive::HistoryRow>& rows);
+    // Per channel of channels, its values in the range judged against limits as they are
+    // read (JudgeChannel's rule), the values out of limits kept alone. A failure leaves none
+    // and gives up the connection.
+    [[nodiscard]] ArchiveOutcome judge(const limits::LimitSet& limits,
+                                       const std::vector<int>& channels,
+                                       std::vector<ChannelJudgement>& judgements);
 
     // The CSV of request over span (as far as it lies in the range), read from the archive
     // as it is written: channels against time give a row per group with any value, against
@@ -126,6 +156,8 @@ public:
 private:
     // Forgets what was read and gives up the connection after trouble.
     void dropAfter(const ArchiveOutcome& outcome);
+    // Names the damaged passes reader left out that are not named yet.
+    void noteSkipped(const ArchiveReader& reader);
 
     ReaderOpener open_;
     std::unique_ptr<ArchiveReader> archive_;

@@ -59,11 +59,12 @@ TEST_F(ClubWindowTest, TheHistoryWindowShowsTheClubsPassesWithTheirStations) {
     EXPECT_EQ(Cell(passes, 2, 0, Qt::ToolTipRole),
               QString::fromStdString("received by " + first_ + ", " + second_));
     history.chooseChannel(0);
-    EXPECT_TRUE(history.pointsText({1}).startsWith(
-        QString::fromStdString("Pass 1: a.txt\nreceived by " + first_ + ", " + second_ +
-                               "\n2026-03-14 10:20 UTC, "
-                               "group 2\n")))
-        << history.pointsText({1}).toStdString();
+    const QString tip = history.pointsText(kMarch, kMarch, kMarch);
+    EXPECT_TRUE(tip.startsWith(QString::fromStdString("Pass 1: a.txt\nreceived by " + first_ +
+                                                      ", " + second_ +
+                                                      "\n2026-03-14 10:20 UTC, "
+                                                      "group 1\n")))
+        << tip.toStdString();
     // A club's passes leave it through its keeper.
     passes->setCurrentIndex(passes->model()->index(2, 0));
     EXPECT_FALSE(ui::test::Child<QPushButton>(&history, "RemoveComd")->isEnabled());

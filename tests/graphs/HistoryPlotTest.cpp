@@ -25,8 +25,6 @@ TEST(ThinToColumns, KeepsFirstLastLowAndHighOfEachColumn) {
     EXPECT_EQ(columns[0].last, 4);
     EXPECT_EQ(columns[0].low, 1);
     EXPECT_EQ(columns[0].high, 9);
-    EXPECT_EQ(columns[0].highIndex, 2u);
-    EXPECT_EQ(columns[0].lowIndex, 3u);
     EXPECT_EQ(columns[0].mean(), 4.25);
     EXPECT_EQ(columns[1].x, 2);
     EXPECT_EQ(columns[1].low, 7);
@@ -47,7 +45,6 @@ TEST(ThinToColumns, KeepsASpikeAmongAMillionPoints) {
         std::max_element(columns.begin(), columns.end(),
                          [](const PlotColumn& a, const PlotColumn& b) { return a.high < b.high; });
     EXPECT_EQ(spike->high, 99.0);
-    EXPECT_EQ(spike->highIndex, 654321u);
     EXPECT_EQ(spike->x, 523);
 }
 
@@ -340,21 +337,6 @@ TEST(DrawHistoryPlot, SaysWhenThereIsNothingToShow) {
     EXPECT_TRUE(printed(surface, "Decode a data file."));
 }
 
-TEST(NearestPoints, FindsEachSeriesPointNearestInTime) {
-    const std::vector<PlotSeries> series = {
-        {"a", "V", {{100, 1}, {200, 2}, {200, 3}, {400, 4}}},
-        {"b", "V", {{1000, 1}}},
-        {"c", "V", {}},
-    };
-    EXPECT_EQ(NearestPoints(series, 190, 50), (std::vector<long>{1, -1, -1}));
-    // A tie goes to the earlier point, and of points at one time to the first.
-    EXPECT_EQ(NearestPoints(series, 300, 100), (std::vector<long>{1, -1, -1}));
-    EXPECT_EQ(NearestPoints(series, 399, 1), (std::vector<long>{3, -1, -1}));
-    EXPECT_EQ(NearestPoints(series, 0, 100), (std::vector<long>{0, -1, -1}));
-    EXPECT_EQ(NearestPoints(series, 5000, 4600), (std::vector<long>{3, 0, -1}));
-    EXPECT_EQ(NearestPoints(series, 700, 99), (std::vector<long>{-1, -1, -1}));
-}
-
 // A frame of 100 seconds over ten pixel columns from pixel 50: ten seconds a column.
 HistoryFrame TenColumns(std::vector<std::vector<PlotColumn>> columns) {
     HistoryFrame frame;
@@ -368,7 +350,7 @@ HistoryFrame TenColumns(std::vector<std::vector<PlotColumn>> columns) {
 }
 
 PlotColumn ColumnAt(int x, double value) {
-    return {x, value, value, value, value, 0, 0, 0, 0, value, 1};
+    return {x, value, value, value, value, value, 1};
 }
 
 TEST(ColumnsNear, ReadsEachSeriesColumnDrawnNearestWithinReach) {
@@ -414,9 +396,9 @@ TEST(ColumnSpan, GivesTheTimesAPixelColumnCovers) {
 TEST(ReadingText, SaysTheMeanAndTheRangeOfSeveralValues) {
     const PlotSeries voltage{"Battery Voltage", "V", {}};
     EXPECT_EQ(ReadingText(voltage, ColumnAt(0, 8.25)), "Battery Voltage: 8.2 V");
-    const PlotColumn several{0, 8.0, 8.4, 8.0, 8.4, 0, 0, 0, 0, 16.4, 2};
+    const PlotColumn several{0, 8.0, 8.4, 8.0, 8.4, 16.4, 2};
     EXPECT_EQ(ReadingText(voltage, several), "Battery Voltage: 8.2 V (8.0 to 8.4)");
-    const PlotColumn same{0, 8.0, 8.0, 8.0, 8.0, 0, 0, 0, 0, 24.0, 3};
+    const PlotColumn same{0, 8.0, 8.0, 8.0, 8.0, 24.0, 3};
     EXPECT_EQ(ReadingText(voltage, same), "Battery Voltage: 8.0 V");
 }
 

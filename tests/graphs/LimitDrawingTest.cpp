@@ -100,15 +100,14 @@ TEST(LimitDrawing, TintsTheRowsBeyondYellowAndRedBehindThePoints) {
 }
 
 TEST(LimitDrawing, MarksEachPixelOutOfLimitsOnceRedOverYellow) {
-    const std::vector<TimeValue> points = {{10, 5}, {10, 5}, {60, 50}, {60, 50}, {150, 1}};
     PlotLimits limits;
-    limits.marks = {{0, PlotMarkLevel::Yellow},
-                    {1, PlotMarkLevel::Yellow},
-                    {2, PlotMarkLevel::Red},
-                    {3, PlotMarkLevel::Yellow},
-                    {4, PlotMarkLevel::Red}};
+    limits.marks = {{10, 5, PlotMarkLevel::Yellow},
+                    {10, 5, PlotMarkLevel::Yellow},
+                    {60, 50, PlotMarkLevel::Red},
+                    {60, 50, PlotMarkLevel::Yellow},
+                    {150, 1, PlotMarkLevel::Red}};
     RecordingSurface surface;
-    DrawLimitMarks(surface, Frame(), kAxis, limits, points, Metrics(1));
+    DrawLimitMarks(surface, Frame(), kAxis, limits, Metrics(1));
     EXPECT_EQ(surface.calls, std::vector<std::string>({
                                  "colour 230 170 0",
                                  "pen 6",
@@ -140,7 +139,7 @@ TEST(LimitDrawing, WidensTheScaleToTheBoundsInForceInTheSpan) {
 TEST(LimitDrawing, APlotShowsTheLimitsOfItsSeriesAndAScaleThatReachesThem) {
     PlotSeries series{"Battery Voltage", "V", {{0, 13}, {3600, 14}, {7200, 11.2}}};
     series.limits.steps.push_back({kEverSince, 11.5, 12, std::nullopt, std::nullopt});
-    series.limits.marks.push_back({2, PlotMarkLevel::Red});
+    series.limits.marks.push_back({7200, 11.2, PlotMarkLevel::Red});
     RecordingSurface surface;
     HistoryPlotRequest request{0, 7200, 800, 400};
     const HistoryFrame frame = DrawHistoryPlot(surface, request, {series});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TestTimes.h"
 #include "limits/LimitsFile.h"
 
@@ -81,13 +83,22 @@ TEST(HistoryLimits, JudgesEachPassAsTheLimitsCommandDoes) {
         SCOPED_TRACE(c.name);
         const ChannelJudgement judged =
             JudgeChannel(Limits(c.limits), kBatteryVoltageSlot, c.points);
+        // Each out value kept with its group's time, pass and value.
+        const auto indexOf = [&](const OutValue& out) {
+            const auto found = std::find_if(c.points.begin(), c.points.end(), [&](const auto& p) {
+                return p.time == out.time && p.passId == out.passId && p.group == out.group &&
+                       p.value == out.value;
+            });
+            EXPECT_NE(found, c.points.end());
+            return static_cast<std::size_t>(found - c.points.begin());
+        };
         std::vector<std::string> seen(c.points.size());
-        for (const PointCheck& out : judged.out) {
-            seen.at(out.index) = out.check.level == LimitLevel::Red ? "r" : "y";
+        for (const OutValue& out : judged.out) {
+            seen.at(indexOf(out)) = out.check.level == LimitLevel::Red ? "r" : "y";
         }
         EXPECT_EQ(seen, c.expected);
         std::vector<std::size_t> wentOut;
-        for (const std::size_t i : judged.wentOut) wentOut.push_back(judged.out[i].index);
+        for (const std::size_t i : judged.wentOut) wentOut.push_back(indexOf(judged.out[i]));
         EXPECT_EQ(wentOut, c.wentOut);
     }
 }
@@ -107,14 +118,18 @@ TEST(HistoryLimits, GivesThePlotItsStepsAndMarksAndCountsASpan) {
     EXPECT_EQ(plotted.steps[1].since, kMarch1 + kDay);
     EXPECT_EQ(plotted.steps[1].redLow, 12.5);
     EXPECT_FALSE(plotted.steps[1].yellowLow);
-    ASSERT_NE(OutCheck(judged, 1), nullptr);
-    EXPECT_EQ(OutCheck(judged, 1)->check.level, LimitLevel::Red);
-    EXPECT_EQ(OutCheck(judged, 3), nullptr);
-    EXPECT_EQ(OutCheck(judged, 4), nullptr);
+    ASSERT_NE(OutCheck(judged, kMarch1, 1, 2), nullptr);
+    EXPECT_EQ(OutCheck(judged, kMarch1, 1, 2)->check.level, LimitLevel::Red);
+    EXPECT_EQ(OutCheck(judged, kMarch1, 2, 2), nullptr);
+    EXPECT_EQ(OutCheck(judged, kMarch1 + 2 * kDay, 3, 1), nullptr);
+    EXPECT_EQ(OutCheck(judged, kMarch1 + kDay, 1, 2), nullptr);
+    // A mark is the value's time and value, whatever is drawn of the values around it.
     ASSERT_EQ(plotted.marks.size(), 3u);
-    EXPECT_EQ(plotted.marks[0].index, 0u);
+    EXPECT_EQ(plotted.marks[0].time, kMarch1);
+    EXPECT_EQ(plotted.marks[0].value, 11.5);
     EXPECT_EQ(plotted.marks[0].level, PlotMarkLevel::Yellow);
-    EXPECT_EQ(plotted.marks[2].index, 2u);
+    EXPECT_EQ(plotted.marks[2].time, kMarch1 + kDay);
+    EXPECT_EQ(plotted.marks[2].value, 12);
     EXPECT_EQ(plotted.marks[2].level, PlotMarkLevel::Red);
 
     struct Span {
@@ -125,7 +140,7 @@ TEST(HistoryLimits, GivesThePlotItsStepsAndMarksAndCountsASpan) {
                              Span{kMarch1 + 1, kMarch1 + kDay, 1, 0},
                              Span{kMarch1 + kDay + 1, kMarch1 + 3 * kDay, 0, 0}}) {
         SCOPED_TRACE(span.from - kMarch1);
-        const OutCounts counts = CountOut(points, judged, span.from, span.to);
+        const OutCounts counts = CountOut(judged, span.from, span.to);
         EXPECT_EQ(counts.red, span.red);
         EXPECT_EQ(counts.yellow, span.yellow);
     }

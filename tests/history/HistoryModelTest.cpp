@@ -5,11 +5,13 @@
 
 #include <cstdio>
 #include <fstream>
+#include <tuple>
 
 #include "ArchiveFixture.h"
 #include "TestTimes.h"
 #include "archive/HistoryCsv.h"
 #include "history/HistoryModel.h"
+#include "limits/LimitsFile.h"
 
 namespace kestrova::history {
 namespace {
@@ -96,7 +98,99 @@ TEST_F(HistoryModelTest, ReadsThePassesOfTheRangeAndEachChannelOnce) {
     EXPECT_TRUE(model.pairs(against).empty());
 }
 
-// Whatever the channels, a range shows one span: a plot keeps its place when they change.
+// Thinned as they are read, the values give the columns the points held whole give.
+TEST_F(HistoryModelTest, ThinsValuesAsTheyAreReadAsThePointsHeldWholeAreThinned) {
+    HistoryModel model(opener());
+    ASSERT_TRUE(model.load({}).ok());
+    const std::vector<int> channels = {kBatteryVoltage, kSunAngle, kBatteryCurrent};
+    ASSERT_TRUE(model.read({channels, std::nullopt}).ok());
+    for (const int columns : {1, 2, 7, 500}) {
+        SCOPED_TRACE(columns);
+        const UnixSeconds from = kMarch1 - kDay;
+        const UnixSeconds to = kMarch1 + 2 * kDay + 60;
+        std::vector<std::vector<PlotColumn>> thinned;
+        ASSERT_TRUE(model.thin(channels, from, to, columns, thinned).ok());
+        ASSERT_EQ(thinned.size(), channels.size());
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            const std::vector<PlotColumn> whole =
+                ThinToColumns(model.series(channels[c]).points, from, to, columns);
+            ASSERT_EQ(thinned[c].size(), whole.size());
+            for (std::size_t x = 0; x < whole.size(); ++x) {
+                EXPECT_EQ(thinned[c][x].x, whole[x].x);
+                EXPECT_EQ(thinned[c][x].count, whole[x].count);
+                EXPECT_EQ(thinned[c][x].low, whole[x].low);
+                EXPECT_EQ(thinned[c][x].high, whole[x].high);
+                EXPECT_DOUBLE_EQ(thinned[c][x].mean(), whole[x].mean());
+            }
+        }
+    }
+}
+
+// Judged as they are read, the values are judged as the values held whole are, and only
+// those out of limits are kept.
+TEST_F(HistoryModelTest, JudgesValuesAsTheyAreReadAsThePointsHeldWholeAreJudged) {
+    limits::LimitsResult read = limits::ReadLimits(
+        "[battery_voltage_V]\nyellow_high = 13.5\n[battery_current_mA]\nred_low = 1\n",
+        "limits.toml");
+    ASSERT_TRUE(read.ok()) << read.message;
+    HistoryModel model(opener());
+    ASSERT_TRUE(model.load({}).ok());
+    const std::vector<int> channels = {kBatteryVoltage, kBatteryCurrent};
+    std::vector<ChannelJudgement> judgements;
+    ASSERT_TRUE(model.judge(read.limits, channels, judgements).ok());
+    ASSERT_TRUE(model.read({channels, std::nullopt}).ok());
+    ASSERT_EQ(judgements.size(), channels.size());
+    std::size_t out = 0;
+    for (std::size_t c = 0; c < channels.size(); ++c) {
+        const ChannelJudgement whole =
+            JudgeChannel(read.limits, channels[c], model.points(channels[c]));
+        EXPECT_EQ(judgements[c].channel, channels[c]);
+        ASSERT_EQ(judgements[c].out.size(), whole.out.size());
+        for (std::size_t i = 0; i < whole.out.size(); ++i) {
+            EXPECT_EQ(judgements[c].out[i].time, whole.out[i].time);
+            EXPECT_EQ(judgements[c].out[i].passId, whole.out[i].passId);
+            EXPECT_EQ(judgements[c].out[i].group, whole.out[i].group);
+            EXPECT_EQ(judgements[c].out[i].value, whole.out[i].value);
+            EXPECT_EQ(judgements[c].out[i].check.level, whole.out[i].check.level);
+        }
+        EXPECT_EQ(judgements[c].wentOut, whole.wentOut);
+        out += whole.out.size();
+    }
+    // The fixture has values both within and out of these limits.
+    EXPECT_GT(out, 0u);
+    EXPECT_LT(out, model.points(kBatteryVoltage).size() + model.points(kBatteryCurrent).size());
+}
+
+TEST(NearestRows, FindsEachChannelsGroupNearestInTime) {
+    // Two channels: the first at 100, 200 (twice) and 400; the second at 1000 alone.
+    std::vector<archive::HistoryRow> rows;
+    for (const auto& [time, first, second] :
+         std::vector<std::tuple<UnixSeconds, std::optional<double>, std::optional<double>>>{
+             {100, 1, std::nullopt},
+             {200, 2, std::nullopt},
+             {200, 3, std::nullopt},
+             {400, 4, std::nullopt},
+             {1000, std::nullopt, 1}}) {
+        rows.push_back({time, 1, 1, "a.txt", {first, second}});
+    }
+    const struct {
+        UnixSeconds t;
+        std::vector<long> expected;
+    } cases[] = {
+        {190, {1, 4}},
+        // A tie goes to the earlier group, and of groups at one time to the first.
+        {300, {1, 4}},
+        {399, {3, 4}},
+        {0, {0, 4}},
+        {5000, {3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.t);
+        EXPECT_EQ(NearestRows(rows, 2, c.t), c.expected);
+    }
+    EXPECT_EQ(NearestRows({}, 2, 100), (std::vector<long>{-1, -1}));
+}
+
 TEST_F(HistoryModelTest, GivesOneSpanForEveryChannelAndForPairs) {
     const UnixSeconds now = kMarch1 + 100 * kDay;
     const struct {

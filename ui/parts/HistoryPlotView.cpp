@@ -34,9 +34,11 @@ HistoryPlotView::HistoryPlotView(QWidget* parent) : QWidget(parent) {
 }
 
 void HistoryPlotView::setSeries(std::vector<PlotSeries> series, PlotTime from, PlotTime to,
-                                PointsText text, View view) {
+                                PointsText text, View view, ColumnSource columns, bool anyValues) {
     mode_ = Mode::Series;
     series_ = std::move(series);
+    columns_ = std::move(columns);
+    anyValues_ = anyValues;
     // The drawing shows no more; the tooltip names no more.
     if (series_.size() > kMostSeries) series_.resize(kMostSeries);
     pairs_ = {};
@@ -57,6 +59,7 @@ void HistoryPlotView::setPairs(PlotPairs pairs, PlotTime from, PlotTime to, Pair
     }
     mode_ = Mode::Pairs;
     series_.clear();
+    columns_ = nullptr;
     pairs_ = std::move(pairs);
     pointsText_ = nullptr;
     pairText_ = std::move(text);
@@ -117,6 +120,7 @@ bool HistoryPlotView::toggleSeriesAt(QPoint pos) {
 
 bool HistoryPlotView::hasValues() const {
     if (mode_ == Mode::Pairs) return !pairs_.pairs.empty();
+    if (columns_) return anyValues_ && !series_.empty();
     return std::any_of(series_.begin(), series_.end(),
                        [](const PlotSeries& one) { return !one.points.empty(); });
 }
@@ -231,14 +235,15 @@ HistoryPlotRequest HistoryPlotView::requestOf(int widthPx, int heightPx, double 
     request.emptyText = emptyText_;
     request.panelPerSeries = panelPerSeries_;
     request.pairsWindow = pairsShown_;
+    request.columnSource = columns_;
     return request;
 }
 
 void HistoryPlotView::draw() const {
     drawn_ = true;
     scale_ = devicePixelRatioF();
-    const QSize size = this->size() * scale_;
-    if (size.isEmpty()) return;
+    // A widget not laid out yet still gets a frame: what it counts is of the span shown.
+    const QSize size = (this->size() * scale_).expandedTo(QSize(1, 1));
     picture_ = QImage(size, QImage::Format_RGB32);
     picture_.setDotsPerMeterX(kDotsPerMeter96Dpi);
     picture_.setDotsPerMeterY(kDotsPerMeter96Dpi);
@@ -298,15 +303,7 @@ QString HistoryPlotView::tipAt(QPoint pos) const {
         return index >= 0 && pairText_ ? pairText_(index) : QString();
     }
     if (!pointsText_ || !overPlotArea(pos)) return {};
-    std::vector<long> indexes =
-        NearestPoints(series_, frame_.timeAt(x), static_cast<PlotTime>(reach * secondsPerPixel()));
-    // A hidden series is not drawn, so the mouse names none of its points.
-    for (std::size_t s = 0; s < indexes.size(); ++s) {
-        if (series_[s].hidden) indexes[s] = -1;
-    }
-    if (std::all_of(indexes.begin(), indexes.end(), [](long index) { return index < 0; }))
-        return {};
-    return pointsText_(indexes);
+    return pointsText_(frame_.timeAt(x), static_cast<PlotTime>(reach * secondsPerPixel()));
 }
 
 HistoryPlotView::Crosshair HistoryPlotView::crosshair() const {

@@ -31,9 +31,9 @@ class HistoryPlotView : public QWidget {
 public:
     explicit HistoryPlotView(QWidget* parent = nullptr);
 
-    // Tooltip text for the mouse's time: indexes holds, per series, the index of its point
-    // nearest that time, or -1 when the series has none within a few pixels.
-    using PointsText = std::function<QString(const std::vector<long>& indexes)>;
+    // Tooltip text for the mouse's time at: what the series shown hold within reach seconds
+    // of it (a few pixels' worth); empty when nothing.
+    using PointsText = std::function<QString(PlotTime at, PlotTime reach)>;
     // Tooltip text of the pair at index.
     using PairText = std::function<QString(long index)>;
 
@@ -41,9 +41,11 @@ public:
     // whole span, or the whole span, forgetting the views before.
     enum class View { Keep, Whole };
 
-    // Shows the series (up to kMostSeries, each sorted by time) over [from, to].
+    // Shows the series (up to kMostSeries, each sorted by time) over [from, to]. With columns,
+    // their values are not held but read as each drawing needs them, thinned to its width (a
+    // printer's or a file's too); anyValues then says whether [from, to] holds any.
     void setSeries(std::vector<PlotSeries> series, PlotTime from, PlotTime to, PointsText text,
-                   View view = View::Whole);
+                   View view = View::Whole, ColumnSource columns = nullptr, bool anyValues = false);
     // Shows the pairs (sorted by time) of the span [from, to].
     void setPairs(PlotPairs pairs, PlotTime from, PlotTime to, PairText text,
                   View view = View::Whole);
@@ -169,6 +171,9 @@ private:
 
     Mode mode_ = Mode::Series;
     std::vector<PlotSeries> series_;
+    // Where the series' columns come from when their values are read as they are drawn.
+    ColumnSource columns_;
+    bool anyValues_ = false;
     PlotPairs pairs_;
     PointsText pointsText_;
     PairText pairText_;

@@ -26,20 +26,16 @@ QColor levelColour(limits::LimitLevel level) {
 
 HistoryLimitList::HistoryLimitList(QObject* parent) : QAbstractTableModel(parent) {}
 
-void HistoryLimitList::setJudgements(
-    const std::vector<history::ChannelJudgement>& judgements,
-    const std::vector<const std::vector<archive::HistoryPoint>*>& points) {
+void HistoryLimitList::setJudgements(const std::vector<history::ChannelJudgement>& judgements) {
     beginResetModel();
     entries_.clear();
-    for (std::size_t c = 0; c < judgements.size() && c < points.size(); ++c) {
-        const history::ChannelJudgement& judged = judgements[c];
+    for (const history::ChannelJudgement& judged : judgements) {
         for (const std::size_t i : judged.wentOut) {
-            const history::PointCheck& out = judged.out[i];
-            const archive::HistoryPoint& point = (*points[c])[out.index];
-            entries_.push_back({point.time,
-                                point.passId,
-                                point.group,
-                                {point.group, judged.channel, point.value, out.check}});
+            const history::OutValue& out = judged.out[i];
+            entries_.push_back({out.time,
+                                out.passId,
+                                out.group,
+                                {out.group, judged.channel, out.value, out.check}});
         }
     }
     // By time, then in the order of the channels shown.

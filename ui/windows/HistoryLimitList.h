@@ -30,9 +30,8 @@ public:
 
     explicit HistoryLimitList(QObject* parent = nullptr);
 
-    // The times judgements (of their channels' points) name, all shown.
-    void setJudgements(const std::vector<history::ChannelJudgement>& judgements,
-                       const std::vector<const std::vector<archive::HistoryPoint>*>& points);
+    // The times judgements name, all shown.
+    void setJudgements(const std::vector<history::ChannelJudgement>& judgements);
     // Shows those of [from, to] alone.
     void showSpan(UnixSeconds from, UnixSeconds to);
     [[nodiscard]] std::size_t shownCount() const { return shownEnd_ - shownBegin_; }

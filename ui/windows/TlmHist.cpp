@@ -16,6 +16,7 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -308,6 +309,9 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     LetEnterPressFocusedButton(this);
     // CentreOnScreen fits the window to a smaller screen: the plot and the list shrink.
     resize(980, 680);
+    // Laid out before anything is read, the plot is first drawn at the size it shows at: every
+    // drawing reads the values of its span anew.
+    layout->activate();
     load(HistoryPlotView::View::Whole);
     passList_->header()->resizeSections(QHeaderView::ResizeToContents);
     limitList_->header()->resizeSections(QHeaderView::ResizeToContents);
@@ -463,6 +467,12 @@ void TlmHist::tellTrouble(const archive::ArchiveOutcome& outcome) {
     state_.archive().tellReadTrouble(this, AsSentence(QString::fromStdString(outcome.message)));
 }
 
+void TlmHist::tellTroubleLater(const archive::ArchiveOutcome& outcome) {
+    // Said from a drawing or a mouse move: the message box waits until they are done.
+    if (outcome.ok()) return;
+    QTimer::singleShot(0, this, [this, outcome] { tellTrouble(outcome); });
+}
+
 void TlmHist::tellCopyNote() {
     // Only the station's own archive file is ever read as a copy, never a club.
     const auto* reader = dynamic_cast<const archive::Archive*>(model_.openedArchive());
@@ -481,6 +491,7 @@ history::HistoryRequest TlmHist::request() const {
 void TlmHist::load(HistoryPlotView::View view) {
     BusyPointer busy;
     tellTrouble(model_.load(range()));
+    judgementsStale_ = true;
     std::vector<archive::PassSummary> passes = model_.passes();
     std::vector<WaitingPass> waiting = state_.archive().waitingPasses();
     archiveEmpty_ = model_.archiveEmpty() && waiting.empty();
@@ -491,7 +502,9 @@ void TlmHist::load(HistoryPlotView::View view) {
 }
 
 void TlmHist::readValues() {
-    tellTrouble(model_.read(request()));
+    // Against time the plot reads what it draws; pairs are held.
+    const history::HistoryRequest wanted = request();
+    if (wanted.against) tellTrouble(model_.read(wanted));
 }
 
 void TlmHist::showPlot(HistoryPlotView::View view) {
@@ -531,7 +544,9 @@ void TlmHist::showPlot(HistoryPlotView::View view) {
         judgeValues();
         std::vector<PlotSeries> series;
         for (const int channel : shown_.channels) {
-            PlotSeries& one = series.emplace_back(model_.series(channel));
+            PlotSeries& one = series.emplace_back();
+            one.name = ChannelAt(channel).name;
+            one.unit = ChannelAt(channel).unit;
             one.colour = colours_[channel];
             one.hidden = hidden_.count(channel) != 0;
             for (const history::ChannelJudgement& judged : judgements_) {
@@ -541,24 +556,33 @@ void TlmHist::showPlot(HistoryPlotView::View view) {
         }
         plot_->setSeries(
             std::move(series), span.from, span.to,
-            [this](const std::vector<long>& indexes) { return pointsText(indexes); }, view);
+            [this](PlotTime at, PlotTime reach) { return pointsText(at - reach, at + reach, at); },
+            view,
+            [this, channels = shown_.channels](PlotTime from, PlotTime to, int columns) {
+                std::vector<std::vector<PlotColumn>> thinned;
+                tellTroubleLater(model_.thin(channels, from, to, columns, thinned));
+                return thinned;
+            },
+            model_.groupCount() > 0);
     }
     onShownSpanChanged(plot_->shownFrom(), plot_->shownTo());
 }
 
 void TlmHist::judgeValues() {
-    judgements_.clear();
-    std::vector<const std::vector<archive::HistoryPoint>*> points;
+    std::vector<int> judged;
     for (const int channel : shown_.against ? std::vector<int>() : shown_.channels) {
-        if (state_.limits().tables(channel).empty()) continue;
-        judgements_.push_back(
-            history::JudgeChannel(state_.limits(), channel, model_.points(channel)));
-        points.push_back(&model_.points(channel));
+        if (!state_.limits().tables(channel).empty()) judged.push_back(channel);
     }
-    wentOut_->setJudgements(judgements_, points);
+    // Judging reads every value of the range: only new channels or limits ask for it again.
+    if (!judgementsStale_ && judged == judgedChannels_) return;
+    tellTrouble(model_.judge(state_.limits(), judged, judgements_));
+    judgedChannels_ = std::move(judged);
+    judgementsStale_ = false;
+    wentOut_->setJudgements(judgements_);
 }
 
 void TlmHist::onLimitsChanged() {
+    judgementsStale_ = true;
     showPlot(HistoryPlotView::View::Keep);
 }
 
@@ -575,8 +599,7 @@ QString TlmHist::outOfLimitsText(UnixSeconds from, UnixSeconds to) const {
     if (judgements_.empty()) return {};
     history::OutCounts all;
     for (const history::ChannelJudgement& judged : judgements_) {
-        const history::OutCounts counts =
-            history::CountOut(model_.points(judged.channel), judged, from, to);
+        const history::OutCounts counts = history::CountOut(judged, from, to);
         all.red += counts.red;
         all.yellow += counts.yellow;
     }
@@ -637,17 +660,32 @@ void TlmHist::onSeriesHiddenChanged(std::size_t series, bool hidden) {
 }
 
 void TlmHist::onPointClicked(UnixSeconds from, UnixSeconds to, UnixSeconds at) {
-    const std::vector<archive::PassSummary>& passes = model_.passes();
-    const auto [begin, end] = archive::PointsIn(passes, from, to);
-    const archive::PassSummary* nearest = nullptr;
-    for (std::size_t p = begin; p < end; ++p) {
-        const auto distance = [at](const archive::PassSummary* pass) {
-            return pass->time > at ? pass->time - at : at - pass->time;
+    std::int64_t passId = 0;
+    if (shown_.against) {
+        const std::vector<archive::PassSummary>& passes = model_.passes();
+        const auto [begin, end] = archive::PointsIn(passes, from, to);
+        if (begin == end) return;
+        passId = passes[begin].id;
+    } else {
+        // The pass of the value drawn nearest the click, of the channels on screen.
+        const std::vector<int> channels = drawnChannels();
+        std::vector<archive::HistoryRow> rows;
+        tellTrouble(model_.rows(channels, from, to, rows));
+        const std::vector<long> nearest = history::NearestRows(rows, channels.size(), at);
+        const auto distance = [&](long r) {
+            const UnixSeconds time = rows[static_cast<std::size_t>(r)].time;
+            return time > at ? time - at : at - time;
         };
-        if (nearest == nullptr || distance(&passes[p]) < distance(nearest)) nearest = &passes[p];
+        long best = -1;
+        for (const long r : nearest) {
+            if (r >= 0 && (best < 0 || distance(r) < distance(best) ||
+                           (distance(r) == distance(best) && r < best)))
+                best = r;
+        }
+        if (best < 0) return;
+        passId = rows[static_cast<std::size_t>(best)].passId;
     }
-    if (nearest == nullptr) return;
-    const int row = passes_->rowOf(nearest->id);
+    const int row = passes_->rowOf(passId);
     if (row < 0) return;
     const QModelIndex index = passes_->index(row, 0);
     // The list of times out of limits may stand in front: the pass selected is shown.
@@ -657,7 +695,10 @@ void TlmHist::onPointClicked(UnixSeconds from, UnixSeconds to, UnixSeconds at) {
 }
 
 void TlmHist::updateSummary(UnixSeconds from, UnixSeconds to) {
-    const history::HistoryCounts counts = model_.counts(shown_, from, to);
+    // Against time, the values are those the plot read for its drawing of the span.
+    const history::HistoryCounts counts =
+        shown_.against ? model_.counts(shown_, from, to)
+                       : model_.counts(shown_, from, to, plot_->frame().valueCounts);
     QString summary = Counted(counts.passes, "pass", "passes") + QStringLiteral(", ") +
                       (shown_.against ? Counted(counts.values, "pair", "pairs")
                                       : Counted(counts.values, "value", "values"));
@@ -711,30 +752,41 @@ void TlmHist::onWaitingChanged() {
     }
 }
 
-QString TlmHist::pointsText(const std::vector<long>& indexes) const {
-    // The pass and group come from the first channel with a point there; a channel whose
-    // nearest point lies in another group says which.
-    const archive::HistoryPoint* first = nullptr;
+std::vector<int> TlmHist::drawnChannels() const {
+    std::vector<int> channels;
+    if (shown_.against) return channels;
+    for (const int channel : shown_.channels) {
+        if (hidden_.count(channel) == 0) channels.push_back(channel);
+    }
+    return channels;
+}
+
+QString TlmHist::pointsText(UnixSeconds from, UnixSeconds to, UnixSeconds at) {
+    // The pass and group come from the first channel with a value there; a channel whose
+    // nearest value lies in another group says which.
+    const std::vector<int> channels = drawnChannels();
+    std::vector<archive::HistoryRow> rows;
+    tellTroubleLater(model_.rows(channels, from, to, rows));
+    const std::vector<long> nearest = history::NearestRows(rows, channels.size(), at);
+    const archive::HistoryRow* first = nullptr;
     QStringList lines;
-    const std::vector<int>& channels = shown_.against ? std::vector<int>() : shown_.channels;
-    for (std::size_t s = 0; s < indexes.size() && s < channels.size(); ++s) {
-        const std::vector<archive::HistoryPoint>& points = model_.points(channels[s]);
-        if (indexes[s] < 0 || static_cast<std::size_t>(indexes[s]) >= points.size()) continue;
-        const archive::HistoryPoint& point = points[static_cast<std::size_t>(indexes[s])];
-        if (first == nullptr) first = &point;
-        QString line = valueText(ChannelAt(channels[s]), point.value);
+    for (std::size_t s = 0; s < channels.size(); ++s) {
+        if (nearest[s] < 0) continue;
+        const archive::HistoryRow& row = rows[static_cast<std::size_t>(nearest[s])];
+        if (first == nullptr) first = &row;
+        QString line = valueText(ChannelAt(channels[s]), *row.values[s]);
         for (const history::ChannelJudgement& judged : judgements_) {
             if (judged.channel != channels[s]) continue;
-            if (const history::PointCheck* out =
-                    history::OutCheck(judged, static_cast<std::size_t>(indexes[s]))) {
+            if (const history::OutValue* out =
+                    history::OutCheck(judged, row.time, row.passId, row.group)) {
                 line += QStringLiteral(" (%1 %2, limit %3)")
                             .arg(QLatin1String(limits::LevelName(out->check.level)),
                                  QLatin1String(limits::SideName(out->check.side)),
                                  QString::fromStdString(limits::NumberText(out->check.limit)));
             }
         }
-        if (point.passId != first->passId || point.group != first->group) {
-            line += QStringLiteral(" (pass %1, group %2)").arg(point.passId).arg(point.group);
+        if (row.passId != first->passId || row.group != first->group) {
+            line += QStringLiteral(" (pass %1, group %2)").arg(row.passId).arg(row.group);
         }
         lines << line;
     }

@@ -61,9 +61,10 @@ public:
     QTreeView* passList() const { return passList_; }
     QTreeView* limitList() const { return limitList_; }
 
-    // The tooltip of the plot against time where the mouse is: the pass and group, and each
-    // channel's value; indexes are, per channel shown, the index of its point there or -1.
-    [[nodiscard]] QString pointsText(const std::vector<long>& indexes) const;
+    // The tooltip of the plot against time for the mouse at time at: the pass and group, and
+    // each channel's value nearest at in [from, to], as read from the archive; empty when no
+    // channel drawn has one there.
+    [[nodiscard]] QString pointsText(UnixSeconds from, UnixSeconds to, UnixSeconds at);
 
     // Opens the pass with the given id in the analysis window, as if picked in the file
     // window.
@@ -104,7 +105,8 @@ private:
     [[nodiscard]] history::HistoryRequest request() const;
     void showPlot(HistoryPlotView::View view);
     void updateSummary(UnixSeconds from, UnixSeconds to);
-    // Judges the values of the channels shown against time by the run's limits.
+    // Judges the values of the channels shown against time by the run's limits, as they are
+    // read from the archive.
     void judgeValues();
     // "; 3 values out of limits (1 red, 2 yellow)" of [from, to], or empty without limits.
     [[nodiscard]] QString outOfLimitsText(UnixSeconds from, UnixSeconds to) const;
@@ -124,6 +126,10 @@ private:
     [[nodiscard]] std::optional<qlonglong> selectedPassId() const;
     // Tells outcome's trouble, once a window; nothing when it is Ok.
     void tellTrouble(const archive::ArchiveOutcome& outcome);
+    // Tells outcome's trouble once the event at hand is done.
+    void tellTroubleLater(const archive::ArchiveOutcome& outcome);
+    // The channels the plot draws against time: those shown, but the hidden ones.
+    [[nodiscard]] std::vector<int> drawnChannels() const;
     // Tells that the archive is read as a copy, when it is and that was not told yet.
     void tellCopyNote();
 
@@ -159,6 +165,9 @@ private:
     std::set<int> hidden_;
     // Per channel shown against time that has limits, its values judged by them.
     std::vector<history::ChannelJudgement> judgements_;
+    // The channels judgements_ judge, and whether the range or the limits changed since.
+    std::vector<int> judgedChannels_;
+    bool judgementsStale_ = true;
     // No pass at all, archived or waiting: the plot says how passes get in.
     bool archiveEmpty_ = false;
     bool readTroubleTold_ = false;

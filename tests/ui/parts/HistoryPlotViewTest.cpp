@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cstdlib>
 
 #include "TestTimes.h"
 
@@ -22,37 +24,38 @@ std::vector<TimeValue> hourly(int days) {
     return points;
 }
 
-QString joined(const std::vector<long>& indexes) {
-    QStringList parts;
-    for (const long index : indexes) parts << QString::number(index);
-    return parts.join(QLatin1Char(' '));
+// The tooltip callback's arguments as text: "at reach".
+QString joined(PlotTime at, PlotTime reach) {
+    return QStringLiteral("%1 %2").arg(at).arg(reach);
 }
 
-TEST(HistoryPlotView, TellsEachSeriesPointAtTheMousesTime) {
+// The tooltip asks for what lies within a few pixels of the mouse's time, whatever the series
+// hold: their values may be read only then.
+TEST(HistoryPlotView, AsksForTheValuesNearTheMousesTime) {
     HistoryPlotView view;
     view.resize(800, 400);
-    // Voltage and current share the hours; the sun angle has its points on the second day
-    // alone.
-    std::vector<TimeValue> sun = hourly(2);
-    sun.erase(sun.begin(), sun.begin() + 24);
-    view.setSeries({{"Battery Voltage", "V", hourly(2)},
-                    {"Battery Current", "mA", hourly(2)},
-                    {"Sun Angle", "deg", sun}},
-                   kMarch1, kMarch1 + 2 * kDay - 1, joined);
+    view.setSeries(
+        {{"Battery Voltage", "V", {}}, {"Battery Current", "mA", {}}}, kMarch1,
+        kMarch1 + 2 * kDay - 1, joined, HistoryPlotView::View::Whole,
+        [](PlotTime, PlotTime, int) { return std::vector<std::vector<PlotColumn>>(); }, true);
     EXPECT_TRUE(view.hasValues());
+    const HistoryFrame& frame = view.frame();
+    const auto expectedReach = static_cast<PlotTime>(6 * 2.0 * kDay / (frame.right - frame.left));
 
-    // Across the middle of the widget: on the first day the sun angle has no point, on the
-    // second it has the same hour as the others.
-    QStringList tips;
+    std::vector<PlotTime> times;
     for (int x = 0; x < view.width(); x += 4) {
         const QString tip = view.tipAt({x, view.height() / 2});
-        if (!tip.isEmpty()) tips << tip;
+        if (tip.isEmpty()) continue;
+        const QStringList parts = tip.split(QLatin1Char(' '));
+        ASSERT_EQ(parts.size(), 2);
+        EXPECT_LE(std::abs(parts[1].toLongLong() - expectedReach), 1);
+        times.push_back(parts[0].toLongLong());
     }
-    ASSERT_FALSE(tips.isEmpty());
-    EXPECT_EQ(tips.front(), "0 0 -1");
-    EXPECT_EQ(tips.back(), "47 47 23");
-    EXPECT_TRUE(tips.contains("30 30 6"));
-    // Above the plot area, over the caption, nothing is named.
+    ASSERT_FALSE(times.empty());
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    EXPECT_LE(std::abs(times.front() - kMarch1), expectedReach);
+    EXPECT_LE(std::abs(times.back() - (kMarch1 + 2 * kDay)), expectedReach);
+    // Above the plot area, over the caption, nothing is asked for.
     EXPECT_TRUE(view.tipAt({view.width() / 2, 3}).isEmpty());
 }
 

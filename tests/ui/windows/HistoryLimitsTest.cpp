@@ -91,12 +91,14 @@ TEST_F(HistoryLimits, ShowTheLimitsAndTheValuesOutOfThemAndCountThoseOnScreen) {
     EXPECT_GT(PixelsOf(picture, plot::kLimitRed), 0);
     EXPECT_GT(PixelsOf(picture, plot::kLimitYellow), 0);
 
-    // The tooltip of a point out of limits says how far.
-    EXPECT_EQ(history.pointsText({1}),
-              "Pass 1: pass0.txt\n2026-03-01 00:00 UTC, group 2\n"
-              "Battery Voltage: 15.7 V (yellow high, limit 15.7)");
-    EXPECT_EQ(history.pointsText({5}),
-              "Pass 3: pass2.txt\n2026-03-03 00:00 UTC, group 2\nBattery Voltage: 15.7 V");
+    // The tooltip of a value out of limits says how far, by the limits of its time.
+    EXPECT_EQ(history.pointsText(kMarch1, kMarch1, kMarch1).toStdString(),
+              "Pass 1: pass0.txt\n2026-03-01 00:00 UTC, group 1\n"
+              "Battery Voltage: 15.8 V (red high, limit 15.8)");
+    const UnixSeconds march3 = kMarch1 + 2 * kDay;
+    EXPECT_EQ(history.pointsText(march3, march3, march3).toStdString(),
+              "Pass 3: pass2.txt\n2026-03-03 00:00 UTC, group 1\n"
+              "Battery Voltage: 15.8 V (yellow high, limit 15.75)");
 
     // Went out on 1 March, and again on 3 March after group 2 of 2 March was within.
     QTreeView* list = history.limitList();
@@ -126,6 +128,33 @@ TEST_F(HistoryLimits, ShowTheLimitsAndTheValuesOutOfThemAndCountThoseOnScreen) {
     history.chooseChannel(kSunSlot);
     EXPECT_EQ(summary(history).indexOf("limits"), -1) << summary(history).toStdString();
     EXPECT_FALSE(tabs->isTabEnabled(1));
+}
+
+// A mark is drawn where its value is, whatever span is on screen and however few of the
+// values around it the plot drew.
+TEST_F(HistoryLimits, MarksStayOnTheirValuesAfterAZoom) {
+    TlmHist history(state_);
+    history.resize(900, 600);
+    history.show();
+    const UnixSeconds march3 = kMarch1 + 2 * kDay;
+    HistoryPlotView* plot = history.plot();
+    plot->zoomTo(march3 - 3600, march3 + 3600);
+    ASSERT_EQ(plot->shownFrom(), march3 - 3600);
+    const HistoryFrame& frame = plot->frame();
+    ASSERT_EQ(frame.panels.size(), 1u);
+    const QImage& picture = plot->picture();
+    const auto colourAt = [&](double value) {
+        const QColor colour =
+            picture.pixelColor(qRound(frame.xOf(march3)), qRound(frame.panels[0].yOf(value)));
+        return Rgb{static_cast<std::uint8_t>(colour.red()),
+                   static_cast<std::uint8_t>(colour.green()),
+                   static_cast<std::uint8_t>(colour.blue())};
+    };
+    // Group 1's 15.8 V is out, yellow; group 2's 15.7 V is within and has no dot. The red mark
+    // of 1 March is out of the span.
+    EXPECT_EQ(colourAt(15.8), plot::kLimitYellow);
+    EXPECT_FALSE(colourAt(15.7) == plot::kLimitYellow);
+    EXPECT_EQ(summary(history), "1 pass, 2 values; 1 value out of limits (0 red, 1 yellow)");
 }
 
 TEST_F(HistoryLimits, AClickOnATimeOutOfLimitsOpensItsPassJudgedByTheLimitsOfItsTime) {

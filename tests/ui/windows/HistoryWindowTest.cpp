@@ -249,8 +249,8 @@ TEST_F(HistoryWindow, ShowsTheChannelAndThePassesWithTheirPoints) {
     EXPECT_EQ(Cell(passes, 2, 3, Qt::ToolTipRole), "");
 
     history.chooseChannel(0);
-    EXPECT_EQ(history.pointsText({1}),
-              "Pass 1: pass0.txt\n2026-03-01 00:00 UTC, group 2\nSpin Period: 19078.0 msec");
+    EXPECT_EQ(history.pointsText(kMarch1, kMarch1, kMarch1).toStdString(),
+              "Pass 1: pass0.txt\n2026-03-01 00:00 UTC, group 1\nSpin Period: 25274.0 msec");
     EXPECT_FALSE(history.plot()->picture().isNull());
 
     // The mouse over the plot names the point drawn there.
@@ -572,11 +572,11 @@ TEST_F(HistoryWindow, PlotsSeveralChannelsAndNamesEachInTheTooltip) {
     history.chooseChannels({kBatteryVoltageSlot, kSpinSlot});
     EXPECT_EQ(test::Child<QComboBox>(&history, "Channel2")->currentText(), "Spin Period [msec]");
     EXPECT_EQ(test::Child<QLabel>(&history, "Summary")->text(), "3 passes, 12 values");
-    const QString text = history.pointsText({1, 1});
-    EXPECT_TRUE(text.startsWith("Pass 1: pass0.txt\n2026-03-01 00:00 UTC, group 2\n"))
+    const QString text = history.pointsText(kMarch1, kMarch1, kMarch1);
+    EXPECT_TRUE(text.startsWith("Pass 1: pass0.txt\n2026-03-01 00:00 UTC, group 1\n"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("\nBattery Voltage: ")) << text.toStdString();
-    EXPECT_TRUE(text.endsWith("\nSpin Period: 19078.0 msec")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\nSpin Period: 25274.0 msec")) << text.toStdString();
 
     // Against a channel, the first channel alone is plotted, a point a group.
     history.chooseAgainst(kBatteryVoltageSlot, kSpinSlot);
