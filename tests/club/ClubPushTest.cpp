@@ -89,6 +89,19 @@ protected:
         for (const std::string& line : lines) text += line + "\n";
         return text;
     }
+    // The first station's x.txt (groups 1 to 6 of a pass) and the second's reception of the
+    // same pass, both pushed; then the club's pass of both receptions, pulled into the first's
+    // archive, takes the place of its own decode (pass 1). The first's archive.
+    std::string pushedByTwoAndPulled(const std::string& first, const std::string& second,
+                                     const Received& other) {
+        const std::string archive =
+            localArchive("first", {{"x.txt", satelliteGroups(1, 1, 6), kMarch}});
+        EXPECT_EQ(push(archive, first).exitCode, 0);
+        EXPECT_EQ(push(localArchive("second", {other}), second).exitCode, 0);
+        EXPECT_EQ(pull(archive, first).out,
+                  "pulled from the club \"" + address() + "\": 1 new, 0 already here\n");
+        return archive;
+    }
     // Two stations' archives: the same pass x, pass y received longer by the second
     // (overlapping in groups 8 to 10), and a pass each the other lacks.
     std::pair<std::string, std::string> overlappingArchives() {
@@ -282,15 +295,7 @@ TEST_F(ClubPushTest, AReadingThatGrewAfterAPullReplacesTheEarlierAtTheClubToo) {
     const std::string first = makeStation("DL1AB");
     const std::string second = makeStation("G4XYZ");
     const std::string archive =
-        localArchive("first", {{"x.txt", satelliteGroups(1, 1, 6), kMarch}});
-    ASSERT_EQ(push(archive, first).exitCode, 0);
-    ASSERT_EQ(
-        push(localArchive("second", {{"same-x.txt", satelliteGroups(1, 1, 6), kMarch + 5}}), second)
-            .exitCode,
-        0);
-    // The club's pass of both receptions takes the place of the station's own decode.
-    ASSERT_EQ(pull(archive, first).out,
-              "pulled from the club \"" + address() + "\": 1 new, 0 already here\n");
+        pushedByTwoAndPulled(first, second, {"same-x.txt", satelliteGroups(1, 1, 6), kMarch + 5});
     std::ofstream(dir_ / "first" / "x.txt") << dataFile(satelliteGroups(1, 1, 9));
     ASSERT_EQ(RunCli({"archive", "add", "--archive", archive, (dir_ / "first" / "x.txt").string()})
                   .exitCode,
@@ -368,17 +373,9 @@ TEST_F(ClubPushTest, ALocalPassHoldingGroupsTheClubsLacksJoinsItOnPullAndStaysAR
 TEST_F(ClubPushTest, AReadingThatGrewWithinAPulledPassIsPushedInPlaceOfTheEarlier) {
     const std::string first = makeStation("DL1AB");
     const std::string second = makeStation("G4XYZ");
+    // The club's pass of both receptions is named after the earlier, x.txt, and is pass 2.
     const std::string archive =
-        localArchive("first", {{"x.txt", satelliteGroups(1, 1, 6), kMarch}});
-    ASSERT_EQ(push(archive, first).exitCode, 0);
-    ASSERT_EQ(
-        push(localArchive("second", {{"y.txt", satelliteGroups(1, 1, 10), kMarch + 5}}), second)
-            .exitCode,
-        0);
-    // The club's pass of both receptions, named after the earlier, x.txt, takes the place of
-    // the station's own decode (pass 1) as pass 2.
-    ASSERT_EQ(pull(archive, first).out,
-              "pulled from the club \"" + address() + "\": 1 new, 0 already here\n");
+        pushedByTwoAndPulled(first, second, {"y.txt", satelliteGroups(1, 1, 10), kMarch + 5});
     const std::string file = (dir_ / "first" / "x.txt").string();
     // The file grows within the club's pass, then to all of it.
     const struct {
