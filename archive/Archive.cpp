@@ -638,16 +638,16 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
     Transaction transaction(db_);
     if (const int code = transaction.begin(); code != SQLITE_OK) return failure(db_, code, path_);
 
-    // The passes a new one is weighed against: those of its content (revisions too), and the
-    // current ones of its full path or of its file name that could hold it.
+    // The passes a new one is weighed against: those of its content or of its full path
+    // (revisions too), and the current ones of its file name that could hold it.
     constexpr const char* kKeptColumns =
         "SELECT id, time, file_name, file_path, superseded_by IS NULL, size, packed"
         " FROM pass JOIN pass_text ON pass_text.pass_id = pass.id";
     Statement find(db_, std::string(kKeptColumns) + " WHERE content_hash = ?1");
     Statement related(db_, std::string(kKeptColumns) +
-                               " WHERE superseded_by IS NULL AND group_count > 0 AND"
-                               " ((file_path = ?1 AND ?1 <> '') OR"
-                               " (file_name = ?2 AND group_count >= ?3))");
+                               " WHERE group_count > 0 AND ((file_path = ?1 AND ?1 <> '') OR"
+                               " (superseded_by IS NULL AND file_name = ?2 AND"
+                               " group_count >= ?3))");
     Statement supersede(db_, "UPDATE pass SET superseded_by = ?2 WHERE id = ?1");
     for (const Statement* statement : {&find, &related, &supersede}) {
         if (statement->prepareCode() != SQLITE_OK) {
@@ -720,6 +720,19 @@ ArchiveOutcome Archive::addPasses(const NextPass& next, std::vector<AddedPass>& 
                 supersede.reset();
                 supersede.bind(1, done.id);
                 supersede.bindNull(2);
+                if ((code = supersede.step()) != SQLITE_DONE) return failure(db_, code, path_);
+            }
+            if (verdict.keptAsReading) {
+                std::int64_t& reading = done.keptReading;
+                if ((code = writer.write(pass, content, hash, filePath, now, reading)) !=
+                        SQLITE_OK ||
+                    (code = writer.addReception(reading, {"", pass.time, pass.fileName})) !=
+                        SQLITE_OK) {
+                    return failure(db_, code, path_);
+                }
+                supersede.reset();
+                supersede.bind(1, reading);
+                supersede.bind(2, done.id);
                 if ((code = supersede.step()) != SQLITE_DONE) return failure(db_, code, path_);
             }
             result.push_back(std::move(done));
@@ -1088,7 +1101,7 @@ ArchiveOutcome Archive::listPasses(const TimeRange& range, std::vector<PassSumma
                           static_cast<int>(statement.int64(4)), statement.text(5),
                           statement.int64(6), statement.int64(7)});
     }
-    if (code == SQLITE_DONE) code = fillStations(range, listing, passes);
+    if (code == SQLITE_DONE) code = fillStations(passes);
     if (code != SQLITE_DONE) {
         passes.clear();
         return failure(db_, code, path_);
@@ -1096,34 +1109,41 @@ ArchiveOutcome Archive::listPasses(const TimeRange& range, std::vector<PassSumma
     return {};
 }
 
-int Archive::fillStations(const TimeRange& range, Listing listing,
-                          std::vector<PassSummary>& passes) {
+int Archive::fillStations(std::vector<PassSummary>& passes) {
     std::string own;
     if (const int code = readOwnStation(db_, own); code != SQLITE_OK) return code;
     std::unordered_map<std::int64_t, PassSummary*> byId;
     for (PassSummary& pass : passes) byId[pass.id] = &pass;
-    // The same passes as the listing, in one statement rather than one a pass: the History
-    // window lists ten years of them.
-    Statement statement(db_,
-                        "SELECT reception.pass_id, reception.station FROM reception"
-                        " JOIN pass ON pass.id = reception.pass_id" +
-                            rangeCondition(range, "pass.time") +
-                            (listing == Listing::Current ? " AND superseded_by IS NULL" : "") +
-                            " ORDER BY reception.pass_id, reception.time, reception.station");
+    // Every reception in the order of its key, a pass's together, in one statement: the
+    // History window lists ten years of passes, and a scan of them all costs less than a
+    // search or a sort.
+    Statement statement(db_, "SELECT pass_id, station, time FROM reception");
     if (statement.prepareCode() != SQLITE_OK) return statement.prepareCode();
-    bindRange(statement, range);
+    // The receptions of the pass being read, to be named in the order received.
+    std::vector<std::pair<UnixSeconds, std::string>> received;
+    PassSummary* pass = nullptr;
+    const auto name = [&] {
+        std::sort(received.begin(), received.end());
+        for (auto& [time, station] : received) {
+            // The own station goes unnamed until the archive records its call sign.
+            if (station.empty()) station = own;
+            std::vector<std::string>& stations = pass->stations;
+            if (!station.empty() &&
+                std::find(stations.begin(), stations.end(), station) == stations.end()) {
+                stations.push_back(std::move(station));
+            }
+        }
+        received.clear();
+    };
     int code;
     while ((code = statement.step()) == SQLITE_ROW) {
-        const auto pass = byId.find(statement.int64(0));
-        std::string name = statement.text(1);
-        // The own station goes unnamed until the archive records its call sign.
-        if (name.empty()) name = own;
-        if (pass == byId.end() || name.empty()) continue;
-        std::vector<std::string>& stations = pass->second->stations;
-        if (std::find(stations.begin(), stations.end(), name) == stations.end()) {
-            stations.push_back(std::move(name));
-        }
+        const auto listed = byId.find(statement.int64(0));
+        if (listed == byId.end()) continue;
+        if (listed->second != pass && pass != nullptr) name();
+        pass = listed->second;
+        received.emplace_back(statement.int64(2), statement.text(1));
     }
+    if (pass != nullptr) name();
     return code;
 }
 

@@ -241,6 +241,9 @@ struct AddedPass {
     // Passes of the same file too short to tell a correction of them from a new pass: both
     // are kept.
     std::vector<std::int64_t> keptBeside;
+    // Already there in a pass a club brought, yet the file's latest reading: kept as this
+    // revision of pass id, for push (PassVerdict::keptAsReading); 0 when not.
+    std::int64_t keptReading = 0;
 };
 
 // Called after each pass of addPasses is written, with the count so far.
@@ -410,9 +413,9 @@ private:
     static std::unique_ptr<Archive> openUpgradedCopy(const std::string& path,
                                                      ArchiveOutcome& outcome,
                                                      const OpenOptions& options);
-    // Fills the stations of the passes listPasses found in range; an SQLite code,
-    // SQLITE_DONE when done.
-    int fillStations(const TimeRange& range, Listing listing, std::vector<PassSummary>& passes);
+    // Fills the stations of the passes listPasses found; an SQLite code, SQLITE_DONE when
+    // done.
+    int fillStations(std::vector<PassSummary>& passes);
     // The read-back part of check().
     ArchiveOutcome checkPasses(std::vector<DamagedPass>& damaged);
     // Builds the file again when an upgrade left that task.

@@ -94,6 +94,24 @@ Kinship laterStateOf(const PassContent& incoming, const PassContent& kept) {
     return differingGroups < comparedGroups ? Kinship::Corrected : Kinship::TooShortToTell;
 }
 
+// Whether incoming, already there in the pass holder, is yet a later reading of its file
+// than any kept: holder is of no file here, and incoming grew from or corrects a kept decode
+// of its file (a revision since the pass holder, brought from a club, took its place), of
+// which none holds its very content.
+bool isLatestReadingWithin(const PassContent& incoming, const std::string& filePath,
+                           const std::vector<KeptPass>& kept, std::int64_t holder) {
+    if (holder == 0 || filePath.empty()) return false;
+    bool laterState = false;
+    for (const KeptPass& pass : kept) {
+        if (pass.id == holder && !pass.filePath.empty()) return false;
+        if (pass.filePath != filePath) continue;
+        if (pass.content.bytes == incoming.bytes) return false;
+        const Kinship kinship = laterStateOf(incoming, pass.content);
+        laterState = laterState || kinship == Kinship::Grown || kinship == Kinship::Corrected;
+    }
+    return laterState;
+}
+
 }  // namespace
 
 Kinship KinshipOf(const PassContent& incoming, const PassContent& kept, bool sameFile) {
@@ -146,6 +164,7 @@ PassVerdict JudgePass(const PassContent& incoming, const std::string& filePath,
         }
     }
     verdict.revives = same != nullptr && !same->current && !verdict.supersedes.empty();
+    verdict.keptAsReading = isLatestReadingWithin(incoming, filePath, kept, verdict.alreadyThere);
     return verdict;
 }
 

@@ -85,13 +85,19 @@ struct PassVerdict {
     // alreadyThere is a revision of the same file that becomes current again in place of
     // the passes it supersedes.
     bool revives = false;
+    // alreadyThere is a pass of no file here (one a club brought, or one read from standard
+    // input), and this decode grew from or corrects a kept decode of its own file: it is
+    // that file's latest reading, kept as a revision of alreadyThere so that a club can be
+    // sent it.
+    bool keptAsReading = false;
 };
 
 // The rule: a pass with the same content as any kept pass, or whose groups all lie within a
 // current one, is already there; otherwise it is new. Either way it supersedes each other
 // current pass of its own file that it grew from or corrects. Only current passes are
 // superseded or contain a new one; a revision with the same content still makes it
-// "already there", and comes back when it is of the same file and supersedes one.
+// "already there", and comes back when it is of the same file and supersedes one. kept
+// holds the revisions of the same file too, for keptAsReading.
 [[nodiscard]] PassVerdict JudgePass(const PassContent& incoming, const std::string& filePath,
                                     const std::vector<KeptPass>& kept);
 

@@ -367,6 +367,9 @@ int runArchiveAdd(const CommandLine& line, std::ostream& out, std::ostream& err)
             out << ", replacing pass " << replaced << " (kept; `archive restore " << replaced
                 << "` brings it back)";
         }
+        if (pass.keptReading != 0) {
+            out << ", its reading kept as revision " << pass.keptReading << " for push";
+        }
         for (const std::int64_t beside : pass.keptBeside) {
             out << ", beside pass " << beside
                 << " (too short to tell a correction of it from a new pass: both kept)";

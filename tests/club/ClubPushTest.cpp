@@ -89,6 +89,19 @@ protected:
         for (const std::string& line : lines) text += line + "\n";
         return text;
     }
+    // The first station's x.txt (groups 1 to 6 of a pass) and the second's reception of the
+    // same pass, both pushed; then the club's pass of both receptions, pulled into the first's
+    // archive, takes the place of its own decode (pass 1). The first's archive.
+    std::string pushedByTwoAndPulled(const std::string& first, const std::string& second,
+                                     const Received& other) {
+        const std::string archive =
+            localArchive("first", {{"x.txt", satelliteGroups(1, 1, 6), kMarch}});
+        EXPECT_EQ(push(archive, first).exitCode, 0);
+        EXPECT_EQ(push(localArchive("second", {other}), second).exitCode, 0);
+        EXPECT_EQ(pull(archive, first).out,
+                  "pulled from the club \"" + address() + "\": 1 new, 0 already here\n");
+        return archive;
+    }
     // Two stations' archives: the same pass x, pass y received longer by the second
     // (overlapping in groups 8 to 10), and a pass each the other lacks.
     std::pair<std::string, std::string> overlappingArchives() {
@@ -282,15 +295,7 @@ TEST_F(ClubPushTest, AReadingThatGrewAfterAPullReplacesTheEarlierAtTheClubToo) {
     const std::string first = makeStation("DL1AB");
     const std::string second = makeStation("G4XYZ");
     const std::string archive =
-        localArchive("first", {{"x.txt", satelliteGroups(1, 1, 6), kMarch}});
-    ASSERT_EQ(push(archive, first).exitCode, 0);
-    ASSERT_EQ(
-        push(localArchive("second", {{"same-x.txt", satelliteGroups(1, 1, 6), kMarch + 5}}), second)
-            .exitCode,
-        0);
-    // The club's pass of both receptions takes the place of the station's own decode.
-    ASSERT_EQ(pull(archive, first).out,
-              "pulled from the club \"" + address() + "\": 1 new, 0 already here\n");
+        pushedByTwoAndPulled(first, second, {"same-x.txt", satelliteGroups(1, 1, 6), kMarch + 5});
     std::ofstream(dir_ / "first" / "x.txt") << dataFile(satelliteGroups(1, 1, 9));
     ASSERT_EQ(RunCli({"archive", "add", "--archive", archive, (dir_ / "first" / "x.txt").string()})
                   .exitCode,
@@ -363,6 +368,52 @@ TEST_F(ClubPushTest, ALocalPassHoldingGroupsTheClubsLacksJoinsItOnPullAndStaysAR
     EXPECT_EQ(pull(archive, station).out,
               "pulled from the club \"" + address() + "\": 2 new, 2 already here\n");
     EXPECT_EQ(passesAndReceptions(archive, station), passesAndReceptions(passesOf(address())));
+}
+
+TEST_F(ClubPushTest, AReadingThatGrewWithinAPulledPassIsPushedInPlaceOfTheEarlier) {
+    const std::string first = makeStation("DL1AB");
+    const std::string second = makeStation("G4XYZ");
+    // The club's pass of both receptions is named after the earlier, x.txt, and is pass 2.
+    const std::string archive =
+        pushedByTwoAndPulled(first, second, {"y.txt", satelliteGroups(1, 1, 10), kMarch + 5});
+    const std::string file = (dir_ / "first" / "x.txt").string();
+    // The file grows within the club's pass, then to all of it.
+    const struct {
+        int groups;
+        std::string added;
+        int again;  // the pass it is then
+    } states[] = {
+        {9, "already there pass 2, its reading kept as revision 3 for push: " + file + "\n", 3},
+        {10, "already there pass 2, its reading kept as revision 4 for push: " + file + "\n", 2},
+    };
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.groups);
+        std::ofstream(file) << dataFile(satelliteGroups(1, 1, state.groups));
+        const CliRun added = RunCli({"archive", "add", "--archive", archive, file});
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+        EXPECT_EQ(added.out, state.added + "0 new, 1 already there, 0 refused\n");
+        // Added again, it is there.
+        EXPECT_EQ(RunCli({"archive", "add", "--archive", archive, file}).out,
+                  "already there pass " + std::to_string(state.again) + ": " + file +
+                      "\n0 new, 1 already there, 0 refused\n");
+        const CliRun pushed = push(archive, first);
+        EXPECT_EQ(pushed.out, "pushed to the club \"" + address() + "\" as " + first +
+                                  ": 0 new, 1 joined to passes there, 0 already there, 1 earlier "
+                                  "readings taken back\n");
+        const std::vector<club::ClubPass> passes = passesOf(address());
+        ASSERT_EQ(passes.size(), 1u);
+        std::vector<std::string> firstReadings;
+        for (const club::ClubReception& reception : passes[0].receptions) {
+            if (reception.station == first) firstReadings.push_back(reception.groups);
+        }
+        EXPECT_EQ(firstReadings, std::vector<std::string>{satelliteGroups(1, 1, state.groups)});
+    }
+    // Both readings stay in the archive as revisions.
+    const CliRun list = RunCli({"archive", "list", "--all", "--archive", archive});
+    for (const std::string& revision : {"\t9\tx.txt\treplaced by 2\tstations " + first + "\n",
+                                        "\t10\tx.txt\treplaced by 2\tstations " + first + "\n"}) {
+        EXPECT_NE(list.out.find(revision), std::string::npos) << list.out;
+    }
 }
 
 TEST_F(ClubPushTest, TheArchiveRecordsItsStationForLaterPushes) {
