@@ -13,6 +13,8 @@ cd "$(dirname "$0")/.."
 commit="${1:-HEAD}"
 dir="$(mktemp -d /tmp/kestrova-cold-tests.XXXXXX)"
 trap 'rm -rf "$dir"' EXIT
+# Tests run as root start some children as nobody, who must reach the programs in here.
+chmod 755 "$dir"
 
 git clone --quiet --no-checkout . "$dir/kestrova"
 git -C "$dir/kestrova" checkout --quiet "$(git rev-parse "$commit")"
