@@ -27,17 +27,10 @@ program="$build/app/kestrova"
 [ -x "$program" ] || { echo "no $program: build first (scripts/build.sh kestrova)" >&2; exit 1; }
 
 work="$(mktemp -d)"
-server="$(pwd)/tests/club/test-server.sh"
-state="$work/server.state"
-trap '"$server" remove "$state"; rm -rf "$work"' EXIT
-"$server" start "$state"
-socket=$(sed -n 1p "$state")
-superuser=$(sed -n 2p "$state")
-port=$(sed -n 3p "$state")
-"$cli" archive init-server "host=$socket port=$port dbname=postgres user=$superuser" >/dev/null
-psql -q -h "$socket" -p "$port" -U "$superuser" -d postgres \
-  -c 'CREATE ROLE "BENCH1" LOGIN IN ROLE kestrova_station'
-club="host=$socket port=$port dbname=postgres user=BENCH1"
+source bench/bench_club.sh
+trap '"$club_server" remove "$work/server.state"; rm -rf "$work"' EXIT
+start_bench_club "$work/server.state"
+club="$club user=BENCH1"
 echo "pushing $passes passes to the club ..."
 "$cli" archive push --archive "$archive" "$club" >/dev/null
 

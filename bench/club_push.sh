@@ -15,17 +15,10 @@ passes="${1:-36500}"
 source bench/ten_year_archive.sh
 archive="$(bench_archive "$passes")"
 
-server="$(pwd)/tests/club/test-server.sh"
+source bench/bench_club.sh
 state="$(mktemp /tmp/kestrova-club-bench-state.XXXXXX)"
-trap '"$server" remove "$state"' EXIT
-"$server" start "$state"
-socket=$(sed -n 1p "$state")
-superuser=$(sed -n 2p "$state")
-port=$(sed -n 3p "$state")
-club="host=$socket port=$port dbname=postgres"
-"$cli" archive init-server "$club user=$superuser" >/dev/null
-psql -q -h "$socket" -p "$port" -U "$superuser" -d postgres \
-  -c 'CREATE ROLE "BENCH1" LOGIN IN ROLE kestrova_station'
+trap '"$club_server" remove "$state"' EXIT
+start_bench_club "$state"
 
 seconds() { date +%s.%N; }
 start=$(seconds)
