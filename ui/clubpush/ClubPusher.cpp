@@ -214,3 +214,5 @@ void ClubPusher::onPushed(const Result& result) {
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_ClubPusher.cpp"

@@ -964,3 +964,5 @@ void OpenHistory(AppState& state, QWidget* opener) {
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_TlmHist.cpp"
