@@ -1,11 +1,11 @@
 #include "ui/clubpush/ClubPusher.h"
 
 #include <QFile>
-#include <QSettings>
 #include <QStringList>
 #include <algorithm>
 
 #include "archive/Archive.h"
+#include "ui/settings/SettingsFile.h"
 
 namespace kestrova::ui {
 
@@ -14,11 +14,6 @@ namespace {
 // Short: a reading of the archive seldom waits, and a push that finds it locked is tried
 // again with the next decode.
 constexpr int kBusyTimeoutMs = 1000;
-
-QSettings settingsFile() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("kestrova"),
-                     QStringLiteral("kestrova"));
-}
 
 const QString kSentForKey = QStringLiteral("club/sentFor");
 const QString kSentThroughKey = QStringLiteral("club/sentThrough");
@@ -30,13 +25,13 @@ QStringList keyOf(const PushTarget& target) {
 // The station's highest pass id that the club took whole, when the settings know it for
 // target; 0 otherwise, so that every pass counts as not yet there.
 std::int64_t rememberedSentThrough(const PushTarget& target) {
-    const QSettings settings = settingsFile();
+    const QSettings settings = SettingsFile();
     if (settings.value(kSentForKey).toStringList() != keyOf(target)) return 0;
     return settings.value(kSentThroughKey).toLongLong();
 }
 
 void rememberSentThrough(const PushTarget& target, std::int64_t id) {
-    QSettings settings = settingsFile();
+    QSettings settings = SettingsFile();
     settings.setValue(kSentForKey, keyOf(target));
     settings.setValue(kSentThroughKey, static_cast<qint64>(id));
 }

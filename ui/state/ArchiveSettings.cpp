@@ -1,20 +1,15 @@
 #include "ui/state/ArchiveSettings.h"
 
 #include <QFile>
-#include <QSettings>
 #include <cstdlib>
 
 #include "archive/ArchivePath.h"
 #include "club/ClubAddress.h"
+#include "ui/settings/SettingsFile.h"
 
 namespace kestrova::ui {
 
 namespace {
-
-QSettings SettingsFile() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("kestrova"),
-                     QStringLiteral("kestrova"));
-}
 
 const QString kLocationKey = QStringLiteral("archive/location");
 const QString kClubKey = QStringLiteral("club/address");

@@ -1,18 +1,13 @@
 #include "ui/state/HistoryChoices.h"
 
-#include <QSettings>
 #include <algorithm>
 
 #include "archive/ArchiveChannels.h"
+#include "ui/settings/SettingsFile.h"
 
 namespace kestrova::ui {
 
 namespace {
-
-QSettings Settings() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("kestrova"),
-                     QStringLiteral("kestrova"));
-}
 
 bool IsChannel(int index) {
     return index >= 0 && index < archive::kArchiveChannelCount;
@@ -21,7 +16,7 @@ bool IsChannel(int index) {
 }  // namespace
 
 HistoryChoices RememberedHistoryChoices(const HistoryChoices& defaults) {
-    QSettings settings = Settings();
+    QSettings settings = SettingsFile();
     settings.beginGroup(QStringLiteral("History"));
     HistoryChoices choices = defaults;
     std::vector<int> channels;
@@ -52,7 +47,7 @@ HistoryChoices RememberedHistoryChoices(const HistoryChoices& defaults) {
 }
 
 void RememberHistoryChoices(const HistoryChoices& choices) {
-    QSettings settings = Settings();
+    QSettings settings = SettingsFile();
     settings.beginGroup(QStringLiteral("History"));
     QVariantList channels;
     for (const int channel : choices.channels) channels.append(channel);

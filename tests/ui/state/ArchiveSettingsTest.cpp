@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <QSettings>
 #include <fstream>
 #include <sstream>
 
 #include "archive/ArchivePath.h"
+#include "ui/settings/SettingsFile.h"
 #include "ui/state/ArchiveSettings.h"
 
 namespace kestrova::ui {
@@ -60,7 +60,7 @@ TEST(ArchiveSettings, ComeBackAsKeptAndAPasswordWrittenInByHandIsNotUsed) {
     EXPECT_EQ(back.clubAddress, kept.clubAddress);
     EXPECT_EQ(back.stationName, kept.stationName);
     {
-        QSettings settings(QSettings::IniFormat, QSettings::UserScope, "kestrova", "kestrova");
+        QSettings settings = SettingsFile();
         settings.setValue("club/address", "postgresql://DL1ABC:s3cret@club.example.org/ks41club");
         settings.setValue("archive/location", "host=club password=s3cret");
     }

@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QSettings>
-
+#include "ui/settings/SettingsFile.h"
 #include "ui/state/HistoryChoices.h"
 
 namespace kestrova::ui {
@@ -31,7 +30,7 @@ TEST(HistoryChoices, ComeBackAsTheyWereKept) {
 }
 
 TEST(HistoryChoices, WhatThisBuildCannotUseFallsBackToTheDefaults) {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "kestrova", "kestrova");
+    QSettings settings = SettingsFile();
     settings.beginGroup("History");
     settings.setValue("channels", QVariantList{99, 5, 5, -3, "x"});
     settings.setValue("against", 23);
