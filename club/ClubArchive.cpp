@@ -224,7 +224,10 @@ std::vector<archive::ReadingConflict> ConflictsOf(const ClubPass& pass) {
 }
 
 ClubArchive::ClubArchive(std::unique_ptr<Club> club, std::string cachePath)
-    : club_(std::move(club)), cachePath_(std::move(cachePath)) {}
+    : club_(std::move(club)),
+      cachePath_(std::move(cachePath)),
+      listings_(cachePath_.empty() ? std::string()
+                                   : std::filesystem::path(cachePath_).parent_path().string()) {}
 
 ClubArchive::~ClubArchive() = default;
 
@@ -241,7 +244,10 @@ ArchiveOutcome ClubArchive::failed(const ClubOutcome& outcome) {
 
 ArchiveOutcome ClubArchive::readClub(ClubGroups groups) {
     std::vector<ClubPass> read;
-    const ClubOutcome outcome = club_->readPasses(read, groups);
+    Listed listed = Listed::FromClub;
+    const ClubOutcome outcome = groups == ClubGroups::Left
+                                    ? club_->listPasses(read, listings_, listed)
+                                    : club_->readPasses(read, groups);
     if (!outcome.ok()) return failed(outcome);
     passes_ = std::move(read);
     return {};

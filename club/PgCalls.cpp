@@ -2,7 +2,10 @@
 
 #include <poll.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <string_view>
 
 #include "club/Club.h"
 #include "club/LibpqOnDemand.h"
@@ -10,15 +13,6 @@
 namespace kestrova::club {
 
 namespace {
-
-std::string oneLine(const char* text) {
-    std::string line = text != nullptr ? text : "";
-    while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
-    for (char& c : line) {
-        if (c == '\n') c = ' ';
-    }
-    return line;
-}
 
 int hexValue(char digit) {
     if (digit >= '0' && digit <= '9') return digit - '0';
@@ -60,6 +54,36 @@ constexpr Oid kTextOid = 25;
 
 }  // namespace
 
+std::string PgMessageLine(const char* text) {
+    std::string joined;
+    std::string_view rest = text != nullptr ? text : "";
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos) continue;
+        line = line.substr(first, line.find_last_not_of(" \t") - first + 1);
+        if (joined.empty()) {
+            joined = line;
+            continue;
+        }
+        const auto initial = static_cast<unsigned char>(line.front());
+        if (std::string_view(".?!").find(joined.back()) != std::string_view::npos) {
+            joined += ' ';
+            joined += static_cast<char>(std::toupper(initial));
+            line.remove_prefix(1);
+        } else if (std::isupper(initial)) {
+            joined += ". ";
+        } else {
+            // A sentence wrapped onto the next line.
+            joined += ' ';
+        }
+        joined += line;
+    }
+    return joined;
+}
+
 PgParam PgParam::BytesArray(const std::vector<std::string_view>& values) {
     BinaryArray array(kByteaOid, values.size());
     for (const std::string_view value : values) array.add(value);
@@ -96,9 +120,9 @@ std::string PgResult::sqlState() const {
 std::string PgResult::message() const {
     if (result_ == nullptr) return "out of memory";
     if (const char* primary = PQresultErrorField(result_.get(), PG_DIAG_MESSAGE_PRIMARY)) {
-        return oneLine(primary);
+        return PgMessageLine(primary);
     }
-    return oneLine(PQresultErrorMessage(result_.get()));
+    return PgMessageLine(PQresultErrorMessage(result_.get()));
 }
 
 std::int64_t PgResult::affectedRows() const {
@@ -137,7 +161,7 @@ bool finishConnecting(PGconn* connection, ClubStop& stop, int timeoutSeconds, st
     PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
     while (polling != PGRES_POLLING_OK) {
         if (polling == PGRES_POLLING_FAILED) {
-            error = oneLine(PQerrorMessage(connection));
+            error = PgMessageLine(PQerrorMessage(connection));
             return false;
         }
         pollfd socket{PQsocket(connection),
@@ -183,7 +207,7 @@ std::unique_ptr<PgConnection> PgConnection::Connect(const std::string& address,
         error = "stopped";
     }
     if (!made) {
-        if (error.empty()) error = oneLine(PQerrorMessage(connection));
+        if (error.empty()) error = PgMessageLine(PQerrorMessage(connection));
         PQfinish(connection);
         return nullptr;
     }

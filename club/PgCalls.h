@@ -18,6 +18,13 @@ namespace kestrova::club {
 
 class ClubStop;
 
+// libpq's message, of one line or several, as one line. libpq words a reason, then on an
+// indented line a hint that begins a sentence of its own without a full stop before it, and
+// wraps a long sentence onto indented lines: a line that begins with a capital becomes a
+// sentence of its own, one that does not goes on the sentence before. Without a full stop
+// at its end, as libpq's own one-line messages are.
+[[nodiscard]] std::string PgMessageLine(const char* text);
+
 // One bound value: text, bytes sent as they are (bytea), or SQL's null.
 struct PgParam {
     std::string value;

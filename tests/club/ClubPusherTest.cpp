@@ -168,8 +168,12 @@ TEST_F(ClubPusherTest, EachDecodeGoesToTheClubAndTheCountFallsToZero) {
 }
 
 TEST_F(ClubPusherTest, AClubThatCannotBeReachedIsToldOnceUntilItIsReachedAgain) {
-    const QString told =
-        QString::fromStdString("The club \"" + clubAddress() + "\" cannot be reached: ");
+    // libpq's reason and its hint on the next line, told as two sentences.
+    const QString told = QString::fromStdString(
+        "The club \"" + clubAddress() + "\" cannot be reached: connection to server on socket \"" +
+        clubSocket() +
+        "\" failed: No such file or directory. Is the server running locally and accepting "
+        "connections on that socket?");
     const QString passesStay = QStringLiteral(
         "\nThe decoded passes stay in the station's own archive and go to the club with a "
         "later decode once it can take them.");
@@ -209,8 +213,7 @@ TEST_F(ClubPusherTest, AClubThatCannotBeReachedIsToldOnceUntilItIsReachedAgain) 
             EXPECT_EQ(trouble.count(), step.troubleTold);
             if (!message.text.isEmpty()) {
                 EXPECT_EQ(message.title, "kestrova");
-                EXPECT_TRUE(message.text.startsWith(told)) << message.text.toStdString();
-                EXPECT_TRUE(message.text.endsWith(passesStay)) << message.text.toStdString();
+                EXPECT_EQ(message.text.toStdString(), (told + passesStay).toStdString());
             }
             EXPECT_EQ(countShown(window), step.shown);
             if (history == nullptr) {

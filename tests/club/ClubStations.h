@@ -149,7 +149,13 @@ protected:
     // A second club (secondClub) set up as the first schema's SQL left a club, holding
     // station's reception of groups 1 to 6 of pass 1 (x.txt, kMarch); its address in old.
     void clubOfTheFirstSchema(const std::string& station, std::string& old) {
-        std::ifstream file(KESTROVA_FIXTURES "/club-server-schema1.sql");
+        clubOfAnOlderSchema("club-server-schema1.sql", station, old);
+    }
+
+    // The same, as the kept setup SQL fixture (a file of the fixtures) left a club.
+    void clubOfAnOlderSchema(const std::string& fixture, const std::string& station,
+                             std::string& old) {
+        std::ifstream file(KESTROVA_FIXTURES "/" + fixture);
         std::stringstream setup;
         setup << file.rdbuf();
         old = secondClub();

@@ -88,17 +88,20 @@ TEST_F(ClubWindowTest, TheHistoryWindowOfAStationsOwnArchiveNamesThePulledPasses
 }
 
 TEST_F(ClubWindowTest, AClubThatCannotBeReachedIsToldOnce) {
-    state_.archive().setClub(
-        QString::fromStdString("host=" + pathOf("nowhere") + " dbname=club user=" + reader_), "");
+    const std::string club = "host=" + pathOf("nowhere") + " port=5432 dbname=club user=" + reader_;
+    state_.archive().setClub(QString::fromStdString(club), "");
     SeenMessage message;
     Script script;
     script.when("kestrovaMessage", ui::test::ReadMessage(&message));
     ui::TlmHist history(state_);
     history.show();
     EXPECT_TRUE(script.pending().isEmpty());
-    EXPECT_TRUE(
-        message.text.startsWith(QString::fromStdString("The club \"host=" + pathOf("nowhere"))))
-        << message.text.toStdString();
+    // libpq's reason and its hint on the next line, told as two sentences.
+    EXPECT_EQ(message.text.toStdString(),
+              "The club \"" + club + "\" cannot be reached: connection to server on socket \"" +
+                  pathOf("nowhere") +
+                  "/.s.PGSQL.5432\" failed: No such file or directory. Is the server running "
+                  "locally and accepting connections on that socket?");
 }
 
 TEST_F(ClubWindowTest, SettingsNameTheClubTheHistoryWindowReadsAndRefuseAPassword) {

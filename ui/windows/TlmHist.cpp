@@ -90,7 +90,7 @@ QString StationsLine(const archive::PassSummary* pass) {
 QString AsSentence(QString message) {
     if (message.isEmpty()) return message;
     message[0] = message[0].toUpper();
-    if (!message.endsWith(QLatin1Char('.'))) message += QLatin1Char('.');
+    if (!QStringLiteral(".?!").contains(message.back())) message += QLatin1Char('.');
     return message;
 }
 
