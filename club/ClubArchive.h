@@ -24,6 +24,17 @@ namespace kestrova::club {
 // decoder reads it back to the same groups.
 [[nodiscard]] std::string DataFileTextOf(std::string_view groups);
 
+// A run of a pass's groups: the first (0-based) and how many.
+struct GroupSpan {
+    int first = 0;
+    int count = 0;
+};
+
+// The data files a pass of groupCount groups goes into where an archive file keeps it: a
+// data file holds kMaxGroups groups, so a pass joined from overlapping receptions may need
+// several, each of kMaxGroups groups but the last. In order; none for no groups.
+[[nodiscard]] std::vector<GroupSpan> DataFileSpansOf(int groupCount);
+
 // The key by which the values cache knows what a pass decodes to: its receptions' content
 // hashes and places, in the order they are joined, which settle its groups.
 [[nodiscard]] std::string ContentKeyOf(const ClubPass& pass);

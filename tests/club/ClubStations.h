@@ -54,6 +54,27 @@ inline std::string slipped(std::string groups, int place) {
     return groups;
 }
 
+// The lines of text whose fields at the given places (0-based, split at sep) are kept.
+inline std::string fieldsOf(const std::string& text, const std::vector<int>& kept, char sep = ',') {
+    std::istringstream lines(text);
+    std::string line;
+    std::string result;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields(1);
+        for (const char c : line) {
+            if (c == sep) {
+                fields.emplace_back();
+            } else if (c != '\r') {
+                fields.back() += c;
+            }
+        }
+        for (const int k : kept)
+            result += (k < static_cast<int>(fields.size()) ? fields[k] : "?") + "|";
+        result += "\n";
+    }
+    return result;
+}
+
 inline constexpr std::int64_t kMarch = 1773483600;  // 2026-03-14T10:20:00Z
 
 struct Received {
