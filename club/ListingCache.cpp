@@ -1,11 +1,11 @@
 #include "club/ListingCache.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -112,26 +112,39 @@ bool decodePass(Decoder& in, ClubPass& pass) {
                        [&in](ClubReception& reception) { return decodeReception(in, reception); });
 }
 
-// The bytes of the regular file at path; false for anything else (none, a folder, a FIFO,
-// one that cannot be read).
-bool readRegularFile(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat status {};
-    bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    if (read) {
-        bytes.resize(static_cast<std::size_t>(status.st_size));
-        std::size_t done = 0;
-        while (read && done < bytes.size()) {
-            const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (got < 0 && errno == EINTR) continue;
-            read = got > 0;
-            if (read) done += static_cast<std::size_t>(got);
+// A regular file mapped into memory for reading: a listing of ten years is megabytes, which
+// the mapping shares with the system's cache of the file instead of copying. Listings are
+// replaced whole, by renaming a new file over the old, never cut or rewritten in place, so
+// the file mapped stays whole while it is read.
+class MappedFile {
+public:
+    // Maps the regular file at path; maps nothing for anything else (none, a folder, a
+    // FIFO, an empty file, one that cannot be read).
+    explicit MappedFile(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return;
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+            void* mapped = ::mmap(nullptr, static_cast<std::size_t>(status.st_size), PROT_READ,
+                                  MAP_PRIVATE, fd, 0);
+            if (mapped != MAP_FAILED) {
+                bytes_ = {static_cast<const char*>(mapped),
+                          static_cast<std::size_t>(status.st_size)};
+            }
         }
+        ::close(fd);
     }
-    ::close(fd);
-    return read;
-}
+    ~MappedFile() {
+        if (!bytes_.empty()) ::munmap(const_cast<char*>(bytes_.data()), bytes_.size());
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    std::string_view bytes() const { return bytes_; }
+
+private:
+    std::string_view bytes_;
+};
 
 bool inListingOrder(const ClubPass& a, const ClubPass& b) {
     return a.time != b.time ? a.time < b.time : a.id < b.id;
@@ -193,10 +206,10 @@ bool ListingCache::find(const ListingMark& now, std::string& snapshot,
                         std::vector<ClubPass>& passes) const {
     const std::string path = fileOf(now.clubId);
     if (path.empty()) return false;
-    std::string bytes;
+    const MappedFile file(path);
     ListingMark kept;
-    if (!readRegularFile(path, bytes) || !DecodeListing(bytes, kept, passes) ||
-        kept.clubId != now.clubId || kept.identity != now.identity) {
+    if (!DecodeListing(file.bytes(), kept, passes) || kept.clubId != now.clubId ||
+        kept.identity != now.identity) {
         passes.clear();
         return false;
     }
