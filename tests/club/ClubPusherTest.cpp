@@ -175,8 +175,8 @@ TEST_F(ClubPusherTest, AClubThatCannotBeReachedIsToldOnceUntilItIsReachedAgain) 
         "\" failed: No such file or directory. Is the server running locally and accepting "
         "connections on that socket?");
     const QString passesStay = QStringLiteral(
-        "\nThe decoded passes stay in the station's own archive and go to the club with a "
-        "later decode once it can take them.");
+        "\nThe decoded passes stay in the station's own archive and go to the club once it "
+        "can take them: kestrova tries again from time to time.");
     {
         ui::AppState state;
         setUp(state);
@@ -239,6 +239,33 @@ TEST_F(ClubPusherTest, AClubThatCannotBeReachedIsToldOnceUntilItIsReachedAgain) 
     EXPECT_EQ(countShown(window), "1 pass not yet at the club");
     EXPECT_EQ(filesAtClub(),
               (std::vector<std::string>{"pass1.txt", "pass2.txt", "pass3.txt", "pass4.txt"}));
+}
+
+TEST_F(ClubPusherTest, AClubThatCannotBeReachedIsTriedAgainWithoutADecodeAndToldOnce) {
+    ui::AppState state;
+    setUp(state);
+    state.clubPusher().setFirstRetryMs(100);
+    ui::TlmCntr window(state);
+    window.show();
+    QSignalSpy trouble(&state.clubPusher(), &ui::ClubPusher::trouble);
+    QSignalSpy ended(&state.clubPusher(), &ui::ClubPusher::pushEnded);
+    reachable(false);
+    {
+        Script script;
+        script.when("kestrovaMessage", [](QWidget* message) { message->close(); });
+        state.startClubPushes();
+        decode(state, 1);
+        // The push at start, the decode's, then two tries on the timer.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended.count() >= 4; }, kPushWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script.pending().isEmpty(); }));
+    }
+    EXPECT_EQ(trouble.count(), 1);
+    EXPECT_EQ(countShown(window), "1 pass not yet at the club");
+    // Reached again: a try on the timer sends the pass, with no decode to start it.
+    reachable(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return countShown(window).isEmpty(); }, kPushWaitMs));
+    EXPECT_EQ(filesAtClub(), std::vector<std::string>{"pass1.txt"});
+    EXPECT_EQ(trouble.count(), 1);
 }
 
 TEST_F(ClubPusherTest, AClubThatHoldsAPushUpStopsNeitherTheWindowsNorTheProgramsEnd) {
