@@ -4,7 +4,8 @@
 # cache, against the minute it may take. Prints the wall time, the CPU time (user and
 # system of every compiler and linker), the CPU time shared over the cores (what the
 # build takes on a machine nobody else uses: on a busy one the wall time says little) and
-# both as a ratio to 60 s.
+# both as a ratio to 60 s. On a busy machine two commits compared run side by side, so
+# that both meet the same load; the README has the figures.
 #
 # Usage: bench/cold_build.sh [COMMIT]    (default HEAD)
 set -euo pipefail
