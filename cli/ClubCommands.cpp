@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -151,7 +152,8 @@ public:
     }
 
     struct Unit {
-        archive::PulledPass pulled;
+        // Its groups as the data files an archive keeps (DataFileSpansOf), in order.
+        std::vector<archive::PulledPass> pulled;
         std::size_t clubPasses = 0;  // the club's passes it holds
         bool here = false;           // the archive holds it as it is already
     };
@@ -164,8 +166,8 @@ public:
         std::vector<archive::PlacedReception> clubMembers{{club_[i].groups, 0}};
         std::vector<std::size_t> clubIndexes{i};
         std::vector<archive::PlacedReception> extending;
-        std::vector<const LocalPass*> replaced;
-        std::vector<const LocalPass*> joined;
+        std::vector<Placed> replaced;
+        std::vector<Placed> joined;
         for (std::size_t k = 0; k < clubMembers.size(); ++k) {
             const archive::PlacedReception member = clubMembers[k];
             for (const LocalPass* pass : sharingAGroup(localsOfGroup_, member.groups)) {
@@ -174,14 +176,14 @@ public:
                     archive::AlignReceptions(member.groups, pass->content);
                 if (alignment.overlap == archive::ReceptionOverlap::Disjoint) continue;
                 used_.insert(pass);
-                replaced.push_back(pass);
+                const int shift = member.firstGroup + alignment.shift;
+                replaced.push_back({pass, shift});
                 if (alignment.overlap != archive::ReceptionOverlap::SecondHoldsFirst &&
                     alignment.overlap != archive::ReceptionOverlap::Overlapping) {
                     continue;
                 }
-                const int shift = member.firstGroup + alignment.shift;
                 extending.push_back({pass->content, shift});
-                joined.push_back(pass);
+                joined.push_back({pass, shift});
                 for (const std::size_t other : sharingAGroup(clubOfGroup_, pass->content)) {
                     if (taken_[other]) continue;
                     const archive::ReceptionAlignment bridge =
@@ -196,37 +198,90 @@ public:
         // The club's readings first: they settle a tie.
         std::vector<archive::PlacedReception> placed = clubMembers;
         placed.insert(placed.end(), extending.begin(), extending.end());
-        const std::string groups = archive::JoinReceptions(placed).groups;
+        const archive::JoinedPass pass = archive::JoinReceptions(placed);
 
-        std::vector<archive::PassReception> receptions;
-        for (const std::size_t c : clubIndexes) {
-            for (const club::ClubReception& reception : club_[c].receptions) {
-                receptions.push_back({reception.station, reception.time, reception.fileName});
+        // Every reception with the span of groups it holds, numbered from the pass's first.
+        std::vector<Spanned> receptions;
+        for (std::size_t k = 0; k < clubIndexes.size(); ++k) {
+            for (const club::ClubReception& reception : club_[clubIndexes[k]].receptions) {
+                const int first =
+                    clubMembers[k].firstGroup + reception.firstGroup - pass.firstGroup;
+                receptions.push_back({{reception.station, reception.time, reception.fileName},
+                                      first,
+                                      first + groupCountOf(reception.groups)});
             }
         }
-        for (const LocalPass* pass : joined) {
-            receptions.insert(receptions.end(), pass->receptions.begin(), pass->receptions.end());
+        for (const Placed& local : joined) {
+            const int first = local.place - pass.firstGroup;
+            for (const archive::PassReception& reception : local.pass->receptions) {
+                receptions.push_back({reception, first, first + groupCountOf(local.pass->content)});
+            }
         }
-        unit = {pulledPassOf(groups, receptions), clubIndexes.size(), false};
-        unit.here = replaced.size() == 1 && replaced[0]->content == groups &&
-                    replaced[0]->receptions == unit.pulled.receptions;
-        for (const LocalPass* pass : replaced) unit.pulled.supersedes.push_back(pass->id);
+        // The pass goes by its earliest reception (the first of them on a tie), in every
+        // data file it takes, as the club shows its groups.
+        const Spanned& earliest = *std::min_element(
+            receptions.begin(), receptions.end(),
+            [](const Spanned& a, const Spanned& b) { return a.reception.time < b.reception.time; });
+
+        const std::vector<club::GroupSpan> spans = club::DataFileSpansOf(groupCountOf(pass.groups));
+        std::vector<std::string_view> contents;
+        unit = {};
+        for (const club::GroupSpan& span : spans) {
+            std::vector<archive::PassReception> held;
+            for (const Spanned& reception : receptions) {
+                if (reception.first < span.first + span.count && reception.end > span.first) {
+                    held.push_back(reception.reception);
+                }
+            }
+            contents.push_back(
+                std::string_view(pass.groups)
+                    .substr(static_cast<std::size_t>(span.first) * archive::kBytesPerGroup,
+                            static_cast<std::size_t>(span.count) * archive::kBytesPerGroup));
+            unit.pulled.push_back(
+                pulledPassOf(contents.back(), std::move(held), earliest.reception));
+        }
+        // A local pass gives way to the data file holding its first group.
+        for (const Placed& local : replaced) {
+            const int at = local.place - pass.firstGroup;
+            std::size_t s = 0;
+            while (s + 1 < spans.size() && at >= spans[s].first + spans[s].count) ++s;
+            unit.pulled[s].supersedes.push_back(local.pass->id);
+        }
+        unit.clubPasses = clubIndexes.size();
+        unit.here = replaced.size() == spans.size();
+        for (std::size_t s = 0; s < spans.size() && unit.here; ++s) {
+            unit.here = std::any_of(replaced.begin(), replaced.end(), [&](const Placed& local) {
+                return local.pass->content == contents[s] &&
+                       local.pass->receptions == unit.pulled[s].receptions;
+            });
+        }
         return true;
     }
 
 private:
-    // The pass of groups, timed and named by its earliest reception (the first of them on a
-    // tie), with every reception once.
-    static archive::PulledPass pulledPassOf(const std::string& groups,
-                                            std::vector<archive::PassReception> receptions) {
+    // A local pass with the place of its group 0 among the club's members' groups.
+    struct Placed {
+        const LocalPass* pass;
+        int place;
+    };
+    // A reception with the groups it holds of a pass: from first to before end.
+    struct Spanned {
+        archive::PassReception reception;
+        int first;
+        int end;
+    };
+
+    static int groupCountOf(std::string_view groups) {
+        return static_cast<int>(groups.size() / archive::kBytesPerGroup);
+    }
+
+    // The pass of groups, timed and named as named, with every reception once.
+    static archive::PulledPass pulledPassOf(std::string_view groups,
+                                            std::vector<archive::PassReception> receptions,
+                                            const archive::PassReception& named) {
         archive::PulledPass pulled;
-        const auto earliest =
-            std::min_element(receptions.begin(), receptions.end(),
-                             [](const archive::PassReception& a, const archive::PassReception& b) {
-                                 return a.time < b.time;
-                             });
-        pulled.pass.time = earliest->time;
-        pulled.pass.fileName = earliest->fileName;
+        pulled.pass.time = named.time;
+        pulled.pass.fileName = named.fileName;
         pulled.pass.rawText = club::DataFileTextOf(groups);
         TelemetryStore store;
         static_cast<void>(DecodeTelemetryBytes(pulled.pass.rawText, store));
@@ -400,9 +455,11 @@ int RunArchivePull(const CommandLine& line, std::ostream& out, std::ostream& err
             alreadyHere += unit.clubPasses;
             continue;
         }
-        batch.push_back(std::move(unit.pulled));
+        // The data files of one pass go in together: a pull stopped between them would
+        // leave the pass half in place of the archive's.
+        std::move(unit.pulled.begin(), unit.pulled.end(), std::back_inserter(batch));
         batchClubPasses += unit.clubPasses;
-        if (batch.size() == kPullBatch) outcome = keep(i + 1);
+        if (batch.size() >= kPullBatch) outcome = keep(i + 1);
     }
     if (outcome.ok() && !batch.empty()) outcome = keep(passes.size());
     if (onTerminal && fresh > 0) err << '\n';

@@ -23,6 +23,7 @@ struct ArchiveOutcome;
 
 namespace kestrova::club {
 
+class ListingCache;
 class PgConnection;
 
 enum class ClubStatus {
@@ -84,6 +85,10 @@ struct ClubPass {
 
 // Whether a reading of the club's passes brings their groups too, or only what lists them.
 enum class ClubGroups { Read, Left };
+
+// Where a listing of the club's passes came from: the club, or the station's cache of the
+// listing, when the club had not changed since (ListingCache.h).
+enum class Listed { FromClub, FromCache };
 
 // Called after each transaction of push with the receptions done so far and in all.
 using PushProgress = std::function<void(std::size_t done, std::size_t total)>;
@@ -186,6 +191,15 @@ public:
     [[nodiscard]] ClubOutcome readPasses(std::vector<ClubPass>& passes,
                                          ClubGroups groups = ClubGroups::Read);
 
+    // The passes as readPasses lists them with ClubGroups::Left, from cache when the club
+    // shows no change since the listing kept there was read, else from the club, kept in
+    // cache then. In one transaction too: the club's changes are read in the snapshot of
+    // the listing, so that a change committed while it is read is found the next time. A
+    // club set up by an older kestrova, which keeps no changes, is listed whole. listed
+    // says where the passes came from.
+    [[nodiscard]] ClubOutcome listPasses(std::vector<ClubPass>& passes, const ListingCache& cache,
+                                         Listed& listed);
+
     // Brings the groups of passes listed without them, each reception's checked against its
     // content hash, and joins them as readPasses does. A pass whose receptions are not all
     // at the club any more (a station took one back since) keeps no groups.
@@ -198,6 +212,8 @@ private:
     ClubOutcome failure(const std::string& doing, const std::string& sqlState,
                         const std::string& reason) const;
     ClubOutcome stoppedOutcome() const;
+    // Lists the passes in the transaction begun (readPasses), and ends it.
+    ClubOutcome listInTransaction(std::vector<ClubPass>& passes, ClubGroups groups);
 
     std::unique_ptr<PgConnection> connection_;
     ClubAddress address_;

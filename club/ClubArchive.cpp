@@ -187,6 +187,14 @@ std::string DataFileTextOf(std::string_view groups) {
     return text;
 }
 
+std::vector<GroupSpan> DataFileSpansOf(int groupCount) {
+    std::vector<GroupSpan> spans;
+    for (int first = 0; first < groupCount; first += kMaxGroups) {
+        spans.push_back({first, std::min(kMaxGroups, groupCount - first)});
+    }
+    return spans;
+}
+
 std::vector<archive::ReadingConflict> ConflictsOf(const ClubPass& pass) {
     std::vector<archive::ReadingConflict> conflicts;
     for (const int place : pass.conflictGroups) {
@@ -216,7 +224,10 @@ std::vector<archive::ReadingConflict> ConflictsOf(const ClubPass& pass) {
 }
 
 ClubArchive::ClubArchive(std::unique_ptr<Club> club, std::string cachePath)
-    : club_(std::move(club)), cachePath_(std::move(cachePath)) {}
+    : club_(std::move(club)),
+      cachePath_(std::move(cachePath)),
+      listings_(cachePath_.empty() ? std::string()
+                                   : std::filesystem::path(cachePath_).parent_path().string()) {}
 
 ClubArchive::~ClubArchive() = default;
 
@@ -233,7 +244,10 @@ ArchiveOutcome ClubArchive::failed(const ClubOutcome& outcome) {
 
 ArchiveOutcome ClubArchive::readClub(ClubGroups groups) {
     std::vector<ClubPass> read;
-    const ClubOutcome outcome = club_->readPasses(read, groups);
+    Listed listed = Listed::FromClub;
+    const ClubOutcome outcome = groups == ClubGroups::Left
+                                    ? club_->listPasses(read, listings_, listed)
+                                    : club_->readPasses(read, groups);
     if (!outcome.ok()) return failed(outcome);
     passes_ = std::move(read);
     return {};
@@ -443,29 +457,36 @@ ArchiveOutcome ClubArchive::backup(const std::string& destination) {
         // a data file's groups each, so that the copy keeps every group.
         std::size_t next = 0;
         std::vector<archive::GroupRecord> groups;
-        std::size_t chunkAt = 0;
+        std::vector<GroupSpan> spans;
+        std::size_t span = 0;
         std::vector<archive::AddedPass> added;
         const auto nextPass = [&](archive::PassInput& input) {
             while (next < passes_->size()) {
                 const ClubPass& pass = (*passes_)[next];
-                if (chunkAt == 0 && !decode(pass, groups)) {
-                    ++next;
-                    continue;
+                if (span == 0) {
+                    if (!decode(pass, groups)) {
+                        ++next;
+                        continue;
+                    }
+                    spans = DataFileSpansOf(static_cast<int>(groups.size()));
                 }
-                const std::size_t end = std::min(groups.size(), chunkAt + kMaxGroups);
-                input.groups.assign(groups.begin() + static_cast<std::ptrdiff_t>(chunkAt),
-                                    groups.begin() + static_cast<std::ptrdiff_t>(end));
-                for (std::size_t g = 0; g < input.groups.size(); ++g) {
-                    input.groups[g].number = static_cast<int>(g) + 1;
+                const auto [first, count] = spans[span];
+                const auto from = groups.begin() + first;
+                input.groups.assign(from, from + count);
+                for (int g = 0; g < count; ++g) {
+                    input.groups[static_cast<std::size_t>(g)].number = g + 1;
                 }
                 input.time = pass.time;
                 input.fileName = fileNameOf(pass);
-                input.rawText = DataFileTextOf(
-                    std::string_view(pass.groups)
-                        .substr(chunkAt * kBytesPerGroup, (end - chunkAt) * kBytesPerGroup));
+                input.rawText =
+                    DataFileTextOf(std::string_view(pass.groups)
+                                       .substr(static_cast<std::size_t>(first) * kBytesPerGroup,
+                                               static_cast<std::size_t>(count) * kBytesPerGroup));
                 input.filePath.clear();
-                chunkAt = end < groups.size() ? end : 0;
-                if (chunkAt == 0) ++next;
+                if (++span == spans.size()) {
+                    span = 0;
+                    ++next;
+                }
                 return true;
             }
             return false;

@@ -14,6 +14,7 @@
 #include "archive/Archive.h"
 #include "archive/ValuesCache.h"
 #include "club/Club.h"
+#include "club/ListingCache.h"
 #include "decoder/TlmStore.h"
 
 namespace kestrova::club {
@@ -22,6 +23,17 @@ namespace kestrova::club {
 // rows a group of ten two-digit bytes separated by single spaces, each ending in CR LF. The
 // decoder reads it back to the same groups.
 [[nodiscard]] std::string DataFileTextOf(std::string_view groups);
+
+// A run of a pass's groups: the first (0-based) and how many.
+struct GroupSpan {
+    int first = 0;
+    int count = 0;
+};
+
+// The data files a pass of groupCount groups goes into where an archive file keeps it: a
+// data file holds kMaxGroups groups, so a pass joined from overlapping receptions may need
+// several, each of kMaxGroups groups but the last. In order; none for no groups.
+[[nodiscard]] std::vector<GroupSpan> DataFileSpansOf(int groupCount);
 
 // The key by which the values cache knows what a pass decodes to: its receptions' content
 // hashes and places, in the order they are joined, which settle its groups.
@@ -36,15 +48,17 @@ namespace kestrova::club {
 [[nodiscard]] std::string DecoderMark();
 
 // Owns the connection to a club, the club's passes as last listed and the cache of values
-// decoded from their groups. Each listing reads the club afresh, without the groups; values
+// decoded from their groups. Each listing reads the club afresh, without the groups (from the
+// cache of listings beside the values cache when the club has not changed since); values
 // and texts come from the passes of the last listing (read when there was none), so that
 // what a window lists and what it plots agree. Values come from the cache, which knows a
 // pass by its receptions' contents and places (ContentKeyOf); the groups of passes it lacks
 // are read from the club, decoded and kept there, a batch at a time.
 class ClubArchive : public archive::ArchiveReader {
 public:
-    // cachePath: the values cache's file (ValuesCachePath()), opened at the first history;
-    // empty for one in memory.
+    // cachePath: the values cache's file (ValuesCachePath()), opened at the first history,
+    // whose folder keeps the club's listing too; empty for a values cache in memory and no
+    // listing kept.
     ClubArchive(std::unique_ptr<Club> club, std::string cachePath);
     ~ClubArchive() override;
 
@@ -95,6 +109,7 @@ private:
 
     std::unique_ptr<Club> club_;
     std::string cachePath_;
+    ListingCache listings_;
     std::unique_ptr<archive::ValuesCache> cache_;
     std::optional<std::vector<ClubPass>> passes_;
     std::vector<archive::DamagedPass> skipped_;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "archive/ReceptionJoin.h"
 #include "club/Club.h"
+#include "club/ListingCache.h"
 #include "club/PgCalls.h"
 
 namespace kestrova::club {
@@ -19,6 +21,21 @@ constexpr const char* kReceptions =
 constexpr const char* kReceptionsWithGroups =
     "SELECT id, pass_id, first_group, station, received, file_name, content_hash, "
     "length(groups) / 60, groups FROM kestrova.reception ORDER BY id";
+// A listing is read in one snapshot, which a later listing asks the club's changes about.
+constexpr const char* kBeginListing = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
+// The club's number; its identity (ListingMark); and the snapshot of the transaction, which
+// its first statement takes.
+constexpr const char* kState =
+    "SELECT c.id::text, c.id::text || ' ' || d.oid::text || ' ' || "
+    "'kestrova.club_change'::regclass::oid::text || ' ' || "
+    "extract(epoch FROM pg_postmaster_start_time())::text, pg_current_snapshot()::text "
+    "FROM kestrova.club c, pg_database d WHERE d.datname = current_database()";
+// Whether a transaction that the snapshot $1 did not see changed the club: one committed
+// after it was taken, or running then. Those older than its xmin had ended before.
+constexpr const char* kChangedSince =
+    "SELECT EXISTS (SELECT FROM kestrova.club_change "
+    "WHERE xact >= pg_snapshot_xmin($1::pg_snapshot) "
+    "AND NOT pg_visible_in_snapshot(xact, $1::pg_snapshot))";
 constexpr const char* kGroupsOf =
     "SELECT id, content_hash, groups FROM kestrova.reception WHERE id = ANY($1)";
 
@@ -106,8 +123,61 @@ std::vector<ClubPass> passesOf(const PgResult& joins, const PgResult& receptions
 
 ClubOutcome Club::readPasses(std::vector<ClubPass>& passes, ClubGroups groups) {
     passes.clear();
-    const PgResult begun = connection_->run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    const PgResult begun = connection_->run(kBeginListing);
     if (!begun.ok()) return failure("to be read", begun.sqlState(), begun.message());
+    return listInTransaction(passes, groups);
+}
+
+ClubOutcome Club::listPasses(std::vector<ClubPass>& passes, const ListingCache& cache,
+                             Listed& listed) {
+    passes.clear();
+    listed = Listed::FromClub;
+    const PgResult begun = connection_->run(kBeginListing);
+    if (!begun.ok()) return failure("to be read", begun.sqlState(), begun.message());
+    const PgResult state = connection_->run(kState, {});
+    if (!state.ok()) {
+        connection_->run("ROLLBACK");
+        // 3F000, 42P01: no such schema or table; a club of an older schema keeps no changes.
+        if (state.sqlState() == "3F000" || state.sqlState() == "42P01") {
+            return readPasses(passes, ClubGroups::Left);
+        }
+        return failure("to be read", state.sqlState(), state.message());
+    }
+    // A club whose number a keeper removed by hand is listed, not kept.
+    std::optional<ListingMark> mark;
+    if (state.rows() == 1) {
+        mark = ListingMark{std::string(state.text(0, 0)), std::string(state.text(0, 1)),
+                           std::string(state.text(0, 2))};
+    }
+    std::string keptSnapshot;
+    std::vector<ClubPass> kept;
+    if (mark && cache.find(*mark, keptSnapshot, kept)) {
+        const PgResult changed = connection_->run(kChangedSince, {PgParam::Text(keptSnapshot)});
+        if (!changed.ok()) {
+            connection_->run("ROLLBACK");
+            if (connection_->broken()) {
+                return failure("to be read", changed.sqlState(), changed.message());
+            }
+            // A snapshot the server does not take (a damaged file): the club is listed in a
+            // snapshot of its own, later than the mark's, which can only make the next
+            // reading list it again.
+            const ClubOutcome outcome = readPasses(passes, ClubGroups::Left);
+            if (outcome.ok()) cache.keep(*mark, passes);
+            return outcome;
+        }
+        if (changed.text(0, 0) == "f") {
+            connection_->run("COMMIT");
+            passes = std::move(kept);
+            listed = Listed::FromCache;
+            return {};
+        }
+    }
+    const ClubOutcome outcome = listInTransaction(passes, ClubGroups::Left);
+    if (outcome.ok() && mark) cache.keep(*mark, passes);
+    return outcome;
+}
+
+ClubOutcome Club::listInTransaction(std::vector<ClubPass>& passes, ClubGroups groups) {
     const PgResult joins = connection_->run(kJoins, {}, PgResults::Binary);
     const PgResult receptions =
         joins.ok()

@@ -32,9 +32,10 @@ CREATE TABLE IF NOT EXISTS kestrova.club_schema (
     version integer NOT NULL
 );
 INSERT INTO kestrova.club_schema (version)
-    SELECT 2 WHERE NOT EXISTS (SELECT FROM kestrova.club_schema);
+    SELECT 3 WHERE NOT EXISTS (SELECT FROM kestrova.club_schema);
 -- 2: contents known by their hash.
-UPDATE kestrova.club_schema SET version = 2 WHERE version < 2;
+-- 3: the club's number and its changes, by which a station knows its listing is current.
+UPDATE kestrova.club_schema SET version = 3 WHERE version < 3;
 
 -- One transmission of the satellite, however many stations received it.
 CREATE TABLE IF NOT EXISTS kestrova.pass (
@@ -98,6 +99,62 @@ DROP TRIGGER IF EXISTS index_groups ON kestrova.reception;
 CREATE TRIGGER index_groups AFTER INSERT ON kestrova.reception
     REFERENCING NEW TABLE AS added
     FOR EACH STATEMENT EXECUTE FUNCTION kestrova.index_reception_groups();
+
+-- The club's own number, made once, by which a station keeps what it read of each club
+-- apart.
+CREATE TABLE IF NOT EXISTS kestrova.club (
+    id uuid NOT NULL DEFAULT gen_random_uuid()
+);
+CREATE UNIQUE INDEX IF NOT EXISTS club_once ON kestrova.club ((true));
+INSERT INTO kestrova.club (id)
+    SELECT gen_random_uuid() WHERE NOT EXISTS (SELECT FROM kestrova.club);
+
+-- Every transaction that changed the passes, their joins or the receptions, by its
+-- transaction id, written by the club's triggers in that transaction. A station that listed
+-- the club in a snapshot learns whether anything changed since from the rows that snapshot
+-- does not see, also those of transactions still running when it was taken. Rows are only
+-- ever added (no row the writers share, so pushes at the same time never wait on it).
+CREATE TABLE IF NOT EXISTS kestrova.club_change (
+    xact xid8 NOT NULL
+);
+CREATE INDEX IF NOT EXISTS club_change_by_xact ON kestrova.club_change (xact);
+
+CREATE OR REPLACE FUNCTION kestrova.note_change() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    -- A statement that changed no row (taking back what is gone already) changed nothing.
+    IF TG_OP = 'TRUNCATE' THEN
+        INSERT INTO kestrova.club_change (xact) VALUES (pg_current_xact_id());
+    ELSIF EXISTS (SELECT FROM changed) THEN
+        INSERT INTO kestrova.club_change (xact) VALUES (pg_current_xact_id());
+    END IF;
+    RETURN NULL;
+END
+$$;
+REVOKE ALL ON FUNCTION kestrova.note_change() FROM PUBLIC;
+DO $$
+DECLARE
+    listed text;
+BEGIN
+    FOREACH listed IN ARRAY ARRAY['pass', 'pass_join', 'reception'] LOOP
+        EXECUTE format('DROP TRIGGER IF EXISTS note_insert ON kestrova.%I', listed);
+        EXECUTE format('CREATE TRIGGER note_insert AFTER INSERT ON kestrova.%I '
+                       'REFERENCING NEW TABLE AS changed FOR EACH STATEMENT '
+                       'EXECUTE FUNCTION kestrova.note_change()', listed);
+        EXECUTE format('DROP TRIGGER IF EXISTS note_update ON kestrova.%I', listed);
+        EXECUTE format('CREATE TRIGGER note_update AFTER UPDATE ON kestrova.%I '
+                       'REFERENCING NEW TABLE AS changed FOR EACH STATEMENT '
+                       'EXECUTE FUNCTION kestrova.note_change()', listed);
+        EXECUTE format('DROP TRIGGER IF EXISTS note_delete ON kestrova.%I', listed);
+        EXECUTE format('CREATE TRIGGER note_delete AFTER DELETE ON kestrova.%I '
+                       'REFERENCING OLD TABLE AS changed FOR EACH STATEMENT '
+                       'EXECUTE FUNCTION kestrova.note_change()', listed);
+        EXECUTE format('DROP TRIGGER IF EXISTS note_truncate ON kestrova.%I', listed);
+        EXECUTE format('CREATE TRIGGER note_truncate AFTER TRUNCATE ON kestrova.%I '
+                       'FOR EACH STATEMENT EXECUTE FUNCTION kestrova.note_change()', listed);
+    END LOOP;
+END
+$$;
 
 -- A station writes receptions under its own login only, and removes only those.
 ALTER TABLE kestrova.reception ENABLE ROW LEVEL SECURITY;

@@ -10,12 +10,10 @@ namespace kestrova {
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
-
 // A channel's report line with its value left blank.
 std::string blankLine(const ReportChannel& channel) {
     std::string line(channel.label);
-    line.append(kValueTextWidth, ' ').append(channel.unit).append(kLineEnd);
+    line.append(kValueTextWidth, ' ').append(channel.unit).append(kReportLineEnd);
     return line;
 }
 

@@ -53,7 +53,6 @@ static_assert(kStatusItemCount % 2 == 1, "the last line has a left item only");
 
 constexpr std::size_t kLabelWidth = 18;
 constexpr std::size_t kLeftValueWidth = 6;
-constexpr std::string_view kLineEnd = "\r\n";
 
 constexpr std::size_t atLeast(std::size_t width, std::size_t size) {
     return size > width ? size : width;
@@ -63,13 +62,13 @@ constexpr std::size_t atLeast(std::size_t width, std::size_t size) {
 constexpr std::size_t itemTextLength(std::size_t item, std::string_view value) {
     const std::size_t label = atLeast(kLabelWidth, kStatusBits[item].label.size());
     return item % 2 == 0 ? 2 + label + atLeast(kLeftValueWidth, value.size()) + 3
-                         : label + value.size() + kLineEnd.size();
+                         : label + value.size() + kReportLineEnd.size();
 }
 
 // The longest status block any group can give: every item at its longest, a two-bit item
 // with both bits set, and the closing line end.
 constexpr std::size_t longestStatusBlock() {
-    std::size_t total = kLineEnd.size();
+    std::size_t total = kReportLineEnd.size();
     for (std::size_t i = 0; i < kStatusItemCount; ++i) {
         const StatusBits& bits = kStatusBits[i];
         std::size_t longest =
@@ -128,7 +127,8 @@ const std::array<ItemTexts, kStatusItemCount>& reportTexts() {
                 if (left)
                     return "  " + padded(bits.label, kLabelWidth) + padded(value, kLeftValueWidth) +
                            ":  ";
-                return padded(bits.label, kLabelWidth) + std::string(value) + std::string(kLineEnd);
+                return padded(bits.label, kLabelWidth) + std::string(value) +
+                       std::string(kReportLineEnd);
             };
             result[i] = {text(bits.whenClear), text(bits.whenSet), text(bits.whenSecondSet)};
         }
@@ -180,7 +180,7 @@ void DecodeStatusWords(const TelemetryStore& store, int g, std::string& report) 
         if (states[i].secondSet) put(texts[i].whenSecondSet);
         if (!states[i].set && !states[i].secondSet) put(texts[i].whenClear);
     }
-    put(kLineEnd);
+    put(kReportLineEnd);
     report.append(block, used);
 }
 

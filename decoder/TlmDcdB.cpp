@@ -13,7 +13,6 @@ namespace kestrova {
 namespace {
 
 constexpr std::string_view kGroupRule = "---------\r\n";
-constexpr std::string_view kLineEnd = "\r\n";
 // A group's report is 38 to 40 lines of at most 46 characters.
 constexpr std::size_t kGroupReportCapacity = 40 * 48;
 
@@ -24,7 +23,7 @@ void appendGroupHeader(int g, std::string& report) {
         for (int group = 0; group < kMaxGroups; ++group) {
             texts[static_cast<std::size_t>(group)] =
                 std::string(kGroupRule) + " Data " + std::to_string(group + 1) +
-                std::string(kLineEnd) + std::string(kGroupRule);
+                std::string(kReportLineEnd) + std::string(kGroupRule);
         }
         return texts;
     }();
@@ -57,7 +56,7 @@ DecodeResult DecodeTelemetryBytes(std::string_view fileBytes, TelemetryStore& st
         DecodeStatusWords(store, g, result.report);
         DecodeSpinAndSun(store, g, result.report);
         ConvertAnalogChannels(store, g, result.report);
-        result.report += kLineEnd;
+        result.report += kReportLineEnd;
         store.LastGroup = static_cast<std::int16_t>(g);
         if (onGroupDone) onGroupDone(g);
     }

@@ -11,6 +11,9 @@
 
 namespace kestrova {
 
+// How every line of the report ends.
+inline constexpr std::string_view kReportLineEnd = "\r\n";
+
 // Sets text right-aligned to v formatted with the pattern "#####0.0": at least one integer
 // digit, exactly one decimal, a leading minus for negative values, no grouping. The value
 // is first taken to 15 significant digits, and that decimal number is rounded to one place

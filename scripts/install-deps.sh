@@ -15,10 +15,11 @@ program=(build-essential cmake ninja-build qt6-base-dev qt6-svg-dev libgl-dev li
          libsqlite3-dev zlib1g-dev libtomlplusplus-dev libpq-dev fonts-dejavu-core ccache)
 # help2man writes the manual pages; the others check the installed files (the file type,
 # the menu entry, the completion, the manual pages and the changelog). The club tests
-# start a throwaway PostgreSQL server of their own.
+# start a throwaway PostgreSQL server of their own. The start-up benchmarks run the
+# desktop program on a display of their own, timed or counted in instructions.
 tests=(libgtest-dev libgmock-dev libbenchmark-dev help2man
        file desktop-file-utils appstream shared-mime-info libglib2.0-bin xdg-utils
-       bash-completion man-db dpkg-dev postgresql)
+       bash-completion man-db dpkg-dev postgresql xvfb x11-utils time valgrind)
 package=(dpkg-dev debhelper help2man lintian)
 
 packages=("${program[@]}")

@@ -56,10 +56,36 @@ tags=$(lintian --pedantic --display-info --display-experimental "${files[@]}" 2>
 [ -z "$tags" ] || { echo "$tags" >&2; echo "lintian shows tags" >&2; exit 1; }
 echo "lintian --pedantic shows no tag on ${files[*]##*/}"
 
+# Names the files of two .debs whose contents differ, and for a program whether its code
+# (the build ID) or only what the stripped program records of its debug symbols differs.
+differing_files() {
+  local first second
+  first=$(mktemp -d) second=$(mktemp -d)
+  dpkg-deb --raw-extract "$1" "$first"
+  dpkg-deb --raw-extract "$2" "$second"
+  diff "$first/DEBIAN/control" "$second/DEBIAN/control" || true
+  diff <(cat "$first/DEBIAN/md5sums") <(cat "$second/DEBIAN/md5sums") | sed -n 's/^> [0-9a-f]*  //p' |
+    while read -r file; do
+      if file -b "$second/$file" | grep -q '^ELF'; then
+        echo "$file: build ID $(build_id "$first/$file") then $(build_id "$second/$file")"
+      else
+        echo "$file"
+      fi
+    done
+  rm -rf "$first" "$second"
+}
+build_id() {
+  readelf --notes "$1" | sed -n 's/^ *Build ID: //p'
+}
+
 if $twice; then
   mv "$deb" "$deb.first"
   build -b
-  cmp "$deb.first" "$deb" || { echo "a second build gives another .deb" >&2; exit 1; }
+  cmp "$deb.first" "$deb" || {
+    echo "a second build gives another .deb; the files that differ:" >&2
+    differing_files "$deb.first" "$deb" >&2
+    exit 1
+  }
   rm "$deb.first"
   echo "a second build gives the same .deb, byte for byte"
 fi

@@ -370,6 +370,66 @@ TEST_F(ClubPushTest, ALocalPassHoldingGroupsTheClubsLacksJoinsItOnPullAndStaysAR
     EXPECT_EQ(passesAndReceptions(archive, station), passesAndReceptions(passesOf(address())));
 }
 
+TEST_F(ClubPushTest, APassJoinedPastTwentyGroupsIsPulledAsDataFilesHoldingEveryGroup) {
+    const std::string first = makeStation("DL1AB");
+    const std::string second = makeStation("G4XYZ");
+    const std::string third = makeStation("OK2QQ");
+    // Groups 1 to 15 and 10 to 25 of one pass: the club joins them into 25 groups.
+    const std::string firstArchive =
+        localArchive("first", {{"x.txt", satelliteGroups(1, 1, 15), kMarch}});
+    ASSERT_EQ(push(firstArchive, first).exitCode, 0);
+    ASSERT_EQ(
+        push(localArchive("second", {{"y.txt", satelliteGroups(1, 10, 25), kMarch + 30}}), second)
+            .exitCode,
+        0);
+    ASSERT_EQ(passesOf(address()).size(), 1u);
+    const std::vector<std::string> history{"history", "BatAVol", "SunAmp", "-"};
+    std::vector<std::string> fromClub = history;
+    fromClub.insert(fromClub.begin() + 1, {"--archive", address() + " user=" + third});
+    const CliRun club = RunCli(fromClub);
+    ASSERT_EQ(club.exitCode, 0) << club.err;
+    ASSERT_EQ(std::count(club.out.begin(), club.out.end(), '\n'), 1 + 25);
+
+    // A data file holds 20 groups: the pass comes as two, the stations of each those that
+    // received its groups, and the first station's own decode stays as a revision.
+    const std::string both = "\tstations " + first + ", " + second + "\n";
+    const struct {
+        std::string archive;
+        std::string station;
+        std::string listed;
+    } pulls[] = {
+        {pathOf("third.sqlite"), third,
+         "id\ttime\tgroups\tfile\n1\t2026-03-14T10:20:00Z\t20\tx.txt" + both +
+             "2\t2026-03-14T10:20:00Z\t5\tx.txt\tstations " + second + "\n"},
+        {firstArchive, first,
+         "id\ttime\tgroups\tfile\n1\t2026-03-14T10:20:00Z\t15\tx.txt\treplaced by 2\tstations " +
+             first + "\n2\t2026-03-14T10:20:00Z\t20\tx.txt" + both +
+             "3\t2026-03-14T10:20:00Z\t5\tx.txt\tstations " + second + "\n"},
+    };
+    for (const auto& pulled : pulls) {
+        SCOPED_TRACE(pulled.station);
+        EXPECT_EQ(pull(pulled.archive, pulled.station).out,
+                  "pulled from the club \"" + address() + "\": 1 new, 0 already here\n");
+        const std::vector<std::string> list{"archive", "list", "--all", "--archive",
+                                            pulled.archive};
+        EXPECT_EQ(RunCli(list).out, pulled.listed);
+        // Every group once, with the values the club shows, under the pass's time and file.
+        std::vector<std::string> local = history;
+        local.insert(local.begin() + 1, {"--archive", pulled.archive});
+        EXPECT_EQ(fieldsOf(RunCli(local).out, {0, 2, 4, 5}), fieldsOf(club.out, {0, 2, 4, 5}));
+        // Pulled again: nothing new, no revision more.
+        EXPECT_EQ(pull(pulled.archive, pulled.station).out,
+                  "pulled from the club \"" + address() + "\": 0 new, 1 already here\n");
+        EXPECT_EQ(RunCli(list).out, pulled.listed);
+    }
+    // A backup of the club cuts the pass into the same data files.
+    const std::string copy = pathOf("copy.sqlite");
+    const CliRun backup = RunCli({"archive", "backup", "--archive", fromClub[2], copy});
+    ASSERT_EQ(backup.exitCode, 0) << backup.err;
+    EXPECT_EQ(fieldsOf(RunCli({"archive", "list", "--archive", copy}).out, {2, 3}, '\t'),
+              "groups|file|\n20|x.txt|\n5|x.txt|\n");
+}
+
 TEST_F(ClubPushTest, AReadingThatGrewWithinAPulledPassIsPushedInPlaceOfTheEarlier) {
     const std::string first = makeStation("DL1AB");
     const std::string second = makeStation("G4XYZ");

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "ClubStations.h"
@@ -24,6 +25,7 @@
 #include "decoder/TlmDcdB.h"
 #include "ui/state/AppState.h"
 #include "ui/windows/TlmCntr.h"
+#include "ui/windows/TlmHist.h"
 #include "windows/ArchiveWindowTest.h"
 
 namespace kestrova::testing {
@@ -116,6 +118,13 @@ protected:
         return ui::test::Child<QLabel>(&window, "ClubCount")->text();
     }
 
+    // The count as the History window's summary ends with it; empty when it names none.
+    static QString countInHistory(ui::TlmHist& window) {
+        const QString summary = ui::test::Child<QLabel>(&window, "Summary")->text();
+        const QString count = summary.section(QStringLiteral("; "), -1);
+        return count.endsWith(QStringLiteral(" not yet at the club")) ? count : QString();
+    }
+
     // The club's passes: each pass's file names, sorted.
     std::vector<std::string> filesAtClub() {
         std::vector<std::string> files;
@@ -173,6 +182,8 @@ TEST_F(ClubPusherTest, AClubThatCannotBeReachedIsToldOnceUntilItIsReachedAgain) 
         setUp(state);
         ui::TlmCntr window(state);
         window.show();
+        // Opened once the archive holds a pass, as a user opens it to look at passes.
+        std::unique_ptr<ui::TlmHist> history;
         QSignalSpy trouble(&state.clubPusher(), &ui::ClubPusher::trouble);
         state.startClubPushes();
         settle(state);
@@ -205,6 +216,12 @@ TEST_F(ClubPusherTest, AClubThatCannotBeReachedIsToldOnceUntilItIsReachedAgain) 
                 EXPECT_EQ(message.text.toStdString(), (told + passesStay).toStdString());
             }
             EXPECT_EQ(countShown(window), step.shown);
+            if (history == nullptr) {
+                history = std::make_unique<ui::TlmHist>(state);
+                history->resize(900, 600);
+                history->show();
+            }
+            EXPECT_EQ(countInHistory(*history), step.shown);
         }
     }
     // The next run knows what the club took before it could not be reached again.

@@ -18,27 +18,6 @@
 namespace kestrova::testing {
 namespace {
 
-// The lines of text whose fields at the given places (0-based, split at sep) are kept.
-std::string fieldsOf(const std::string& text, const std::vector<int>& kept, char sep = ',') {
-    std::istringstream lines(text);
-    std::string line;
-    std::string result;
-    while (std::getline(lines, line)) {
-        std::vector<std::string> fields(1);
-        for (const char c : line) {
-            if (c == sep) {
-                fields.emplace_back();
-            } else if (c != '\r') {
-                fields.back() += c;
-            }
-        }
-        for (const int k : kept)
-            result += (k < static_cast<int>(fields.size()) ? fields[k] : "?") + "|";
-        result += "\n";
-    }
-    return result;
-}
-
 class ClubReadTest : public ClubStationsTest {
 protected:
     // The club as a reading command names it, logged in as a station of its own.

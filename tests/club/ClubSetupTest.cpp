@@ -31,7 +31,7 @@ TEST_F(ClubSetupTest, InitServerSetsTheClubUpAndAgainChangesNothing) {
         superuserOfDatabase()->run("SELECT version FROM kestrova.club_schema", {});
     ASSERT_TRUE(schema.ok()) << schema.message();
     ASSERT_EQ(schema.rows(), 1);
-    EXPECT_EQ(schema.text(0, 0), "2");
+    EXPECT_EQ(schema.text(0, 0), "3");
 }
 
 TEST_F(ClubSetupTest, AStationsLoginCannotSetTheClubUp) {

@@ -54,6 +54,27 @@ inline std::string slipped(std::string groups, int place) {
     return groups;
 }
 
+// The lines of text whose fields at the given places (0-based, split at sep) are kept.
+inline std::string fieldsOf(const std::string& text, const std::vector<int>& kept, char sep = ',') {
+    std::istringstream lines(text);
+    std::string line;
+    std::string result;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields(1);
+        for (const char c : line) {
+            if (c == sep) {
+                fields.emplace_back();
+            } else if (c != '\r') {
+                fields.back() += c;
+            }
+        }
+        for (const int k : kept)
+            result += (k < static_cast<int>(fields.size()) ? fields[k] : "?") + "|";
+        result += "\n";
+    }
+    return result;
+}
+
 inline constexpr std::int64_t kMarch = 1773483600;  // 2026-03-14T10:20:00Z
 
 struct Received {
@@ -128,7 +149,13 @@ protected:
     // A second club (secondClub) set up as the first schema's SQL left a club, holding
     // station's reception of groups 1 to 6 of pass 1 (x.txt, kMarch); its address in old.
     void clubOfTheFirstSchema(const std::string& station, std::string& old) {
-        std::ifstream file(KESTROVA_FIXTURES "/club-server-schema1.sql");
+        clubOfAnOlderSchema("club-server-schema1.sql", station, old);
+    }
+
+    // The same, as the kept setup SQL fixture (a file of the fixtures) left a club.
+    void clubOfAnOlderSchema(const std::string& fixture, const std::string& station,
+                             std::string& old) {
+        std::ifstream file(KESTROVA_FIXTURES "/" + fixture);
         std::stringstream setup;
         setup << file.rdbuf();
         old = secondClub();

@@ -1,7 +1,10 @@
 #include "ui/base/Controls.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -30,6 +33,16 @@ QPushButton* NamedButton(const QString& caption, const QString& name, QWidget* p
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     return button;
+}
+
+QMenuBar* MenuBarOf(QMainWindow* window) {
+    // With no folder to look in, Qt finds no plugin; the folders it has looked in already
+    // are not looked in again when they come back, so the plugins found stay loaded.
+    const QStringList pluginFolders = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
+    QMenuBar* bar = window->menuBar();
+    QCoreApplication::setLibraryPaths(pluginFolders);
+    return bar;
 }
 
 }  // namespace kestrova::ui

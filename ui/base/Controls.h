@@ -1,12 +1,14 @@
 #pragma once
 
 // Controls built alike in every window: named labels and buttons, read-only text boxes,
-// the fixed-pitch font.
+// the fixed-pitch font, a main window's menu bar.
 
 #include <QFont>
 #include <QString>
 
 class QLabel;
+class QMainWindow;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
@@ -24,5 +26,11 @@ void MakeReadOnlyBox(QPlainTextEdit* box);
 [[nodiscard]] QLabel* NamedLabel(const QString& caption, const QString& name, QWidget* parent);
 [[nodiscard]] QPushButton* NamedButton(const QString& caption, const QString& name,
                                        QWidget* parent);
+
+// The menu bar of window, made without loading Qt's image format plugins, which then load
+// when a picture of theirs is first read. A menu bar reads the icon of its overflow button,
+// a PNG built into Qt, as it is made, and Qt loads every image format plugin before it
+// tries its own formats: a tenth of the instructions of the program's start.
+QMenuBar* MenuBarOf(QMainWindow* window);
 
 }  // namespace kestrova::ui

@@ -152,6 +152,29 @@ QImage SatellitePicture() {
 
 void SatelliteLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
+    // Drawing the picture is the costliest step of the program's start; the main window
+    // goes on screen first. Once drawn, a new size is drawn at once, so the label never
+    // shows a picture of its old size.
+    switch (drawing_) {
+        case Drawing::NotQueued:
+            drawing_ = Drawing::Queued;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    drawing_ = Drawing::AtOnce;
+                    drawAtSize();
+                },
+                Qt::QueuedConnection);
+            return;
+        case Drawing::Queued:
+            return;
+        case Drawing::AtOnce:
+            drawAtSize();
+            return;
+    }
+}
+
+void SatelliteLabel::drawAtSize() {
     const QSize size = contentsRect().size();
     if (size.isEmpty() || pixmap().deviceIndependentSize() == QSizeF(size)) return;
     const qreal ratio = devicePixelRatio();

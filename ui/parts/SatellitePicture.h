@@ -27,13 +27,23 @@ void DrawSatelliteIcon(QPainter& p, double side);
 
 // A label that shows the satellite picture drawn at the label's own size, stretched like
 // the picture to fill it: one copy at the displayed size, with no picture at the design
-// size and no scaled copies beside it, and sharp at any window size.
+// size and no scaled copies beside it, and sharp at any window size. The first picture is
+// drawn once the event loop runs, after the window has gone on screen; every later size
+// is drawn as the label takes it.
 class SatelliteLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Draws the picture at the label's size unless it has that size already.
+    void drawAtSize();
+
+    // Until the event loop first runs, sizes wait for the first drawing, queued by the first.
+    enum class Drawing { NotQueued, Queued, AtOnce };
+    Drawing drawing_ = Drawing::NotQueued;
 };
 
 }  // namespace kestrova::ui

@@ -128,7 +128,7 @@ void TlmCntr::createMenus() {
     // The disabled title item's width pushes the Help menu to the right.
     QString title = QStringLiteral("  kestrova  Ver" KESTROVA_VERSION);
     title.resize(kTitleItemWidth, QLatin1Char(' '));
-    QAction* s = menuBar()->addAction(title);
+    QAction* s = MenuBarOf(this)->addAction(title);
     s->setObjectName(QStringLiteral("S"));
     s->setEnabled(false);
 

@@ -297,6 +297,7 @@ TlmHist::TlmHist(AppState& state, QWidget* parent)
     connect(removeComd_, &QPushButton::clicked, this, &TlmHist::onRemoveComdClicked);
     connect(&state_.archive(), &ArchiveAccess::waitingChanged, this, &TlmHist::onWaitingChanged);
     connect(&state_, &AppState::archiveChanged, this, &TlmHist::onArchiveChanged);
+    connect(&state_.clubPusher(), &ClubPusher::notAtClubChanged, this, &TlmHist::showSummary);
     connect(zoomComd_, &QPushButton::clicked, plot_, &HistoryPlotView::zoomOut);
     connect(saveComd_, &QPushButton::clicked, this, &TlmHist::onSaveComdClicked);
     connect(prntComd_, &QPushButton::clicked, this, &TlmHist::onPrntComdClicked);
@@ -718,7 +719,14 @@ void TlmHist::updateSummary(UnixSeconds from, UnixSeconds to) {
         summary += QStringLiteral("; %1 waiting for the archive").arg(passes_->waiting().size());
     }
     summary += damagedText(model_.skippedPasses());
-    summary_->setText(summary);
+    spanSummary_ = summary;
+    showSummary();
+}
+
+void TlmHist::showSummary() {
+    const QString notAtClub = NotAtClubText(state_.clubPusher().notAtClub());
+    summary_->setText(notAtClub.isEmpty() ? spanSummary_
+                                          : spanSummary_ + QStringLiteral("; ") + notAtClub);
 }
 
 void TlmHist::updateActions() {

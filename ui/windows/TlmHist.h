@@ -105,6 +105,9 @@ private:
     [[nodiscard]] history::HistoryRequest request() const;
     void showPlot(HistoryPlotView::View view);
     void updateSummary(UnixSeconds from, UnixSeconds to);
+    // The summary of the span with the count of passes not yet at the club, which changes
+    // as the pushes in the background go on.
+    void showSummary();
     // Judges the values of the channels shown against time by the run's limits, as they are
     // read from the archive.
     void judgeValues();
@@ -174,6 +177,8 @@ private:
     // What opening an older archive that cannot be written said: it is read as a copy. Told
     // once, after the window shows what it read.
     QString copyNote_;
+    // What the summary says of the span on screen.
+    QString spanSummary_;
 };
 
 // Shows the history window beside opener's, not modal, so that passes decoded meanwhile

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include "UiDriver.h"
@@ -43,7 +44,9 @@ TEST(TlmCntr, StartsCentredWithPatternAllFiles) {
     EXPECT_EQ(test::Child<QPushButton>(&window, "EndComd")->text(), "Exit");
     EXPECT_EQ(test::Child<QPushButton>(&window, "HelpComd")->text(), "Help");
     EXPECT_EQ(test::Child<QLabel>(&window, "Label1")->text(), "File Type :");
-    EXPECT_FALSE(test::Child<QLabel>(&window, "Image1")->pixmap().isNull());
+    // The picture is drawn once the window is on screen.
+    auto* picture = test::Child<QLabel>(&window, "Image1");
+    EXPECT_TRUE(QTest::qWaitFor([picture] { return !picture->pixmap().isNull(); }));
     EXPECT_FALSE(test::Child<QLabel>(&window, "GetFile")->isVisible());
 
     auto* combo = test::Child<QComboBox>(&window, "Combo1");
@@ -74,6 +77,7 @@ TEST(TlmCntr, PictureFillsItsFrameAtEveryWindowSize) {
     TlmCntr window(state);
     window.show();
     auto* picture = test::Child<QLabel>(&window, "Image1");
+    EXPECT_TRUE(QTest::qWaitFor([picture] { return !picture->pixmap().isNull(); }));
     EXPECT_EQ(picture->pixmap().deviceIndependentSize(), QSizeF(picture->contentsRect().size()));
 
     const QSize shown = picture->size();
