@@ -902,7 +902,25 @@ ArchiveOutcome Archive::receptions(std::int64_t id, std::vector<PassReception>& 
     return {};
 }
 
-ArchiveOutcome Archive::ownReadings(std::vector<OwnReading>& readings) {
+ArchiveOutcome Archive::ownReadingStates(std::vector<OwnReadingState>& states) {
+    states.clear();
+    Statement read(db_,
+                   "SELECT pass.id, coalesce(pass.superseded_by, 0),"
+                   " EXISTS (SELECT 1 FROM reception later WHERE later.station = ''"
+                   " AND later.pass_id = pass.superseded_by), pass.file_path"
+                   " FROM reception JOIN pass ON pass.id = reception.pass_id"
+                   " WHERE reception.station = '' ORDER BY pass.id");
+    if (read.prepareCode() != SQLITE_OK) return failure(db_, read.prepareCode(), path_);
+    int code;
+    while ((code = read.step()) == SQLITE_ROW) {
+        states.push_back({read.int64(0), read.int64(1), read.int64(2) != 0, read.text(3)});
+    }
+    if (code != SQLITE_DONE) return failure(db_, code, path_);
+    return {};
+}
+
+ArchiveOutcome Archive::ownReadings(std::vector<OwnReading>& readings,
+                                    const std::vector<std::int64_t>* only) {
     readings.clear();
     skipped_.clear();
     // A reading is outdated when the pass that superseded it was decoded here too.
@@ -919,6 +937,9 @@ ArchiveOutcome Archive::ownReadings(std::vector<OwnReading>& readings) {
     // The readings of each file, in the order they were added, with their contents.
     std::map<std::string, std::vector<std::pair<std::size_t, PassContent>>> byFile;
     while ((code = read.step()) == SQLITE_ROW) {
+        if (only != nullptr && !std::binary_search(only->begin(), only->end(), read.int64(0))) {
+            continue;
+        }
         if (StoredText(read, 3, rawText) != SQLITE_OK) {
             skipDamaged(
                 {read.int64(0), read.int64(1), read.text(2), "its raw text cannot be unpacked"});

@@ -108,6 +108,20 @@ struct OwnReading {
     bool latest = true;
 };
 
+// How a reading of the own station stands among the passes, without its content: what
+// tells whether it is the latest (OwnReading::latest) cheaply.
+struct OwnReadingState {
+    std::int64_t passId = 0;
+    std::int64_t supersededBy = 0;  // 0 while it is current
+    bool supersededByOwn = false;   // the pass superseding it was decoded here too
+    std::string filePath;           // its file's full path; empty when not known
+
+    bool operator==(const OwnReadingState& other) const {
+        return passId == other.passId && supersededBy == other.supersededBy &&
+               supersededByOwn == other.supersededByOwn && filePath == other.filePath;
+    }
+};
+
 // A pass as a club holds it, joined from the receptions of several stations, to keep in
 // place of the passes here that it holds.
 struct PulledPass {
@@ -365,7 +379,14 @@ public:
     // Every pass the own station decoded, current or a revision, oldest first (ties by id),
     // with its content. A pass whose raw text cannot be unpacked is left out and named in
     // skippedPasses().
-    [[nodiscard]] ArchiveOutcome ownReadings(std::vector<OwnReading>& readings);
+    // With only (ascending pass ids), only the readings of those passes, each weighed
+    // against the others of only alone: only must hold every reading of each file it holds.
+    [[nodiscard]] ArchiveOutcome ownReadings(std::vector<OwnReading>& readings,
+                                             const std::vector<std::int64_t>* only = nullptr);
+
+    // How every pass the own station decoded stands, by pass id, without reading its
+    // content: a few milliseconds where ownReadings takes seconds.
+    [[nodiscard]] ArchiveOutcome ownReadingStates(std::vector<OwnReadingState>& states);
 
     // A consistent copy of the archive (SQLite's backup interface), written to destination
     // through WriteFileAtomically: a destination that cannot be written keeps what it had.

@@ -19,6 +19,7 @@
 namespace kestrova::archive {
 class Archive;
 struct ArchiveOutcome;
+struct OwnReadingState;
 }  // namespace kestrova::archive
 
 namespace kestrova::club {
@@ -104,14 +105,48 @@ struct StationReadings {
     std::vector<std::string> replaced;
     // The highest pass id among all the station's readings; 0 when there are none.
     std::int64_t highestId = 0;
+    // Only what may have changed since a push's mark (ReadStationReadingsSince).
+    bool sinceMark = false;
 };
 
 // Reads what the station of local sends a club. station, when empty, becomes the station
 // local records (it stays empty when none is recorded). Damaged passes are left out and
-// named in local.skippedPasses().
-[[nodiscard]] archive::ArchiveOutcome ReadStationReadings(archive::Archive& local,
-                                                          std::string& station,
-                                                          StationReadings& readings);
+// named in local.skippedPasses(). With only, the readings of those passes alone
+// (Archive::ownReadings).
+[[nodiscard]] archive::ArchiveOutcome ReadStationReadings(
+    archive::Archive& local, std::string& station, StationReadings& readings,
+    const std::vector<std::int64_t>* only = nullptr);
+
+// Where a station's push that the club took whole left it, kept by the station so that the
+// next push sends only what changed since. Empty (club empty) for none.
+struct PushMark {
+    std::int64_t through = 0;  // the highest pass id of the station's readings it read
+    std::string readings;      // how those readings stood (ReadingsDigest)
+    std::string club;          // the station's receptions the club held after it
+                               // (Club::stationDigest)
+};
+
+// A digest of how the readings of states through pass id through stand: which pass
+// superseded each, where that is one through through too, and whether the station decoded
+// it. A reading superseded by a later pass counts as current: ChangedSince reads it again.
+[[nodiscard]] std::string ReadingsDigest(const std::vector<archive::OwnReadingState>& states,
+                                         std::int64_t through);
+
+// The pass ids of the readings of states that may have changed since a mark through
+// through that still holds: those after it, those a pass after it superseded, and every
+// reading of their files, against which they are weighed. Ascending.
+[[nodiscard]] std::vector<std::int64_t> ChangedSince(
+    const std::vector<archive::OwnReadingState>& states, std::int64_t through);
+
+// ReadStationReadings for a push since mark: where the station's readings through
+// mark.through stand as the mark says, only those ChangedSince names (readings.sinceMark),
+// else every one. next is the mark of what was read, to keep once the club holds it all
+// (PushSinceMark fills in its club).
+[[nodiscard]] archive::ArchiveOutcome ReadStationReadingsSince(archive::Archive& local,
+                                                               std::string& station,
+                                                               const PushMark& mark,
+                                                               StationReadings& readings,
+                                                               PushMark& next);
 
 // Lets another thread stop a club's work at once: a push ends before its next transaction,
 // and a connection being made or a statement waiting for the server gives up, so that a
@@ -179,6 +214,10 @@ public:
     [[nodiscard]] ClubOutcome withdraw(const std::vector<std::string>& contents,
                                        PushCounts& counts);
 
+    // A digest of this station's receptions at the club (how many, and their contents),
+    // which changes whenever one comes or goes, by this push or any other.
+    [[nodiscard]] ClubOutcome stationDigest(std::string& digest);
+
     // What archive push does with a station's readings: pushes the latest, then, once they
     // are there (so that they join the passes of the earlier), withdraws the replaced.
     [[nodiscard]] ClubOutcome pushReadings(const StationReadings& readings, PushCounts& counts,
@@ -220,5 +259,15 @@ private:
     std::string station_;
     ClubStop* stop_;
 };
+
+// Pushes readings read since mark (ReadStationReadingsSince, whose next is given): where
+// they are only what changed and the club no longer holds what mark says (another push of
+// the station, a keeper's removal, a club set up anew), readAll reads every reading first.
+// Once the club took them all, mark becomes next with the club's digest; it stays as it was
+// when the push fails.
+[[nodiscard]] ClubOutcome PushSinceMark(
+    Club& club, StationReadings& readings, const PushMark& next,
+    const std::function<archive::ArchiveOutcome(StationReadings&)>& readAll, PushMark& mark,
+    PushCounts& counts, const PushProgress& progress = {});
 
 }  // namespace kestrova::club

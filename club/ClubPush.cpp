@@ -399,14 +399,17 @@ ClubOutcome Club::pushReadings(const StationReadings& readings, PushCounts& coun
 }
 
 archive::ArchiveOutcome ReadStationReadings(archive::Archive& local, std::string& station,
-                                            StationReadings& readings) {
+                                            StationReadings& readings,
+                                            const std::vector<std::int64_t>* only) {
     if (station.empty()) {
         if (archive::ArchiveOutcome outcome = local.station(station); !outcome.ok()) {
             return outcome;
         }
     }
     std::vector<archive::OwnReading> own;
-    if (archive::ArchiveOutcome outcome = local.ownReadings(own); !outcome.ok()) return outcome;
+    if (archive::ArchiveOutcome outcome = local.ownReadings(own, only); !outcome.ok()) {
+        return outcome;
+    }
     std::set<std::string> latestContents;
     for (archive::OwnReading& reading : own) {
         readings.highestId = std::max(readings.highestId, reading.passId);

@@ -172,6 +172,107 @@ TEST_F(ClubPushTest, PushingAgainSendsNothingAndSaysSo) {
     EXPECT_EQ(stateOf(address()), state);
 }
 
+TEST_F(ClubPushTest, APushSinceItsMarkSendsWhatChangedAndLeavesTheClubAsAPushOfEverything) {
+    const std::string station = makeStation("DL1AB");
+    const std::string archive =
+        localArchive("station", {{"a.txt", satelliteGroups(1, 1, 6), kMarch},
+                                 {"b.txt", satelliteGroups(2, 1, 4), kMarch + 600}});
+    // What a push of everything makes of the archive, in a club of its own, emptied first.
+    const std::string reference = secondClub();
+    initServer(reference + " user=" + superuser_);
+    const auto pushedWhole = [&] {
+        std::string error;
+        auto keeper = club::PgConnection::Connect(reference, superuser_, error);
+        EXPECT_NE(keeper, nullptr) << error;
+        if (keeper != nullptr) {
+            EXPECT_TRUE(keeper->run("TRUNCATE kestrova.pass CASCADE").ok());
+        }
+        EXPECT_EQ(push(archive, station, reference).exitCode, 0);
+        return stateOf(reference);
+    };
+    // A push as the desktop program makes one in the background: since mark, which it moves
+    // on; the files of the readings it sent, and whether it read only what changed.
+    club::PushMark mark;
+    const auto pushSince = [&](bool& sinceMark) {
+        const auto open = [&] {
+            archive::ArchiveOutcome outcome;
+            auto local = archive::Archive::Open(archive, outcome, {archive::Access::ReadOnly});
+            EXPECT_NE(local, nullptr) << outcome.message;
+            return local;
+        };
+        std::string login = station;
+        club::StationReadings readings;
+        club::PushMark next;
+        EXPECT_TRUE(club::ReadStationReadingsSince(*open(), login, mark, readings, next).ok());
+        std::string error;
+        club::ClubOutcome connected;
+        auto club =
+            club::Club::Connect(*club::CheckClubAddress(address(), error), station, connected);
+        EXPECT_NE(club, nullptr) << connected.message;
+        std::vector<std::string> files;
+        if (club == nullptr) return files;
+        club::PushCounts counts;
+        const club::ClubOutcome pushed = club::PushSinceMark(
+            *club, readings, next,
+            [&](club::StationReadings& all) {
+                all = {};
+                return club::ReadStationReadings(*open(), login, all);
+            },
+            mark, counts);
+        EXPECT_TRUE(pushed.ok()) << pushed.message;
+        sinceMark = readings.sinceMark;
+        for (const club::Reception& reception : readings.latest) {
+            files.push_back(reception.fileName + " " +
+                            std::to_string(reception.groups.size() / 60));
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    const auto add = [&](const std::string& file, const std::string& groups) {
+        std::ofstream(dir_ / "station" / file) << dataFile(groups);
+        const CliRun added =
+            RunCli({"archive", "add", "--archive", archive, (dir_ / "station" / file).string()});
+        EXPECT_EQ(added.exitCode, 0) << added.err;
+    };
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        bool sinceMark;
+        std::vector<std::string> sent;  // file and groups of each reading
+    } changes[] = {
+        {"none yet: no mark", [] {}, false, {"a.txt 6", "b.txt 4"}},
+        {"nothing", [] {}, true, {}},
+        {"a new decode", [&] { add("c.txt", satelliteGroups(3, 1, 5)); }, true, {"c.txt 5"}},
+        {"a file that grew", [&] { add("a.txt", satelliteGroups(1, 1, 9)); }, true, {"a.txt 9"}},
+        {"its earlier reading restored",
+         [&] {
+             EXPECT_EQ(RunCli({"archive", "restore", "--archive", archive, "1"}).exitCode, 0);
+         },
+         false,
+         // Neither reading of a.txt is its latest now: the restored one superseded the
+         // later, which grew from it.
+         {"b.txt 4", "c.txt 5"}},
+        {"the keeper removing the station's receptions",
+         [&] {
+             EXPECT_TRUE(superuserOfDatabase()
+                             ->run("DELETE FROM kestrova.reception WHERE station = $1",
+                                   {club::PgParam::Text(station)})
+                             .ok());
+         },
+         false,
+         {"b.txt 4", "c.txt 5"}},
+        {"nothing after all that", [] {}, true, {}},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        change.make();
+        bool sinceMark = false;
+        EXPECT_EQ(pushSince(sinceMark), change.sent);
+        EXPECT_EQ(sinceMark, change.sinceMark);
+        EXPECT_EQ(stateOf(address()), pushedWhole());
+    }
+}
+
 TEST_F(ClubPushTest, ATypingSlipKeepsBothReadingsAndShowsTheOneMostStationsAgreeOn) {
     const std::string good = satelliteGroups(1, 1, 6);
     std::vector<std::string> stations;

@@ -23,6 +23,7 @@
 #include "UiDriver.h"
 #include "archive/Archive.h"
 #include "decoder/TlmDcdB.h"
+#include "ui/settings/SettingsFile.h"
 #include "ui/state/AppState.h"
 #include "ui/windows/TlmCntr.h"
 #include "ui/windows/TlmHist.h"
@@ -175,8 +176,8 @@ TEST_F(ClubPusherTest, AClubThatCannotBeReachedIsToldOnceUntilItIsReachedAgain) 
         "\" failed: No such file or directory. Is the server running locally and accepting "
         "connections on that socket?");
     const QString passesStay = QStringLiteral(
-        "\nThe decoded passes stay in the station's own archive and go to the club with a "
-        "later decode once it can take them.");
+        "\nThe decoded passes stay in the station's own archive and go to the club once it "
+        "can take them: kestrova tries again from time to time.");
     {
         ui::AppState state;
         setUp(state);
@@ -239,6 +240,88 @@ TEST_F(ClubPusherTest, AClubThatCannotBeReachedIsToldOnceUntilItIsReachedAgain) 
     EXPECT_EQ(countShown(window), "1 pass not yet at the club");
     EXPECT_EQ(filesAtClub(),
               (std::vector<std::string>{"pass1.txt", "pass2.txt", "pass3.txt", "pass4.txt"}));
+}
+
+TEST_F(ClubPusherTest, AClubThatCannotBeReachedIsTriedAgainWithoutADecodeAndToldOnce) {
+    ui::AppState state;
+    setUp(state);
+    state.clubPusher().setFirstRetryMs(100);
+    ui::TlmCntr window(state);
+    window.show();
+    QSignalSpy trouble(&state.clubPusher(), &ui::ClubPusher::trouble);
+    QSignalSpy ended(&state.clubPusher(), &ui::ClubPusher::pushEnded);
+    reachable(false);
+    {
+        Script script;
+        script.when("kestrovaMessage", [](QWidget* message) { message->close(); });
+        state.startClubPushes();
+        decode(state, 1);
+        // The push at start, the decode's, then two tries on the timer.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ended.count() >= 4; }, kPushWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script.pending().isEmpty(); }));
+    }
+    EXPECT_EQ(trouble.count(), 1);
+    EXPECT_EQ(countShown(window), "1 pass not yet at the club");
+    // Reached again: a try on the timer sends the pass, with no decode to start it.
+    reachable(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return countShown(window).isEmpty(); }, kPushWaitMs));
+    EXPECT_EQ(filesAtClub(), std::vector<std::string>{"pass1.txt"});
+    EXPECT_EQ(trouble.count(), 1);
+}
+
+TEST_F(ClubPusherTest, APushReadsOnlyWhatChangedSinceTheMarkTheLastLeft) {
+    reachable(true);
+    // Two passes decoded, and a mark in the settings that says the club holds them: it
+    // matches how the archive's readings stand and what the club holds of the station.
+    for (const int p : {1, 2}) {
+        ui::AppState state;
+        state.setArchivePath(QString::fromStdString(pathOf("own.sqlite")));
+        decode(state, p);
+    }
+    club::PushMark mark;
+    {
+        archive::ArchiveOutcome outcome;
+        auto local =
+            archive::Archive::Open(pathOf("own.sqlite"), outcome, {archive::Access::ReadOnly});
+        ASSERT_NE(local, nullptr) << outcome.message;
+        std::vector<archive::OwnReadingState> states;
+        ASSERT_TRUE(local->ownReadingStates(states).ok());
+        ASSERT_EQ(states.size(), 2u);
+        mark.through = states.back().passId;
+        mark.readings = club::ReadingsDigest(states, mark.through);
+        std::string error;
+        club::ClubOutcome connected;
+        auto club =
+            club::Club::Connect(*club::CheckClubAddress(clubAddress(), error), station_, connected);
+        ASSERT_NE(club, nullptr) << connected.message;
+        ASSERT_TRUE(club->stationDigest(mark.club).ok());
+    }
+    ui::PushTarget target;
+    {
+        ui::AppState state;
+        setUp(state);
+        target = state.clubPusher().target();
+    }
+    {
+        QSettings settings = ui::SettingsFile();
+        settings.setValue("club/sentFor",
+                          QStringList{target.archivePath, target.club, target.station});
+        settings.setValue("club/sentThrough", static_cast<qint64>(mark.through));
+        settings.setValue("club/sentReadings", QString::fromStdString(mark.readings));
+        settings.setValue("club/sentClub", QString::fromStdString(mark.club));
+    }
+    // The push at start takes the mark's word: nothing older is read or sent, ...
+    ui::AppState state;
+    setUp(state);
+    ui::TlmCntr window(state);
+    state.startClubPushes();
+    settle(state);
+    EXPECT_EQ(filesAtClub(), std::vector<std::string>{});
+    // ... and the decode after it sends itself alone.
+    decode(state, 3);
+    settle(state);
+    EXPECT_EQ(filesAtClub(), std::vector<std::string>{"pass3.txt"});
+    EXPECT_EQ(countShown(window), "");
 }
 
 TEST_F(ClubPusherTest, AClubThatHoldsAPushUpStopsNeitherTheWindowsNorTheProgramsEnd) {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <QTimer>
 #include <algorithm>
 
 #include "archive/Archive.h"
@@ -15,25 +16,37 @@ namespace {
 // again with the next decode.
 constexpr int kBusyTimeoutMs = 1000;
 
+// The first wait before a push that could not reach the club is tried again without a
+// decode; each wait after is twice the one before, up to the last.
+constexpr int kFirstRetryMs = 30 * 1000;
+constexpr int kLongestRetryMs = 16 * 60 * 1000;
+
 const QString kSentForKey = QStringLiteral("club/sentFor");
 const QString kSentThroughKey = QStringLiteral("club/sentThrough");
+const QString kSentReadingsKey = QStringLiteral("club/sentReadings");
+const QString kSentClubKey = QStringLiteral("club/sentClub");
 
 QStringList keyOf(const PushTarget& target) {
     return {target.archivePath, target.club, target.station};
 }
 
-// The station's highest pass id that the club took whole, when the settings know it for
-// target; 0 otherwise, so that every pass counts as not yet there.
-std::int64_t rememberedSentThrough(const PushTarget& target) {
+// Where the last push to target that the club took whole left it, when the settings know it
+// for target; no mark otherwise, so that every pass counts as not yet there and the next
+// push reads every one.
+club::PushMark rememberedMark(const PushTarget& target) {
     const QSettings settings = SettingsFile();
-    if (settings.value(kSentForKey).toStringList() != keyOf(target)) return 0;
-    return settings.value(kSentThroughKey).toLongLong();
+    if (settings.value(kSentForKey).toStringList() != keyOf(target)) return {};
+    return {settings.value(kSentThroughKey).toLongLong(),
+            settings.value(kSentReadingsKey).toString().toStdString(),
+            settings.value(kSentClubKey).toString().toStdString()};
 }
 
-void rememberSentThrough(const PushTarget& target, std::int64_t id) {
+void rememberMark(const PushTarget& target, const club::PushMark& mark) {
     QSettings settings = SettingsFile();
     settings.setValue(kSentForKey, keyOf(target));
-    settings.setValue(kSentThroughKey, static_cast<qint64>(id));
+    settings.setValue(kSentThroughKey, static_cast<qint64>(mark.through));
+    settings.setValue(kSentReadingsKey, QString::fromStdString(mark.readings));
+    settings.setValue(kSentClubKey, QString::fromStdString(mark.club));
 }
 
 // text as a sentence of a message: a capital first, and libpq's tabs and line breaks as
@@ -52,7 +65,14 @@ QString NotAtClubText(int passes) {
     return QStringLiteral("%1 passes not yet at the club").arg(passes);
 }
 
-ClubPusher::ClubPusher(QObject* parent) : QObject(parent) {}
+ClubPusher::ClubPusher(QObject* parent)
+    : QObject(parent),
+      retry_(new QTimer(this)),
+      firstRetryMs_(kFirstRetryMs),
+      retryMs_(kFirstRetryMs) {
+    retry_->setSingleShot(true);
+    connect(retry_, &QTimer::timeout, this, &ClubPusher::pushSoon);
+}
 
 ClubPusher::~ClubPusher() {
     {
@@ -67,13 +87,15 @@ ClubPusher::~ClubPusher() {
 void ClubPusher::setTarget(const PushTarget& target) {
     if (target == target_) return;
     target_ = target;
-    sentThrough_ = target.club.isEmpty() ? 0 : rememberedSentThrough(target);
+    mark_ = target.club.isEmpty() ? club::PushMark{} : rememberedMark(target);
     told_ = false;
+    retry_->stop();
+    retryMs_ = firstRetryMs_;
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         ++generation_;
         wantedTarget_ = target_;
-        wantedSentThrough_ = sentThrough_;
+        wantedMark_ = mark_;
     }
     if (notAtClub_ != 0) {
         notAtClub_ = 0;
@@ -91,6 +113,11 @@ void ClubPusher::pushSoon() {
     wake_.notify_one();
 }
 
+void ClubPusher::setFirstRetryMs(int ms) {
+    firstRetryMs_ = ms;
+    retryMs_ = ms;
+}
+
 bool ClubPusher::idle() {
     const std::lock_guard<std::mutex> lock(mutex_);
     return !wanted_ && unreported_ == 0;
@@ -104,28 +131,34 @@ void ClubPusher::work() {
         wanted_ = false;
         ++unreported_;
         const PushTarget target = wantedTarget_;
-        const std::int64_t sentThrough = wantedSentThrough_;
+        const club::PushMark mark = wantedMark_;
         const int generation = generation_;
         lock.unlock();
-        const Result result = pushOnce(target, sentThrough, generation);
+        const Result result = pushOnce(target, mark, generation);
         QMetaObject::invokeMethod(
             this, [this, result] { onPushed(result); }, Qt::QueuedConnection);
         lock.lock();
     }
 }
 
-ClubPusher::Result ClubPusher::pushOnce(const PushTarget& target, std::int64_t sentThrough,
+ClubPusher::Result ClubPusher::pushOnce(const PushTarget& target, const club::PushMark& mark,
                                         int generation) {
     Result result;
     result.generation = generation;
+    // Moved on once the club took everything.
+    result.mark = mark;
     if (target.club.isEmpty()) return result;
+    const std::string path = QFile::encodeName(target.archivePath).toStdString();
+    const auto openLocal = [&path](archive::ArchiveOutcome& outcome) {
+        return archive::Archive::OpenForReading(path, outcome,
+                                                {archive::Access::ReadOnly, kBusyTimeoutMs});
+    };
     club::StationReadings readings;
+    club::PushMark next;
     std::string station = target.station.toStdString();
     {
         archive::ArchiveOutcome outcome;
-        const auto local =
-            archive::Archive::OpenForReading(QFile::encodeName(target.archivePath).toStdString(),
-                                             outcome, {archive::Access::ReadOnly, kBusyTimeoutMs});
+        const auto local = openLocal(outcome);
         // No archive yet: nothing decoded, nothing to send.
         if (outcome.status == archive::ArchiveStatus::Missing) {
             result.counted = true;
@@ -133,17 +166,24 @@ ClubPusher::Result ClubPusher::pushOnce(const PushTarget& target, std::int64_t s
         }
         // The archive's own trouble is told where decodes are kept; the next decode tries
         // again.
-        if (local == nullptr || !club::ReadStationReadings(*local, station, readings).ok()) {
+        if (local == nullptr ||
+            !club::ReadStationReadingsSince(*local, station, mark, readings, next).ok()) {
             return result;
         }
     }
-    // Which of the readings the club may lack, and how many of those lie at or after each.
-    std::vector<int> lackedFrom(readings.latest.size() + 1, 0);
-    for (std::size_t i = readings.latest.size(); i-- > 0;) {
-        lackedFrom[i] = lackedFrom[i + 1] + (readings.latestIds[i] > sentThrough ? 1 : 0);
-    }
+    // How many of the readings from each on the club may lack: those decoded since the mark.
+    std::vector<int> lackedFrom;
+    const auto lacked = [&](std::size_t done) {
+        if (lackedFrom.size() != readings.latest.size() + 1) {
+            lackedFrom.assign(readings.latest.size() + 1, 0);
+            for (std::size_t i = readings.latest.size(); i-- > 0;) {
+                lackedFrom[i] = lackedFrom[i + 1] + (readings.latestIds[i] > mark.through ? 1 : 0);
+            }
+        }
+        return lackedFrom[done];
+    };
     result.counted = true;
-    result.notAtClub = lackedFrom.front();
+    result.notAtClub = lacked(0);
     postCount(generation, result.notAtClub);
 
     std::string error;
@@ -156,15 +196,22 @@ ClubPusher::Result ClubPusher::pushOnce(const PushTarget& target, std::int64_t s
     const auto club = club::Club::Connect(*address, station, outcome, &stop_);
     club::PushCounts counts;
     if (club != nullptr) {
-        outcome = club->pushReadings(readings, counts, [&](std::size_t done, std::size_t) {
-            result.notAtClub = lackedFrom[done];
-            postCount(generation, result.notAtClub);
-        });
+        const auto readAll = [&](club::StationReadings& all) {
+            archive::ArchiveOutcome opened;
+            const auto local = openLocal(opened);
+            if (local == nullptr) return opened;
+            all = {};
+            return club::ReadStationReadings(*local, station, all);
+        };
+        outcome = club::PushSinceMark(*club, readings, next, readAll, result.mark, counts,
+                                      [&](std::size_t done, std::size_t) {
+                                          result.notAtClub = lacked(done);
+                                          postCount(generation, result.notAtClub);
+                                      });
     }
     if (outcome.ok()) {
         result.reached = true;
         result.notAtClub = 0;
-        result.sentThrough = readings.highestId;
     } else if (outcome.status != club::ClubStatus::Stopped) {
         result.trouble = sentence(outcome.message);
     }
@@ -193,24 +240,31 @@ void ClubPusher::onPushed(const Result& result) {
         const std::lock_guard<std::mutex> lock(mutex_);
         --unreported_;
         current = result.generation == generation_;
-        if (current && result.reached && result.sentThrough > wantedSentThrough_) {
-            wantedSentThrough_ = result.sentThrough;
-        }
+        if (current && result.reached) wantedMark_ = result.mark;
     }
     if (current) {
         if (result.counted) onCounted(result.generation, result.notAtClub);
         if (result.reached) {
             told_ = false;
-            if (result.sentThrough > sentThrough_) {
-                sentThrough_ = result.sentThrough;
-                rememberSentThrough(target_, sentThrough_);
+            retry_->stop();
+            retryMs_ = firstRetryMs_;
+            mark_ = result.mark;
+            rememberMark(target_, mark_);
+        } else if (!result.trouble.isEmpty()) {
+            if (!told_) {
+                told_ = true;
+                emit trouble(result.trouble);
             }
-        } else if (!result.trouble.isEmpty() && !told_) {
-            told_ = true;
-            emit trouble(result.trouble);
+            // Tried again without a decode, less often the longer the club stays away.
+            if (!retry_->isActive()) {
+                retry_->start(retryMs_);
+                retryMs_ = std::min(kLongestRetryMs, retryMs_ * 2);
+            }
         }
     }
     emit pushEnded();
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_ClubPusher.cpp"

@@ -12,6 +12,8 @@
 
 #include "club/Club.h"
 
+class QTimer;
+
 namespace kestrova::ui {
 
 // Where a push sends what: the station's own archive, the club (an address as the settings
@@ -34,11 +36,12 @@ struct PushTarget {
 
 // Pushes the station's passes to its club as kestrova-cli archive push does, on a thread
 // of its own, so that no window ever waits on the club or on the archive. One push runs at
-// a time: asked while one runs, one more follows it, however often it was asked. Counts
-// the station's passes not yet at the club without asking the club: those of a higher id
-// than the station's last pass the club took whole (kept in the program's settings for the
-// next run), less what the running push has sent. A push that fails is told once, until a
-// push reaches the club again.
+// a time: asked while one runs, one more follows it, however often it was asked. Each push
+// sends only what changed since the last one the club took whole (its mark, kept in the
+// program's settings for the next run; see ReadStationReadingsSince). Counts the station's
+// passes not yet at the club without asking the club: those decoded since the mark, less
+// what the running push has sent. A push that fails is told once, until a push reaches the
+// club again, and is tried again without a decode after a wait that doubles each time.
 class ClubPusher : public QObject {
     Q_OBJECT
 
@@ -62,6 +65,8 @@ public:
 
     // Whether no push runs or waits to run, and what the last found is told. For tests.
     [[nodiscard]] bool idle();
+    // The first wait before a failed push is tried again. For tests.
+    void setFirstRetryMs(int ms);
 
 signals:
     void notAtClubChanged(int passes);
@@ -78,13 +83,13 @@ private:
         int generation = 0;
         bool counted = false;  // notAtClub holds the count (the archive could be read)
         int notAtClub = 0;
-        bool reached = false;          // the club took everything
-        std::int64_t sentThrough = 0;  // then: the station's highest pass id
-        QString trouble;               // else, when the club failed it: why
+        bool reached = false;  // the club took everything
+        club::PushMark mark;   // then: where it left the club
+        QString trouble;       // else, when the club failed it: why
     };
 
     void work();
-    Result pushOnce(const PushTarget& target, std::int64_t sentThrough, int generation);
+    Result pushOnce(const PushTarget& target, const club::PushMark& mark, int generation);
     void postCount(int generation, int passes);
     void onCounted(int generation, int passes);
     void onPushed(const Result& result);
@@ -92,13 +97,16 @@ private:
     PushTarget target_;
     int notAtClub_ = 0;
     bool told_ = false;
-    std::int64_t sentThrough_ = 0;
+    club::PushMark mark_;
+    QTimer* retry_;
+    int firstRetryMs_;
+    int retryMs_;
 
     // Shared with the thread, under mutex_.
     std::mutex mutex_;
     std::condition_variable wake_;
     PushTarget wantedTarget_;
-    std::int64_t wantedSentThrough_ = 0;
+    club::PushMark wantedMark_;
     int generation_ = 0;
     bool wanted_ = false;
     int unreported_ = 0;  // pushes taken by the thread whose results are not told yet

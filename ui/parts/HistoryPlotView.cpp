@@ -595,3 +595,5 @@ void HistoryPlotView::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_HistoryPlotView.cpp"

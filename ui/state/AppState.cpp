@@ -14,8 +14,8 @@ namespace kestrova::ui {
 namespace {
 constexpr int kClubNoticeCheckMs = 500;
 const QString kPassesStay = QStringLiteral(
-    "\nThe decoded passes stay in the station's own archive and go to the club with a later "
-    "decode once it can take them.");
+    "\nThe decoded passes stay in the station's own archive and go to the club once it can "
+    "take them: kestrova tries again from time to time.");
 }  // namespace
 
 AppState::AppState()
@@ -107,3 +107,5 @@ QPrinter& AppState::printer() {
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_AppState.cpp"
