@@ -1094,6 +1094,25 @@ TEST_F(HistoryWindowOnAnOlderArchive, ReadsOneItMayNotWriteAsACopyAndSaysSoOnce)
     EXPECT_EQ(test::ReadAll(path_), before);
 }
 
+// Opened before there is an archive, the window reads it anew at the first decode while it
+// is drawn; the events waiting meanwhile must not redraw it from inside its own drawing.
+TEST_F(ArchiveWindowTest, AHistoryWindowOpenBeforeTheArchiveShowsTheFirstDecodedPass) {
+    AppState state;
+    state.setArchivePath(archive_);
+    TlmCntr window(state);
+    window.show();
+    window.menuBar()->findChild<QAction*>("Hist")->trigger();
+    TlmHist* history = window.findChild<TlmHist*>();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(history));
+    EXPECT_EQ(Rows(history->passList()), 0);
+
+    OpenThroughTheFileWindow(window, "sample12.txt");
+    QTRY_COMPARE(Rows(history->passList()), 1);
+    history->repaint();
+    EXPECT_TRUE(history->plot()->hasValues());
+}
+
 TEST(EmptyHistoryWindow, SaysHowPassesGetInAndOffersNothingThatNeedsThem) {
     test::TempCurrentFolder folder;
     AppState state;
