@@ -1108,9 +1108,10 @@ TEST_F(ArchiveWindowTest, AHistoryWindowOpenBeforeTheArchiveShowsTheFirstDecoded
     EXPECT_EQ(Rows(history->passList()), 0);
 
     OpenThroughTheFileWindow(window, "sample12.txt");
-    QTRY_COMPARE(Rows(history->passList()), 1);
+    // The pass may wait beside the archive for a moment before it is written.
+    QTRY_VERIFY(history->plot()->hasValues());
+    EXPECT_EQ(Rows(history->passList()), 1);
     history->repaint();
-    EXPECT_TRUE(history->plot()->hasValues());
 }
 
 TEST(EmptyHistoryWindow, SaysHowPassesGetInAndOffersNothingThatNeedsThem) {
