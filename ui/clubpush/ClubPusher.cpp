@@ -266,3 +266,5 @@ void ClubPusher::onPushed(const Result& result) {
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_ClubPusher.cpp"

@@ -77,3 +77,5 @@ void TlmHlfo::onCommand1Clicked() {
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_TlmHlfo.cpp"

@@ -87,3 +87,5 @@ void TlmHlpe::onCommand1Clicked() {
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_TlmHlpe.cpp"

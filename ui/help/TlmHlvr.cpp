@@ -72,3 +72,5 @@ void TlmHlvr::onCommand1Clicked() {
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_TlmHlvr.cpp"

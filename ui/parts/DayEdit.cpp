@@ -45,3 +45,5 @@ void DayEdit::mousePressEvent(QMouseEvent* event) {
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_DayEdit.cpp"

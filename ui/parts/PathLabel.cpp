@@ -30,3 +30,5 @@ void PathLabel::paintEvent(QPaintEvent* event) {
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_PathLabel.cpp"

@@ -107,3 +107,5 @@ QPrinter& AppState::printer() {
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_AppState.cpp"

@@ -224,3 +224,5 @@ void ArchiveAccess::showTrouble(QWidget* parent, const QString& trouble) {
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_ArchiveAccess.cpp"

@@ -93,3 +93,5 @@ void ArchiveWriter::finish() {
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_ArchiveWriter.cpp"

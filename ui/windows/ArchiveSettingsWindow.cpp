@@ -86,3 +86,5 @@ void OpenArchiveSettings(AppState& state, QWidget* parent) {
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_ArchiveSettingsWindow.cpp"

@@ -103,3 +103,5 @@ QVariant HistoryLimitList::headerData(int section, Qt::Orientation orientation, 
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_HistoryLimitList.cpp"

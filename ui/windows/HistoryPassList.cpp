@@ -166,3 +166,5 @@ QVariant HistoryPassList::passData(const archive::PassSummary& pass, int column,
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_HistoryPassList.cpp"

@@ -109,3 +109,5 @@ void EditLimits(AppState& state, QWidget* opener) {
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_LimitsDialog.cpp"

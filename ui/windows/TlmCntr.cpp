@@ -232,3 +232,5 @@ void TlmCntr::onCombo1TextChanged() {
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_TlmCntr.cpp"

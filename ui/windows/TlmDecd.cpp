@@ -217,3 +217,5 @@ void TlmDecd::onCommand2Clicked() {
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_TlmDecd.cpp"

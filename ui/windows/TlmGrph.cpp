@@ -228,3 +228,5 @@ void OpenBarGraph(AppState& state, QWidget* opener, const QString& dataFilePath)
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_TlmGrph.cpp"

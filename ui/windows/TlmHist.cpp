@@ -972,3 +972,5 @@ void OpenHistory(AppState& state, QWidget* opener) {
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_TlmHist.cpp"

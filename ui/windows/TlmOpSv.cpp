@@ -289,3 +289,5 @@ QString TlmOpSv::selectedFileName() const {
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_TlmOpSv.cpp"

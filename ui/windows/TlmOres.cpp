@@ -124,3 +124,5 @@ void OpenLineGraph(AppState& state, QWidget* opener, const QString& dataFilePath
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_TlmOres.cpp"

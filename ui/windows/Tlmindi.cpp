@@ -69,3 +69,5 @@ void Tlmindi::closeEvent(QCloseEvent* event) {
 }
 
 }  // namespace kestrova::ui
+
+#include "moc_Tlmindi.cpp"
