@@ -870,6 +870,29 @@ int readOwnStation(sqlite3* db, std::string& name) {
     return code == SQLITE_ROW || code == SQLITE_DONE ? SQLITE_OK : code;
 }
 
+// Which pass superseded each revision, by the revision's id; an SQLite code.
+int readSuccession(sqlite3* db, std::unordered_map<std::int64_t, std::int64_t>& supersededBy) {
+    supersededBy.clear();
+    Statement read(db, "SELECT id, superseded_by FROM pass WHERE superseded_by IS NOT NULL");
+    if (read.prepareCode() != SQLITE_OK) return read.prepareCode();
+    int code;
+    while ((code = read.step()) == SQLITE_ROW) supersededBy[read.int64(0)] = read.int64(1);
+    return code == SQLITE_DONE ? SQLITE_OK : code;
+}
+
+// Whether the passes that superseded from, each in turn, come to to. A loop, which only
+// damage makes, ends the search.
+bool LeadsTo(const std::unordered_map<std::int64_t, std::int64_t>& supersededBy, std::int64_t from,
+             std::int64_t to) {
+    std::size_t steps = 0;
+    for (auto next = supersededBy.find(from);
+         next != supersededBy.end() && steps <= supersededBy.size();
+         next = supersededBy.find(next->second), ++steps) {
+        if (next->second == to) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ArchiveOutcome Archive::station(std::string& name) {
@@ -956,8 +979,19 @@ ArchiveOutcome Archive::ownReadings(std::vector<OwnReading>& readings,
     if (code != SQLITE_DONE) return failure(db_, code, path_);
     // A pass brought from a club may stand between two decodes of one file, so that the
     // later did not supersede the earlier: the file's rule still tells a reading it grew
-    // from or corrects.
+    // from or corrects. Of two such readings the archive holds the later decode, unless a
+    // restore turned them round: then the passes that superseded the later lead to the
+    // earlier, which the restore made current again.
+    std::unordered_map<std::int64_t, std::int64_t> supersededBy;
+    bool successionRead = false;
     for (auto& [file, decodes] : byFile) {
+        if (decodes.size() < 2) continue;
+        if (!successionRead) {
+            if (const int failed = readSuccession(db_, supersededBy); failed != SQLITE_OK) {
+                return failure(db_, failed, path_);
+            }
+            successionRead = true;
+        }
         std::sort(decodes.begin(), decodes.end(), [&](const auto& a, const auto& b) {
             return readings[a.first].passId < readings[b.first].passId;
         });
@@ -965,9 +999,12 @@ ArchiveOutcome Archive::ownReadings(std::vector<OwnReading>& readings,
             for (std::size_t later = earlier + 1; later < decodes.size(); ++later) {
                 const Kinship kinship =
                     KinshipOf(decodes[later].second, decodes[earlier].second, true);
-                if (kinship == Kinship::Grown || kinship == Kinship::Corrected) {
-                    readings[decodes[earlier].first].latest = false;
-                }
+                if (kinship != Kinship::Grown && kinship != Kinship::Corrected) continue;
+                OwnReading& earlierReading = readings[decodes[earlier].first];
+                OwnReading& laterReading = readings[decodes[later].first];
+                const bool restored =
+                    LeadsTo(supersededBy, laterReading.passId, earlierReading.passId);
+                (restored ? laterReading : earlierReading).latest = false;
             }
         }
     }

@@ -104,7 +104,8 @@ struct OwnReading {
     std::string fileName;
     std::string content;  // its complete groups' bytes (PassContent::bytes)
     // False when a later decode of the same file, also the station's own, superseded it
-    // (it grew or was corrected): a club should hold the later reading instead.
+    // (it grew or was corrected): a club should hold the later reading instead. After a
+    // restore of the earlier reading, the later one is the one that is not.
     bool latest = true;
 };
 

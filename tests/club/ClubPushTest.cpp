@@ -249,9 +249,7 @@ TEST_F(ClubPushTest, APushSinceItsMarkSendsWhatChangedAndLeavesTheClubAsAPushOfE
              EXPECT_EQ(RunCli({"archive", "restore", "--archive", archive, "1"}).exitCode, 0);
          },
          false,
-         // Neither reading of a.txt is its latest now: the restored one superseded the
-         // later, which grew from it.
-         {"b.txt 4", "c.txt 5"}},
+         {"a.txt 6", "b.txt 4", "c.txt 5"}},
         {"the keeper removing the station's receptions",
          [&] {
              EXPECT_TRUE(superuserOfDatabase()
@@ -260,7 +258,7 @@ TEST_F(ClubPushTest, APushSinceItsMarkSendsWhatChangedAndLeavesTheClubAsAPushOfE
                              .ok());
          },
          false,
-         {"b.txt 4", "c.txt 5"}},
+         {"a.txt 6", "b.txt 4", "c.txt 5"}},
         {"nothing after all that", [] {}, true, {}},
     };
     for (const auto& change : changes) {
@@ -390,6 +388,75 @@ TEST_F(ClubPushTest, AReadingThatGrewSincePushReplacesTheEarlierAtTheClub) {
     EXPECT_EQ(push(archive, station).out, "pushed to the club \"" + address() + "\" as " + station +
                                               ": 0 new, 0 joined to passes there, 1 already "
                                               "there\n");
+}
+
+TEST_F(ClubPushTest, AnEarlierReadingRestoredIsTheStationsOneReceptionOfThePassOncePushed) {
+    // A push of everything into a club of its own, emptied first: what the club should hold.
+    const std::string reference = secondClub();
+    initServer(reference + " user=" + superuser_);
+    // The receptions of station at club, as "file: groups of the pass", sorted.
+    const auto receptionsOf = [&](const std::string& club, const std::string& station) {
+        std::vector<std::string> found;
+        for (const club::ClubPass& pass : passesOf(club)) {
+            for (const club::ClubReception& reception : pass.receptions) {
+                if (reception.station != station) continue;
+                found.push_back(reception.fileName + ": " +
+                                std::to_string(reception.firstGroup + 1) + " to " +
+                                std::to_string(reception.firstGroup + reception.groupCount));
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const struct {
+        const char* story;
+        bool pushedBefore;   // pushed once it was decoded, and again once it grew
+        bool clubPassAfter;  // a club's pass pulled over the grown reading before the restore
+    } stories[] = {
+        {"pushed as it went", true, false},
+        {"first pushed after the restore", false, false},
+        {"a club's pass pulled in between", true, true},
+    };
+    for (std::size_t s = 0; s < std::size(stories); ++s) {
+        const auto& story = stories[s];
+        SCOPED_TRACE(story.story);
+        const int p = static_cast<int>(s) + 1;  // a pass of its own for each story
+        const std::string station = makeStation("ST" + std::to_string(p));
+        const std::string name = "station" + std::to_string(p);
+        const std::string archive =
+            localArchive(name, {{"a.txt", satelliteGroups(p, 1, 6), kMarch + p * 600}});
+        if (story.pushedBefore) {
+            ASSERT_EQ(push(archive, station).exitCode, 0);
+        }
+        std::ofstream(dir_ / name / "a.txt") << dataFile(satelliteGroups(p, 1, 9));
+        ASSERT_EQ(RunCli({"archive", "add", "--archive", archive, (dir_ / name / "a.txt").string()})
+                      .exitCode,
+                  0);
+        if (story.pushedBefore) {
+            ASSERT_EQ(push(archive, station).exitCode, 0);
+        }
+        if (story.clubPassAfter) {
+            const std::string other = makeStation("OT" + std::to_string(p));
+            ASSERT_EQ(push(localArchive("other" + std::to_string(p),
+                                        {{"b.txt", satelliteGroups(p, 1, 12), kMarch + p * 600}}),
+                           other)
+                          .exitCode,
+                      0);
+            ASSERT_EQ(pull(archive, station).exitCode, 0);
+        }
+        const CliRun restored = RunCli({"archive", "restore", "--archive", archive, "1"});
+        ASSERT_EQ(restored.exitCode, 0) << restored.err;
+
+        const CliRun pushed = push(archive, station);
+        ASSERT_EQ(pushed.exitCode, 0) << pushed.err;
+        EXPECT_EQ(receptionsOf(address(), station), std::vector<std::string>{"a.txt: 1 to 6"});
+        std::string error;
+        auto keeper = club::PgConnection::Connect(reference, superuser_, error);
+        ASSERT_NE(keeper, nullptr) << error;
+        ASSERT_TRUE(keeper->run("TRUNCATE kestrova.pass CASCADE").ok());
+        ASSERT_EQ(push(archive, station, reference).exitCode, 0);
+        EXPECT_EQ(receptionsOf(address(), station), receptionsOf(reference, station));
+    }
 }
 
 TEST_F(ClubPushTest, AReadingThatGrewAfterAPullReplacesTheEarlierAtTheClubToo) {

@@ -34,9 +34,15 @@ protected:
         }
     }
 };
+// Only the outermost busy pointer, ending outside any drawing, lets the queued events
+// through: handled inside the work of another, or inside a drawing, an event could change
+// what that work or drawing is using.
+int busyPointersAlive = 0;
+int drawingsUnderWay = 0;
 }  // namespace
 
 BusyPointer::BusyPointer() : inputDropper_(std::make_unique<InputDropper>()) {
+    ++busyPointersAlive;
     QCoreApplication::instance()->installEventFilter(inputDropper_.get());
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
@@ -44,9 +50,17 @@ BusyPointer::BusyPointer() : inputDropper_(std::make_unique<InputDropper>()) {
 BusyPointer::~BusyPointer() {
     // Input that arrived while busy still waits in the queue; deliver it now, into the
     // filter, so that none of it reaches a window later.
-    QCoreApplication::processEvents();
+    if (--busyPointersAlive == 0 && drawingsUnderWay == 0) QCoreApplication::processEvents();
     QCoreApplication::instance()->removeEventFilter(inputDropper_.get());
     QGuiApplication::restoreOverrideCursor();
+}
+
+DrawingUnderWay::DrawingUnderWay() {
+    ++drawingsUnderWay;
+}
+
+DrawingUnderWay::~DrawingUnderWay() {
+    --drawingsUnderWay;
 }
 
 }  // namespace kestrova::ui

@@ -23,4 +23,15 @@ private:
     std::unique_ptr<QObject> inputDropper_;
 };
 
+// Held while a picture is drawn: a busy pointer that ends meanwhile (the archive opened for
+// the drawing's values) leaves the queued events queued, since one of them could change the
+// picture's input or draw the picture anew under the drawing.
+class DrawingUnderWay {
+public:
+    DrawingUnderWay();
+    ~DrawingUnderWay();
+    DrawingUnderWay(const DrawingUnderWay&) = delete;
+    DrawingUnderWay& operator=(const DrawingUnderWay&) = delete;
+};
+
 }  // namespace kestrova::ui

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "graphs/QPainterSurface.h"
+#include "ui/base/BusyPointer.h"
 
 namespace kestrova::ui {
 
@@ -240,6 +241,7 @@ HistoryPlotRequest HistoryPlotView::requestOf(int widthPx, int heightPx, double 
 }
 
 void HistoryPlotView::draw() const {
+    const DrawingUnderWay drawing;
     drawn_ = true;
     scale_ = devicePixelRatioF();
     // A widget not laid out yet still gets a frame: what it counts is of the span shown.
@@ -260,6 +262,7 @@ void HistoryPlotView::draw() const {
 }
 
 void HistoryPlotView::drawInto(QPainter& painter, const QRectF& area, double scale) const {
+    const DrawingUnderWay drawing;
     QPainterSurface surface(painter, area);
     const HistoryPlotRequest request =
         requestOf(static_cast<int>(area.width()), static_cast<int>(area.height()), scale);

@@ -60,5 +60,46 @@ TEST(BusyPointer, DropsTheInputMadeWhileBusyAndTakesTheNext) {
     EXPECT_EQ(name->text(), QStringLiteral("b"));
 }
 
+// Work inside other work, or inside a drawing, must not have the queued events handled
+// under it: they wait for the outermost busy pointer, which drops the input among them.
+TEST(BusyPointer, LetsTheQueuedEventsThroughOnlyWhenTheOutermostEndsOutsideADrawing) {
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("Graph"), &window);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    window.show();
+    QCoreApplication::processEvents();
+
+    bool queuedCallRan = false;
+    const auto queueCall = [&] {
+        QMetaObject::invokeMethod(
+            &window, [&] { queuedCallRan = true; }, Qt::QueuedConnection);
+    };
+    {
+        BusyPointer outer;
+        {
+            BusyPointer inner;
+            queueClick(*button);
+            queueCall();
+        }
+        EXPECT_FALSE(queuedCallRan);
+    }
+    EXPECT_TRUE(queuedCallRan);
+    EXPECT_EQ(clicks, 0);
+
+    queuedCallRan = false;
+    {
+        const DrawingUnderWay drawing;
+        {
+            BusyPointer busy;
+            queueCall();
+        }
+        EXPECT_FALSE(queuedCallRan);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(queuedCallRan);
+}
+
 }  // namespace
 }  // namespace kestrova::ui

@@ -1094,6 +1094,26 @@ TEST_F(HistoryWindowOnAnOlderArchive, ReadsOneItMayNotWriteAsACopyAndSaysSoOnce)
     EXPECT_EQ(test::ReadAll(path_), before);
 }
 
+// Opened before there is an archive, the window reads it anew at the first decode while it
+// is drawn; the events waiting meanwhile must not redraw it from inside its own drawing.
+TEST_F(ArchiveWindowTest, AHistoryWindowOpenBeforeTheArchiveShowsTheFirstDecodedPass) {
+    AppState state;
+    state.setArchivePath(archive_);
+    TlmCntr window(state);
+    window.show();
+    window.menuBar()->findChild<QAction*>("Hist")->trigger();
+    TlmHist* history = window.findChild<TlmHist*>();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(history));
+    EXPECT_EQ(Rows(history->passList()), 0);
+
+    OpenThroughTheFileWindow(window, "sample12.txt");
+    // The pass may wait beside the archive for a moment before it is written.
+    QTRY_VERIFY(history->plot()->hasValues());
+    EXPECT_EQ(Rows(history->passList()), 1);
+    history->repaint();
+}
+
 TEST(EmptyHistoryWindow, SaysHowPassesGetInAndOffersNothingThatNeedsThem) {
     test::TempCurrentFolder folder;
     AppState state;
