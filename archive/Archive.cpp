@@ -1288,10 +1288,13 @@ ArchiveOutcome Archive::historyRows(const std::vector<int>& channels, const Time
     std::string columns;
     std::string joins;
     for (std::size_t i = 0; i < read.size(); ++i) {
-        // The numbers come from the check above, never from outside input.
+        // The numbers come from the check above, never from outside input. CROSS JOIN keeps
+        // SQLite to the passes of the range by their time first: left to itself it walks
+        // every pass's values of the first channel, 20 ms at ten years for a span of a few
+        // passes (a tooltip's, the ends of a pan).
         const std::string table = "v" + std::to_string(i);
         columns += ", " + table + ".vals";
-        joins += " JOIN channel_values " + table + " ON " + table +
+        joins += " CROSS JOIN channel_values " + table + " ON " + table +
                  ".channel = " + std::to_string(read[i]) + " AND " + table + ".pass_id = pass.id";
     }
     Statement statement(db_, "SELECT pass.time, pass.id, pass.file_name" + columns + " FROM pass" +

@@ -9,6 +9,9 @@
 # The window opens with the channels of last time; the runs start with the first `channels`
 # of battery voltage, battery current, solar current and the next analogue channel chosen.
 #
+# Then, when build/bench/history_pan_bench is built (KESTROVA_BENCHMARKS), the CPU time of
+# one pan or zoom step of the window over the same ten years, and its peak memory.
+#
 # Runs under its own xvfb-run display when DISPLAY is not set. Needs xvfb-run, xwininfo
 # (x11-utils) and GNU time. Making the archive takes about half a minute and 380 MB in a
 # temporary folder, removed at the end.
@@ -63,3 +66,11 @@ report "ten years (36 500 passes)" full
 awk -v a="$(column_median full 1)" -v b="$(column_median empty 1)" \
     -v c="$(column_median full 2)" -v d="$(column_median empty 2)" \
     'BEGIN { printf "ten years / empty: time %.2f  memory %.2f\n", a / b, c / d }'
+
+pan_bench="$build_dir/bench/history_pan_bench"
+if [ -x "$pan_bench" ]; then
+  echo "pan and zoom steps over ten years:"
+  "$pan_bench" "$work/ten-years.sqlite" 2>&1 | grep -E '^(BM_|peak)' | sed 's/^/  /'
+else
+  echo "build $pan_bench for the pan and zoom steps (KESTROVA_BENCHMARKS=ON)"
+fi

@@ -7,6 +7,7 @@
 
 #include "graphs/LimitDrawing.h"
 #include "graphs/PlotParts.h"
+#include "graphs/TimeCells.h"
 
 namespace kestrova {
 
@@ -110,29 +111,18 @@ int ColumnOf(PlotTime t, PlotTime from, PlotTime to, int columns) {
     return static_cast<int>(static_cast<double>(t - from) * columns / span);
 }
 
-void AddToColumns(std::vector<PlotColumn>& columns, int x, double value) {
-    if (columns.empty() || columns.back().x != x) {
-        columns.push_back({x, value, value, value, value, value, 1});
-        return;
-    }
-    PlotColumn& column = columns.back();
-    column.sum += value;
-    ++column.count;
-    column.last = value;
-    column.low = std::min(column.low, value);
-    column.high = std::max(column.high, value);
-}
-
 std::vector<PlotColumn> ThinToColumns(const std::vector<TimeValue>& points, PlotTime from,
                                       PlotTime to, int columns) {
-    std::vector<PlotColumn> result;
-    if (columns <= 0 || to < from) return result;
+    if (columns <= 0 || to < from) return {};
+    const int level = CellLevel(from, to, columns);
+    ColumnPlacer placer(from, to, columns, level);
+    CellMerger cells(0, level, [&placer](const TimeCell& cell) { placer.add(cell); });
     const auto begin = std::lower_bound(points.begin(), points.end(), from,
                                         [](const TimeValue& p, PlotTime t) { return p.time < t; });
-    for (auto it = begin; it != points.end() && it->time <= to; ++it) {
-        AddToColumns(result, ColumnOf(it->time, from, to, columns), it->value);
-    }
-    return result;
+    for (auto it = begin; it != points.end() && it->time <= to; ++it)
+        cells.add(it->time, it->value);
+    cells.finish();
+    return placer.take();
 }
 
 std::vector<TimeTick> TimeTicks(PlotTime from, PlotTime to, int maxTicks) {
@@ -293,9 +283,13 @@ double HistoryFrame::bottom() const {
 PlotSpan HistoryFrame::columnSpan(int x) const {
     const double span = static_cast<double>(to - from) + 1.0;
     const double width = right - left;
-    // The first time whose column is x, as ThinToColumns places times.
+    const int level = CellLevel(from, to, std::max(1, static_cast<int>(width)));
+    // The first time of the first cell whose first second falls in column x, as
+    // ThinToColumns places cells; the cell begun before from goes into the first column.
     const auto firstOf = [&](int column) {
-        return from + static_cast<PlotTime>(std::ceil(column * span / width));
+        if (column <= 0) return from;
+        const PlotTime first = from + static_cast<PlotTime>(std::ceil(column * span / width));
+        return std::min(CellStart(CellIndex(first - 1, level) + 1, level), to + 1);
     };
     return {firstOf(x), firstOf(x + 1) - 1};
 }

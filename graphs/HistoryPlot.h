@@ -50,12 +50,9 @@ struct PlotSpan {
 // floor((t - from) * columns / (to - from + 1)).
 [[nodiscard]] int ColumnOf(PlotTime t, PlotTime from, PlotTime to, int columns);
 
-// Adds value to columns, at pixel column x: to the last column when it is x, else as a new
-// last one. Values come in the order of time, so x never falls left of the last column.
-void AddToColumns(std::vector<PlotColumn>& columns, int x, double value);
-
-// Thins points (sorted by time) in [from, to] to at most `columns` columns as ColumnOf places
-// them. Columns without points are left out.
+// Thins points (sorted by time) in [from, to] to at most `columns` columns: summed into the
+// cells of time of CellLevel (TimeCells.h), each cell whole into the column its first second
+// falls in. Columns without points are left out.
 [[nodiscard]] std::vector<PlotColumn> ThinToColumns(const std::vector<TimeValue>& points,
                                                     PlotTime from, PlotTime to, int columns);
 
@@ -159,7 +156,7 @@ struct HistoryFrame {
     [[nodiscard]] double top() const;
     [[nodiscard]] double bottom() const;
     // The times pixel column x of the plot area (from its left edge) covers, both ends
-    // inclusive.
+    // inclusive: those of the cells of time that go into it.
     [[nodiscard]] PlotSpan columnSpan(int x) const;
 };
 

@@ -62,6 +62,7 @@ ArchiveReader* HistoryModel::archive(ArchiveOutcome& outcome) {
 }
 
 void HistoryModel::forgetArchive() {
+    held_.forget();
     values_.clear();
     skipped_.clear();
     pairs_.clear();
@@ -84,6 +85,7 @@ void HistoryModel::noteSkipped(const ArchiveReader& reader) {
 
 ArchiveOutcome HistoryModel::load(const TimeRange& range) {
     range_ = range;
+    held_.forget();
     passes_.clear();
     values_.clear();
     skipped_.clear();
@@ -247,21 +249,15 @@ ArchiveOutcome HistoryModel::thin(const std::vector<int>& channels, UnixSeconds 
     if (reader == nullptr) {
         return outcome.status == archive::ArchiveStatus::Missing ? ArchiveOutcome{} : outcome;
     }
-    outcome = reader->historyRows(channels, {later(from, range_.from), earlier(to, range_.to)},
-                                  [&](const archive::HistoryRow& row) {
-                                      const int x = ColumnOf(row.time, from, to, columns);
-                                      for (std::size_t c = 0; c < row.values.size(); ++c) {
-                                          if (row.values[c])
-                                              AddToColumns(thinned[c], x, *row.values[c]);
-                                      }
-                                      return true;
-                                  });
-    if (!outcome.ok()) {
-        thinned.assign(channels.size(), {});
-        dropAfter(outcome);
-        return outcome;
-    }
-    noteSkipped(*reader);
+    outcome = held_.thin(
+        channels, from, to, columns, range_,
+        [&](const TimeRange& span, const archive::HistoryRowSink& sink) {
+            const ArchiveOutcome read = reader->historyRows(channels, span, sink);
+            if (read.ok()) noteSkipped(*reader);
+            return read;
+        },
+        thinned);
+    dropAfter(outcome);
     return outcome;
 }
 

@@ -15,6 +15,7 @@
 #include "archive/Archive.h"
 #include "archive/HistoryPairs.h"
 #include "graphs/HistoryPlot.h"
+#include "history/HeldCells.h"
 #include "history/HistoryCsv.h"
 #include "history/HistoryLimits.h"
 
@@ -120,8 +121,9 @@ public:
 
     // Per channel of channels, its values in [from, to] (as far as it lies in the range)
     // thinned to `columns` pixel columns over [from, to] as ThinToColumns thins points, read
-    // from the archive as they come, so that no more than the columns is held. A failure
-    // leaves none and gives up the connection.
+    // from the archive as they come into cells of time (HeldCells), so that no more than
+    // the cells is held, and a pan or a zoom within them reads no more than its ends. A
+    // failure leaves none and gives up the connection.
     [[nodiscard]] ArchiveOutcome thin(const std::vector<int>& channels, UnixSeconds from,
                                       UnixSeconds to, int columns,
                                       std::vector<std::vector<PlotColumn>>& thinned);
@@ -166,6 +168,8 @@ private:
     std::int64_t groupCount_ = 0;
     bool archiveEmpty_ = true;
     std::map<int, std::vector<HistoryPoint>> values_;
+    // The cells of the channels last thinned; forgotten with the range and the archive.
+    HeldCells held_;
     std::vector<DamagedPass> skipped_;
     // The pairs of the channels (y, x) last read against each other.
     std::pair<int, int> pairsOf_{-1, -1};

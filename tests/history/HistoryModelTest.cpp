@@ -17,6 +17,7 @@ namespace kestrova::history {
 namespace {
 
 using archive::ArchiveStatus;
+using archive::PassInput;
 using archive::UnixSeconds;
 
 using testing::kDay;
@@ -122,6 +123,130 @@ TEST_F(HistoryModelTest, ThinsValuesAsTheyAreReadAsThePointsHeldWholeAreThinned)
                 EXPECT_EQ(thinned[c][x].high, whole[x].high);
                 EXPECT_DOUBLE_EQ(thinned[c][x].mean(), whole[x].mean());
             }
+        }
+    }
+}
+
+// The columns as numbers, each field to the last bit.
+using ColumnNumbers =
+    std::vector<std::tuple<int, double, double, double, double, double, std::size_t>>;
+ColumnNumbers NumbersOf(const std::vector<PlotColumn>& columns) {
+    ColumnNumbers numbers;
+    for (const PlotColumn& c : columns)
+        numbers.emplace_back(c.x, c.first, c.last, c.low, c.high, c.sum, c.count);
+    return numbers;
+}
+
+// An archive reader that names every span of history rows read from the one it stands for.
+class SpanLog : public archive::ArchiveReader {
+public:
+    SpanLog(std::unique_ptr<ArchiveReader> reader, std::vector<TimeRange>& spans)
+        : reader_(std::move(reader)), spans_(spans) {}
+    std::string name() const override { return reader_->name(); }
+    ArchiveOutcome listPasses(const TimeRange& range, std::vector<PassSummary>& passes,
+                              archive::Listing listing) override {
+        return reader_->listPasses(range, passes, listing);
+    }
+    ArchiveOutcome passText(std::int64_t id, PassSummary& pass, std::string& rawText,
+                            bool& found) override {
+        return reader_->passText(id, pass, rawText, found);
+    }
+    ArchiveOutcome history(int channel, const TimeRange& range,
+                           std::vector<HistoryPoint>& points) override {
+        return reader_->history(channel, range, points);
+    }
+    ArchiveOutcome historyRows(const std::vector<int>& channels, const TimeRange& range,
+                               const archive::HistoryRowSink& sink) override {
+        spans_.push_back(range);
+        return reader_->historyRows(channels, range, sink);
+    }
+    ArchiveOutcome conflicts(const TimeRange& range,
+                             std::vector<archive::ReadingConflict>& found) override {
+        return reader_->conflicts(range, found);
+    }
+    ArchiveOutcome backup(const std::string& destination) override {
+        return reader_->backup(destination);
+    }
+    ArchiveOutcome check(std::vector<std::string>& problems,
+                         std::vector<DamagedPass>& damaged) override {
+        return reader_->check(problems, damaged);
+    }
+    const std::vector<DamagedPass>& skippedPasses() const override {
+        return reader_->skippedPasses();
+    }
+
+private:
+    std::unique_ptr<ArchiveReader> reader_;
+    std::vector<TimeRange>& spans_;
+};
+
+// A pan or a zoom within the cells held reads no more than its two ends from the archive,
+// and every step thins to the very columns that the values read whole thin to, whatever
+// was held before it.
+TEST_F(HistoryModelTest, PansAndZoomsReadOnlyTheirEndsAndThinAsTheValuesReadWhole) {
+    // 300 passes, eleven hours and some minutes apart, of voltages that sum to other last
+    // bits in another order.
+    std::vector<PassInput> passes;
+    for (int i = 0; i < 300; ++i) {
+        passes.push_back(pass(kMarch1 + 40000 * i + (i * i) % 7001,
+                              "p" + std::to_string(i) + ".txt", 12 + (i % 37) * 0.1, 3));
+    }
+    add(*open(), passes);
+    std::vector<TimeRange> spans;
+    HistoryModel model([&](ArchiveOutcome& outcome) -> std::unique_ptr<ArchiveReader> {
+        auto reader = Archive::OpenForReading(archivePath(), outcome, {archive::Access::ReadOnly});
+        if (reader == nullptr) return nullptr;
+        return std::make_unique<SpanLog>(std::move(reader), spans);
+    });
+    ASSERT_TRUE(model.load({}).ok());
+    HistoryModel whole(opener());
+    ASSERT_TRUE(whole.load({}).ok());
+    const std::vector<int> channels = {kBatteryVoltage, kSunAngle, 0};
+    ASSERT_TRUE(whole.read({channels, std::nullopt}).ok());
+
+    constexpr int kColumns = 500;
+    const UnixSeconds length = 300 * 40000;
+    const struct {
+        const char* name;
+        UnixSeconds from, to;
+        bool held;  // within what the step before held
+    } steps[] = {
+        {"everything", kMarch1 - kDay, kMarch1 + length, false},
+        {"zoomed in to the middle half", kMarch1 + length / 4, kMarch1 + length * 3 / 4, true},
+        {"panned a tenth later", kMarch1 + length * 3 / 10, kMarch1 + length * 8 / 10, true},
+        {"panned a few pixels earlier", kMarch1 + length * 3 / 10 - 7777,
+         kMarch1 + length * 8 / 10 - 7777, true},
+        {"zoomed in to a sixteenth", kMarch1 + length / 2, kMarch1 + length / 2 + length / 16,
+         false},
+        {"panned a tenth of that", kMarch1 + length / 2 + length / 160,
+         kMarch1 + length / 2 + length / 16 + length / 160, true},
+        {"panned past what was held", kMarch1 + length * 6 / 10,
+         kMarch1 + length * 6 / 10 + length / 16, false},
+        {"zoomed out a notch", kMarch1 + length * 6 / 10 - length / 64,
+         kMarch1 + length * 6 / 10 + length / 16 + length / 64, true},
+        {"zoomed in to begin a second after a pass", kMarch1 + 40000 * 180 + 180 * 180 % 7001 + 1,
+         kMarch1 + 40000 * 180 + 180 * 180 % 7001 + 1 + length / 16, true},
+        {"a span within one pass", kMarch1 + 40000 * 200, kMarch1 + 40000 * 200 + 3600, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        spans.clear();
+        std::vector<std::vector<PlotColumn>> thinned;
+        ASSERT_TRUE(model.thin(channels, step.from, step.to, kColumns, thinned).ok());
+        if (step.held) {
+            // At most the two ends, each shorter than a column's time.
+            EXPECT_LE(spans.size(), 2u);
+            for (const TimeRange& span : spans)
+                EXPECT_LT(*span.to - *span.from, (step.to - step.from) / kColumns);
+        } else {
+            EXPECT_FALSE(spans.empty());
+        }
+        ASSERT_EQ(thinned.size(), channels.size());
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            SCOPED_TRACE(channels[c]);
+            EXPECT_EQ(NumbersOf(thinned[c]),
+                      NumbersOf(ThinToColumns(whole.series(channels[c]).points, step.from, step.to,
+                                              kColumns)));
         }
     }
 }

@@ -852,6 +852,84 @@ TEST_F(HistoryWindow, PansStepsBackAndCancelsADragWithEscape) {
     EXPECT_EQ(plot->shownFrom(), wholeFrom);
 }
 
+// Pans and zooms draw what the values read whole thin to, however the steps before left
+// what the window holds between drawings.
+TEST_F(HistoryWindow, PansAndZoomsDrawWhatTheValuesReadWholeThinTo) {
+    // Two hundred passes more, some eleven hours apart, the sun seen at other angles.
+    const std::string sample = test::ReadAll(folder_.file("sample12.txt")).toStdString();
+    std::vector<archive::PassInput> passes;
+    for (int i = 0; i < 200; ++i) {
+        std::string bytes = sample;
+        char sun[3];
+        std::snprintf(sun, sizeof sun, "%02X", (i * 37) % 256);
+        bytes.replace(10 * 31 + 4 * 3, 2, sun);
+        bytes.replace(bytes.rfind("00"), 2, sun);
+        passes.push_back(kestrova::testing::DecodedPass(
+            kMarch1 + 3 * 86400 + 40000 * i + i * i, "more" + std::to_string(i) + ".txt", bytes));
+    }
+    add(passes);
+    const std::vector<int> channels = {kBatteryVoltageSlot, kSunSlot};
+    history::HistoryModel whole([this](archive::Access access, archive::ArchiveOutcome& outcome) {
+        return archive::Archive::OpenForReading(archive_.toStdString(), outcome, {access});
+    });
+    ASSERT_TRUE(whole.load({}).ok());
+    ASSERT_TRUE(whole.read({channels, std::nullopt}).ok());
+
+    TlmHist history(state_);
+    history.resize(900, 600);
+    history.show();
+    history.chooseChannels(channels);
+    HistoryPlotView* plot = history.plot();
+    plot->setFocus();
+    const int y = plot->height() / 2;
+    const auto wheel = [&](int notches) {
+        QWheelEvent event(QPointF(plot->width() / 3.0, y), plot->mapToGlobal(QPointF(0, y)), {},
+                          {0, 120 * notches}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(plot, &event);
+    };
+    const auto drag = [&](int pixels) {
+        const int x = plot->width() / 2;
+        QTest::mousePress(plot, Qt::MiddleButton, {}, {x, y});
+        QTest::mouseMove(plot, {x - pixels, y});
+        QTest::mouseRelease(plot, Qt::MiddleButton, {}, {x - pixels, y});
+    };
+    const struct {
+        const char* name;
+        std::function<void()> step;
+    } steps[] = {
+        {"everything", [] {}},
+        {"a notch in", [&] { wheel(1); }},
+        {"three notches more", [&] { wheel(3); }},
+        {"a tenth later", [&] { QTest::keyClick(plot, Qt::Key_Right); }},
+        {"dragged a few pixels", [&] { drag(7); }},
+        {"dragged back further", [&] { drag(-260); }},
+        {"eight notches in", [&] { wheel(8); }},
+        {"a tenth earlier", [&] { QTest::keyClick(plot, Qt::Key_Left); }},
+        {"two notches out", [&] { wheel(-2); }},
+        {"back", [&] { QTest::keyClick(plot, Qt::Key_Backspace); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.step();
+        const HistoryFrame& frame = plot->frame();
+        const int columns = std::max(1, static_cast<int>(frame.right - frame.left));
+        ASSERT_EQ(frame.columns.size(), channels.size());
+        for (std::size_t c = 0; c < channels.size(); ++c) {
+            const std::vector<PlotColumn> expected =
+                ThinToColumns(whole.series(channels[c]).points, frame.from, frame.to, columns);
+            const std::vector<PlotColumn>& drawn = frame.columns[c];
+            ASSERT_EQ(drawn.size(), expected.size());
+            for (std::size_t x = 0; x < drawn.size(); ++x) {
+                EXPECT_EQ(
+                    std::tie(drawn[x].x, drawn[x].first, drawn[x].last, drawn[x].low, drawn[x].high,
+                             drawn[x].sum, drawn[x].count),
+                    std::tie(expected[x].x, expected[x].first, expected[x].last, expected[x].low,
+                             expected[x].high, expected[x].sum, expected[x].count));
+            }
+        }
+    }
+}
+
 TEST_F(HistoryWindow, OffersNoChannelTwice) {
     TlmHist history(state_);
     history.chooseChannels({kBatteryVoltageSlot, kSpinSlot});
