@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -113,6 +114,113 @@ sqlite3* memoryDatabase() {
 
 }  // namespace
 
+namespace {
+
+// Appends the values of one channel's entry to values (when keep), with their count in
+// count; false when the entry cannot be read back or numbers its groups out of order.
+bool unpack(std::string_view packed, bool keep, std::vector<std::optional<double>>& values,
+            int& count) {
+    GroupValues unpacked(packed);
+    int group = 0;
+    count = 0;
+    std::optional<double> value;
+    bool inOrder = true;
+    while (inOrder && unpacked.next(group, value)) {
+        inOrder = group == ++count;
+        if (keep) values.push_back(value);
+    }
+    return inOrder && !unpacked.damaged() && count > 0;
+}
+
+}  // namespace
+
+// The entries of some channels as preload read them, kept flat: their bytes in one string,
+// found through an open-addressed table of their keys' hashes. A history looks up tens of
+// thousands in the order they were added, which this keeps close together in memory.
+class PreloadedValues {
+public:
+    struct Entry {
+        std::size_t hash = 0;
+        std::size_t keyAt = 0;
+        std::size_t keySize = 0;
+        bool decodes = false;
+        bool whole = true;  // holds the values of every channel, where it decodes
+    };
+
+    explicit PreloadedValues(std::vector<int> channels) : channels_(std::move(channels)) {}
+
+    const std::vector<int>& channels() const { return channels_; }
+
+    // Contents go in by ascending id, then each channel's values by ascending content id.
+    void addContent(std::int64_t id, std::string_view key, bool decodes) {
+        entries_.push_back(
+            {std::hash<std::string_view>()(key), bytes_.size(), key.size(), decodes, true});
+        ids_.push_back(id);
+        bytes_ += key;
+        packed_.resize(packed_.size() + channels_.size());
+    }
+    void startChannel(std::size_t c) {
+        channel_ = c;
+        next_ = 0;
+    }
+    void addValues(std::int64_t id, std::string_view packed) {
+        while (next_ < ids_.size() && ids_[next_] < id) ++next_;
+        if (next_ == ids_.size() || ids_[next_] != id) return;
+        packed_[next_ * channels_.size() + channel_] = {bytes_.size(), packed.size()};
+        bytes_ += packed;
+    }
+    // Leaves out the entries lacking a channel's values, which find looks up in the
+    // database as before, and lays out the table.
+    void finish() {
+        ids_ = {};
+        slots_.assign(std::max<std::size_t>(16, entries_.size() * 2), 0);
+        for (std::size_t e = 0; e < entries_.size(); ++e) {
+            Entry& entry = entries_[e];
+            for (std::size_t c = 0; entry.decodes && c < channels_.size(); ++c) {
+                entry.whole = entry.whole && packed_[e * channels_.size() + c].second > 0;
+            }
+            if (!entry.whole) continue;
+            std::size_t slot = entry.hash % slots_.size();
+            while (slots_[slot] != 0) slot = (slot + 1) % slots_.size();
+            slots_[slot] = static_cast<std::uint32_t>(e + 1);
+        }
+    }
+    bool empty() const { return entries_.empty(); }
+
+    // The entry of key; nullptr when none was read.
+    const Entry* find(std::string_view key) const {
+        if (slots_.empty()) return nullptr;
+        const std::size_t hash = std::hash<std::string_view>()(key);
+        for (std::size_t slot = hash % slots_.size(); slots_[slot] != 0;
+             slot = (slot + 1) % slots_.size()) {
+            const Entry& entry = entries_[slots_[slot] - 1];
+            if (entry.hash == hash &&
+                std::string_view(bytes_).substr(entry.keyAt, entry.keySize) == key) {
+                return &entry;
+            }
+        }
+        return nullptr;
+    }
+    std::string_view packed(const Entry& entry, std::size_t c) const {
+        const auto e = static_cast<std::size_t>(&entry - entries_.data());
+        const auto [at, size] = packed_[e * channels_.size() + c];
+        return std::string_view(bytes_).substr(at, size);
+    }
+
+private:
+    std::vector<int> channels_;
+    std::string bytes_;
+    std::vector<Entry> entries_;
+    std::vector<std::int64_t> ids_;
+    // Where each entry's values of each channel lie in bytes_: entry e, channel c at
+    // e * channels + c; none of size 0.
+    std::vector<std::pair<std::size_t, std::size_t>> packed_;
+    // Each an entry's index + 1; 0 for none.
+    std::vector<std::uint32_t> slots_;
+    std::size_t channel_ = 0;
+    std::size_t next_ = 0;
+};
+
 std::unique_ptr<ValuesCache> ValuesCache::Open(const std::string& path,
                                                const std::string& decoderMark) {
     sqlite3* db = nullptr;
@@ -161,6 +269,25 @@ Cached ValuesCache::find(std::string_view key, const std::vector<int>& channels,
                          CachedValues& found) {
     found.groupCount = 0;
     found.values.clear();
+    // Every channel's row lists every group: without a channel asked, the first one's
+    // tells the groups.
+    const std::vector<int> read = channels.empty() ? std::vector<int>{0} : channels;
+    const PreloadedValues::Entry* entry =
+        preloaded_ && read == preloaded_->channels() ? preloaded_->find(key) : nullptr;
+    if (entry != nullptr) {
+        if (!entry->decodes) return Cached::DoesNotDecode;
+        for (std::size_t c = 0; c < read.size(); ++c) {
+            int count = 0;
+            if (!unpack(preloaded_->packed(*entry, c), !channels.empty(), found.values, count) ||
+                (c > 0 && count != found.groupCount)) {
+                found.values.clear();
+                found.groupCount = 0;
+                return Cached::Nothing;
+            }
+            found.groupCount = count;
+        }
+        return Cached::Values;
+    }
     if (!reading_) reading_ = execute(db_, "BEGIN") == SQLITE_OK;
     bindKey(*findContent_, 1, key);
     const bool held = findContent_->step() == SQLITE_ROW;
@@ -169,9 +296,6 @@ Cached ValuesCache::find(std::string_view key, const std::vector<int>& channels,
     findContent_->reset();
     if (!held) return Cached::Nothing;
     if (!decodes) return Cached::DoesNotDecode;
-    // Every channel's row lists every group: without a channel asked, the first one's
-    // tells the groups.
-    const std::vector<int> read = channels.empty() ? std::vector<int>{0} : channels;
     for (std::size_t c = 0; c < read.size(); ++c) {
         Statement& statement = *findValues_;
         statement.bind(1, static_cast<std::int64_t>(read[c]));
@@ -180,27 +304,54 @@ Cached ValuesCache::find(std::string_view key, const std::vector<int>& channels,
             statement.reset();
             return Cached::Nothing;
         }
-        GroupValues values(statement.blob(0));
-        int group = 0;
         int count = 0;
-        std::optional<double> value;
-        bool inOrder = true;
-        while (inOrder && values.next(group, value)) {
-            inOrder = group == ++count;
-            if (!channels.empty()) found.values.push_back(value);
-        }
+        const bool whole = unpack(statement.blob(0), !channels.empty(), found.values, count);
         statement.reset();
-        if (!inOrder || values.damaged() || count == 0 || (c > 0 && count != found.groupCount)) {
-            return Cached::Nothing;
-        }
+        if (!whole || (c > 0 && count != found.groupCount)) return Cached::Nothing;
         found.groupCount = count;
     }
     return Cached::Values;
 }
 
-void ValuesCache::endReading() {
+void ValuesCache::preload(std::size_t lookups, const std::vector<int>& channels) {
+    preloaded_.reset();
+    if (!reading_) reading_ = execute(db_, "BEGIN") == SQLITE_OK;
+    // Content ids only grow: the highest is at least how many contents are held.
+    Statement highest(db_, "SELECT max(id) FROM content");
+    if (highest.prepareCode() != SQLITE_OK || highest.step() != SQLITE_ROW ||
+        static_cast<std::int64_t>(lookups) * 2 < highest.int64(0)) {
+        return;
+    }
+    // Both scans go by content id, so that each channel's rows are matched to their
+    // contents in one pass over both.
+    Statement contents(db_, "SELECT id, key, decodes FROM content ORDER BY id");
+    Statement values(db_,
+                     "SELECT content_id, vals FROM channel_values WHERE channel = ?1 "
+                     "ORDER BY content_id");
+    if (contents.prepareCode() != SQLITE_OK || values.prepareCode() != SQLITE_OK) return;
+    auto read =
+        std::make_unique<PreloadedValues>(channels.empty() ? std::vector<int>{0} : channels);
+    while (contents.step() == SQLITE_ROW) {
+        read->addContent(contents.int64(0), contents.blob(1), contents.int64(2) != 0);
+    }
+    for (std::size_t c = 0; c < read->channels().size(); ++c) {
+        values.bind(1, static_cast<std::int64_t>(read->channels()[c]));
+        read->startChannel(c);
+        while (values.step() == SQLITE_ROW) read->addValues(values.int64(0), values.blob(1));
+        values.reset();
+    }
+    read->finish();
+    if (!read->empty()) preloaded_ = std::move(read);
+}
+
+void ValuesCache::commitReading() {
     if (reading_) execute(db_, "COMMIT");
     reading_ = false;
+}
+
+void ValuesCache::endReading() {
+    commitReading();
+    preloaded_.reset();
 }
 
 void ValuesCache::add(std::string key, const std::vector<int>& channels,
@@ -249,7 +400,7 @@ bool ValuesCache::write() {
 }
 
 void ValuesCache::keepAdded() {
-    endReading();
+    commitReading();
     if (!write()) {
         fallBackToMemory();
         // A database in memory takes what it is given.

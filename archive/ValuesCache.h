@@ -20,6 +20,7 @@ struct sqlite3;
 namespace kestrova::archive {
 
 class Statement;
+class PreloadedValues;
 
 // What the cache holds of one content.
 enum class Cached {
@@ -59,8 +60,16 @@ public:
     // finds then share one lock of the file instead of taking it each.
     [[nodiscard]] Cached find(std::string_view key, const std::vector<int>& channels,
                               CachedValues& found);
-    // Ends the reading of finds, so that other programs' writes can be moved into the file.
+    // Ends the reading of finds, so that other programs' writes can be moved into the file,
+    // and drops what preload read.
     void endReading();
+
+    // Readies the finds of channels that follow for lookups (how many contents they will
+    // look up): when that is at least half of what the cache holds, its entries of channels
+    // are read in two scans, which costs a fraction of looking each content up. Finds of
+    // contents the scans did not meet, or of other channels, look them up as before. What a
+    // content decodes to never changes, so what was read stays true until endReading.
+    void preload(std::size_t lookups, const std::vector<int>& channels);
 
     // Adds what a content decoded to: the values of channels in its groups, numbered 1 on
     // (decoded as find gives them), or no groups when it does not decode. Each channel is
@@ -78,6 +87,7 @@ private:
     void prepareFinds();
     // The pending entries into the database; false when it cannot take them.
     [[nodiscard]] bool write();
+    void commitReading();
 
     struct Entry {
         std::string key;
@@ -92,6 +102,7 @@ private:
     std::unique_ptr<Statement> findValues_;
     std::unique_ptr<Statement> findContent_;
     std::vector<Entry> pending_;
+    std::unique_ptr<PreloadedValues> preloaded_;
 };
 
 }  // namespace kestrova::archive

@@ -382,6 +382,7 @@ ArchiveOutcome ClubArchive::historyRows(const std::vector<int>& channels,
         archive::ValuesCache& cache;
         ~EndReading() { cache.endReading(); }
     } endReading{cache()};
+    cache().preload(end - first, cached);
     for (std::size_t p = first; p < end; ++p) {
         const ClubPass& pass = (*all)[p];
         const std::string key = ContentKeyOf(pass);

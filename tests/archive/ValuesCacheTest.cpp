@@ -184,5 +184,57 @@ TEST_F(ValuesCacheTest, AFileAnotherProgramHoldsTooLongLeavesTheValuesInMemory) 
     writer.run("ROLLBACK");
 }
 
+// A reading of most of the cache reads its entries at once: every find after that gives what
+// it gives without, whatever the entry (values, no decode, a channel missing, damaged, none),
+// and finds what was added since.
+TEST_F(ValuesCacheTest, FindsGiveTheSameAfterAPreload) {
+    {
+        auto cache = ValuesCache::Open(cachePath(), "decoder 1");
+        cache->add("pass A", allChannels(), valuesFrom(10, 3));
+        cache->add("pass B", allChannels(), {});
+        cache->add("pass C", {2}, valuesFrom(30, 2));
+        cache->add("pass D", allChannels(), valuesFrom(40, 2));
+        cache->add("pass E", allChannels(), valuesFrom(50, 20));
+        cache->keepAdded();
+    }
+    {
+        SqliteFile file(cachePath());
+        file.run(
+            "UPDATE channel_values SET vals = x'0005' WHERE channel = 3 AND content_id = "
+            "(SELECT id FROM content WHERE key = CAST('pass D' AS BLOB))");
+    }
+    const std::vector<std::vector<int>> channelSets{{0, 3}, {3}, {}, {2, 0}};
+    const std::vector<std::string> keys{"pass A", "pass B", "pass C", "pass D",
+                                        "pass E", "pass",   "pass F"};
+    for (const std::vector<int>& channels : channelSets) {
+        SCOPED_TRACE(channels.size());
+        auto plain = ValuesCache::Open(cachePath(), "decoder 1");
+        auto preloaded = ValuesCache::Open(cachePath(), "decoder 1");
+        preloaded->preload(keys.size(), channels);
+        for (const std::string& key : keys) {
+            SCOPED_TRACE(key);
+            CachedValues expected;
+            CachedValues found;
+            const Cached held = plain->find(key, channels, expected);
+            ASSERT_EQ(preloaded->find(key, channels, found), held);
+            if (held != Cached::Values) continue;
+            EXPECT_EQ(found.groupCount, expected.groupCount);
+            EXPECT_EQ(found.values, expected.values);
+        }
+        plain->endReading();
+        preloaded->add("pass F", allChannels(), valuesFrom(60, 4));
+        preloaded->keepAdded();
+        CachedValues found;
+        EXPECT_EQ(preloaded->find("pass F", channels, found), Cached::Values);
+        EXPECT_EQ(found.groupCount, 4);
+        preloaded->endReading();
+        SqliteFile file(cachePath());
+        file.run(
+            "DELETE FROM channel_values WHERE content_id = "
+            "(SELECT id FROM content WHERE key = CAST('pass F' AS BLOB))");
+        file.run("DELETE FROM content WHERE key = CAST('pass F' AS BLOB)");
+    }
+}
+
 }  // namespace
 }  // namespace kestrova::testing
